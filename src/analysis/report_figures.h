@@ -1,0 +1,25 @@
+#pragma once
+// The 26 figures of the report in reading order: where each stands on the
+// report screen, its name for exported data and how it is computed from a
+// company record. Pure; the screen and the exporter both read this table.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "company/company_record.h"
+
+enum class ReportSide { Left, Right };
+
+struct ReportFigure {
+  std::string_view Label;  // at its full width, trailing blanks included
+  std::string_view Key;    // the figure's name in exported data
+  int Row;                 // console row of the report
+  ReportSide Side;
+  int Width;          // FormatReal's width
+  bool FollowsLabel;  // drawn straight after its label, without a column of its own
+  // nullopt when the figure cannot be computed; the screen shows that as 0.
+  std::optional<double> (*Value)(const CompanyRecord&);
+};
+
+extern const std::array<ReportFigure, 26> ReportFigures;

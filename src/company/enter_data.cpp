@@ -1,0 +1,127 @@
+#include "company/enter_data.h"
+
+#include <span>
+
+#include "analysis/report.h"
+#include "company/data_file.h"
+#include "company/field_editor.h"
+#include "company/file_prompt.h"
+#include "company/number_text.h"
+#include "screen/console.h"
+#include "screen/window_stack.h"
+
+std::array<CountedString<25>, 19> InputTexts;
+
+namespace {
+
+struct InputField {
+  const char* Label;
+  int Row;
+  int Width;
+};
+
+struct InputScreen {
+  const char* Title;
+  int FieldColumn;
+  int FirstText;  // index into InputTexts of the screen's first field
+  std::span<const InputField> Fields;
+};
+
+constexpr InputField ScreenOneFields[] = {
+    {"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5},      {"Data Date", 7, 8},
+    {"Stock Price", 9, 8},      {"Dividend", 11, 8},          {"Shares Outstanding", 13, 20},
+    {"Gross Income", 15, 20},   {"Net Income", 17, 20},       {"Total Assets", 19, 20},
+    {"Current Assets", 21, 20},
+};
+
+constexpr InputField ScreenTwoFields[] = {
+    {"Current Liabilities", 3, 20},
+    {"Stockholder Equity ", 5, 20},
+    {"Fixed Assets(plants, equip)", 7, 20},
+    {"Accounts Recievable", 9, 20},
+    {"Inventory", 11, 20},
+    {"Total Debt", 13, 20},
+    {"Income Before Interest & Taxes", 15, 20},
+    {"Interest Expense", 17, 20},
+    {"Prefered Stock Obligation", 19, 20},
+};
+
+const InputScreen ScreenOne{"Kestrova Version 2.50A Input Screen One", 20, 0, ScreenOneFields};
+const InputScreen ScreenTwo{"Kestrova Version 2.50A Input Screen Two", 32, 10, ScreenTwoFields};
+
+// Both screens pass 3, so PgDn lands on field 4.
+constexpr std::int16_t PageDownBase = 3;
+
+void DrawScreen(const InputScreen& screen) {
+  MoveTo(15, 1);
+  SetForeground(15);
+  PutText(screen.Title);
+  for (std::size_t i = 0; i < screen.Fields.size(); ++i) {
+    const InputField& f = screen.Fields[i];
+    MoveTo(1, f.Row);
+    SetForeground(15);
+    SetBackground(0);
+    PutText(f.Label);
+    const CountedString<25>& text = InputTexts[static_cast<std::size_t>(screen.FirstText) + i];
+    // The preset text of the last field of screen two is drawn in yellow so that it shows.
+    const bool preset = &screen == &ScreenTwo && i + 1 == screen.Fields.size();
+    WriteField(screen.FieldColumn, f.Row, f.Width, preset ? 14 : 0, 1, text.View());
+  }
+}
+
+// Edits the screen's fields until the user confirms it with Y.
+void EditScreen(const InputScreen& screen) {
+  const int fieldCount = static_cast<int>(screen.Fields.size());
+  CurrentField = 1;
+  for (bool confirmed = false; !confirmed;) {
+    if (CurrentField <= 0) {
+      CurrentField = 1;
+    } else if (CurrentField <= fieldCount) {
+      const InputField& f = screen.Fields[static_cast<std::size_t>(CurrentField - 1)];
+      CountedString<25>& text = InputTexts[static_cast<std::size_t>(screen.FirstText + CurrentField - 1)];
+      text.Assign(EditField(PageDownBase, screen.FieldColumn, f.Row, f.Width, 14, 1, text.View()));
+    } else {
+      MoveTo(1, 23);
+      PutText("Is Everything OK ? (y/n) ");
+      const std::uint8_t answer = WaitKeyPress();
+      confirmed = answer == 'Y' || answer == 'y';
+      CurrentField = 1;
+    }
+  }
+}
+
+void FillCurrentCompany() {
+  CurrentCompany.CompanyName.Assign(InputTexts[0].View());
+  CurrentCompany.TickerSymbol.Assign(InputTexts[1].View());
+  CurrentCompany.DataDate.Assign(InputTexts[2].View());
+  const auto figures = Figures(CurrentCompany);
+  for (std::size_t i = 0; i < figures.size(); ++i) *figures[i] = TextToReal(InputTexts[3 + i].View());
+}
+
+}  // namespace
+
+void EnterData() {
+  const std::string baseName = PromptFileName("Noname");
+  ClearWindow();
+  OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
+
+  for (auto& text : InputTexts) text.Assign("");
+  InputTexts[18].Assign("1");
+  DrawScreen(ScreenOne);
+  EditScreen(ScreenOne);
+
+  ClearWindow();
+  EscapeSeen = false;
+  DrawScreen(ScreenTwo);
+  EditScreen(ScreenTwo);
+
+  FillCurrentCompany();
+  // A failed save is told, and the typed company is still reported: nothing
+  // typed is lost, and an earlier file of that name is left as it was.
+  if (SaveCompanyFile(baseName) != Failure::None) ShowTimedNotice(" File Not Saved ");
+  if (!EscapeSeen) ShowReport();
+
+  CloseWindow();
+  HideCursor();
+  CloseWindow();
+}

@@ -1,0 +1,68 @@
+#include "company/number_text.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "company/real6.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The position after the run of digits that starts at pos.
+std::size_t SkipDigits(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && IsDigit(text[pos])) ++pos;
+  return pos;
+}
+
+// Whether the whole of text is an exponent's digits with a value of at most
+// 63. Leading zeros are allowed however many there are.
+bool IsSmallExponent(std::string_view digits) {
+  if (digits.empty() || SkipDigits(digits, 0) != digits.size()) return false;
+  int value = 0;
+  for (char c : digits) {
+    value = value * 10 + (c - '0');
+    if (value > 63) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double TextToReal(std::string_view text) {
+  std::size_t pos = text.find_first_not_of(' ');
+  if (pos == std::string_view::npos) return 0;
+  const bool negative = text[pos] == '-';
+  if (text[pos] == '+' || negative) ++pos;
+
+  // The grammar is checked here because std::from_chars takes more (inf,
+  // nan) and stops quietly at the first character it does not take.
+  const std::size_t start = pos;
+  std::size_t end = SkipDigits(text, pos);
+  bool anyDigit = end > start;
+  if (end < text.size() && text[end] == '.') {
+    const std::size_t fractionEnd = SkipDigits(text, end + 1);
+    anyDigit = anyDigit || fractionEnd > end + 1;
+    end = fractionEnd;
+  }
+  if (!anyDigit) return 0;  // a lone point reads 0, and so does nothing at all
+  if (end < text.size() && (text[end] == 'E' || text[end] == 'e')) {
+    std::size_t digits = end + 1;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
+    if (!IsSmallExponent(text.substr(digits))) return 0;
+    end = text.size();
+  }
+  if (end != text.size()) return 0;
+
+  double magnitude = 0;
+  const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + end, magnitude);
+  if (ec != std::errc() || ptr != text.data() + end) return 0;
+  if (magnitude < Real6Min || magnitude > Real6Max) return 0;  // a zero of either sign as well
+  return RoundToReal6(negative ? -magnitude : magnitude);
+}
+
+std::string IntToText(long n, int width) {
+  std::string digits = std::to_string(n);
+  if (int(digits.size()) < width) digits.insert(0, std::size_t(width) - digits.size(), ' ');
+  return digits;
+}

@@ -1,0 +1,4 @@
+#pragma once
+// Retrieve File: a stored company read back and reported.
+
+void RetrieveFile();

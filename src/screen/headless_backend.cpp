@@ -1,0 +1,19 @@
+#include "screen/headless_backend.h"
+
+#include <cstdlib>
+
+void HeadlessBackend::Present(const Grid& grid, CursorView cursor) {
+  ++Presents;
+  Presented = grid;
+  PresentedCursor = cursor;
+}
+
+KeyPress HeadlessBackend::ReadKey() {
+  if (Keys.empty()) throw OutOfScriptedKeys();
+  const KeyPress key = Keys.front();
+  Keys.pop_front();
+  return key;
+}
+
+// Tests see the exit code through a death test.
+void HeadlessBackend::Exit(int code) { std::exit(code); }

@@ -1,0 +1,26 @@
+#pragma once
+// Start-up, the main screen with its title and status boxes, the main menu
+// and the main loop that runs one command at a time, and the quit sequence.
+
+#include <string>
+
+#include "screen/backend.h"
+#include "shell/menu.h"
+
+extern MenuRecord MainMenu;
+extern bool QuitRequested;
+
+// month/day/year-1900 without leading zeros: 3/7/89, 1/5/100.
+std::string DateText(const SystemDate& date);
+// The adapter's name and " Graphics Installed".
+std::string AdapterText(int adapter);
+
+void SetUpMainMenu();
+// The start-up sequence on the console already started: the notice, the main
+// screen and the open main menu window.
+void StartUp();
+// Runs the main menu and its commands until the user quits.
+void MainLoop();
+
+// StartUp, then MainLoop; returns the exit code.
+int RunKestrova();

@@ -1,0 +1,142 @@
+#include "analysis/report.h"
+
+#include <gtest/gtest.h>
+
+#include "company/data_file.h"
+#include "screen/console.h"
+#include "screen/window_stack.h"
+#include "support/headless_console.h"
+#include "support/worked_example.h"
+
+namespace {
+
+// Draws the report of record in the full-screen window and leaves it with F7.
+void Report(HeadlessConsole& console, const CompanyRecord& record) {
+  CurrentCompany = record;
+  OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
+  console.ScriptKeys({Key::F7});
+  ShowReport();
+}
+
+// The console window's 23 rows of 78 cells as they must read.
+struct Picture {
+  std::vector<std::string> Rows = std::vector<std::string>(23, std::string(78, ' '));
+  void Put(int x, int y, const std::string& text) { Rows[y - 1].replace(x - 1, text.size(), text); }
+};
+
+std::vector<std::string> Interior(const HeadlessConsole& console) { return RowsAt(console, 2, 2, 78, 23); }
+
+}  // namespace
+
+TEST(ReportTest, WorkedExampleEveryCell) {
+  HeadlessConsole console;
+  Report(console, WorkedRecord());
+  Picture want;
+  want.Put(18, 1, "   Kestrova Version 2.50A Report ");
+  want.Put(2, 3, "Acme Widgets");
+  want.Put(30, 3, "Ticker ACME");
+  want.Put(50, 3, "Data Date");
+  want.Put(60, 3, "12/31/89");
+  const struct {
+    int row;
+    const char* left;
+    const char* leftValue;
+    const char* right;
+    const char* rightValue;
+  } rows[] = {
+      {7, "Current Price", "50.00", "Price to Earnings", "20.00"},
+      {8, "Current Dividend", "2.00", "Price to Sales", "2.50"},
+      {9, "Dividend Yield", "4.00", "Price to Dividend", "25.00"},
+      {10, "Earnings Yield", "5.00", "Price to Book Value", "5.00"},
+      {11, "Earnings per Share", "2.50", "Dividend Payout Ratio", "80.00"},
+      {12, "Book Value Per Share", "10.00", "Sales Per Share", "20.00"},
+      {15, "Profit Margin", "12.50", "Return On Investments", "6.25"},
+      {16, "Current Ratio", "2.00", "Return On Equity", "25.00"},
+      {17, "Quick Ratio", "1.33", "Avg Collection Period", "54.00"},
+      {18, "Fixed Asset Turnover", "1.25", "Total Asset Turnover", "0.50"},
+      {19, "Market Value $mill", nullptr, "Reinvestment Rate", "5.00"},
+      {20, "Inventory Turnover", "5.00", "Times Interest Earned", "5.00"},
+      {21, "Debt To Total Assets", "37.50", "Debt To Equity", "150.00"},
+  };
+  for (const auto& r : rows) {
+    want.Put(1, r.row, r.left);
+    if (r.leftValue != nullptr) want.Put(30, r.row, r.leftValue);
+    want.Put(40, r.row, r.right);
+    want.Put(70, r.row, r.rightValue);
+  }
+  want.Put(22, 19, "        0.00");  // the market value follows its label
+  want.Put(24, 23, "F7 To Return To Main Menu");
+  EXPECT_EQ(Interior(console), want.Rows);
+
+  EXPECT_EQ(console.AttrAt(19, 2), 0x0E);   // title in yellow
+  EXPECT_EQ(console.AttrAt(3, 4), 0x0F);    // name in white
+  EXPECT_EQ(console.AttrAt(31, 4), 0x0E);   // "Ticker "
+  EXPECT_EQ(console.AttrAt(38, 4), 0x0F);   // the symbol
+  EXPECT_EQ(console.AttrAt(2, 8), 0x0E);    // a left label
+  EXPECT_EQ(console.AttrAt(22, 8), 0x0E);   // its trailing blanks too
+  EXPECT_EQ(console.AttrAt(31, 8), 0x0F);   // its value
+  EXPECT_EQ(console.AttrAt(41, 8), 0x0E);   // a right label
+  EXPECT_EQ(console.AttrAt(71, 8), 0x0F);   // its value
+  EXPECT_EQ(console.AttrAt(2, 24), 0x0F);   // the bottom line
+  EXPECT_FALSE(CursorVisible());
+  EXPECT_EQ(OpenWindowCount(), 1);  // the caller closes the window
+}
+
+TEST(ReportTest, AllZeroRecordShowsZeroEverywhere) {
+  HeadlessConsole console;
+  Report(console, CompanyRecord{});
+  const auto rows = Interior(console);
+  for (int row : {7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 20, 21}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(rows[row - 1].substr(29, 5), "0.00 ");
+    EXPECT_EQ(rows[row - 1].substr(69, 5), "0.00 ");
+  }
+  EXPECT_EQ(rows[18].substr(0, 34), "Market Value $mill           0.00 ");  // digits in columns 29-33
+  EXPECT_EQ(rows[2].substr(0, 40), std::string(29, ' ') + "Ticker     ");
+}
+
+TEST(ReportTest, NegativeFiguresKeepTheirSign) {
+  HeadlessConsole console;
+  CompanyRecord r = WorkedRecord();
+  r.StockPrice = -5.25;
+  r.Dividend = -0.001;
+  Report(console, r);
+  EXPECT_EQ(console.TextAt(31, 8, 6), "-5.25 ");
+  EXPECT_EQ(console.TextAt(31, 9, 6), "-0.00 ");
+}
+
+TEST(ReportTest, LongValuesAreOverdrawnOrWrapAsTheConsoleWrites) {
+  HeadlessConsole console;
+  CompanyRecord r = WorkedRecord();
+  r.StockPrice = 12345678.9;  // "12345678.90" reaches column 40
+  r.TotalDebt = 1e10;         // debt to equity "1000000000.00", 13 characters from column 70
+  r.StockholderEquity = 1000;
+  Report(console, r);
+  EXPECT_EQ(console.TextAt(31, 8, 11), "12345678.9P");  // the right label overdraws column 40
+  EXPECT_EQ(console.TextAt(71, 22, 9), "100000000");     // columns 70-78 ...
+  EXPECT_EQ(console.TextAt(2, 23, 5), "0.00 ");          // ... and on at the start of the next row
+}
+
+TEST(ReportTest, LongTextsStayClearOfTheNextItem) {
+  HeadlessConsole console;
+  CompanyRecord r;
+  r.CompanyName = std::string(25, 'N');
+  r.TickerSymbol = "TICKR";
+  r.DataDate = "DDDDDDDD";
+  Report(console, r);
+  EXPECT_EQ(console.TextAt(2, 4, 78),
+            " " + std::string(25, 'N') + "   Ticker TICKR        Data Date DDDDDDDD" + std::string(11, ' '));
+}
+
+TEST(ReportTest, OnlyF7EndsTheReport) {
+  HeadlessConsole console;
+  CurrentCompany = WorkedRecord();
+  OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
+  console.ScriptKeys({'A', Key::Esc, Key::Enter, Ext(Scan::F1), Ext(Scan::F10), Key::Up, Key::Del, ' ', Key::F7});
+  ShowReport();
+  EXPECT_TRUE(console.KeysLeft().empty());
+  console.ScriptKeys({'A'});  // the letter A is code 65 without the 0 prefix
+  EXPECT_FALSE(ReadKeyIsF7());
+  console.ScriptKeys({Key::F7});
+  EXPECT_TRUE(ReadKeyIsF7());
+}

@@ -1,0 +1,219 @@
+#include "company/enter_data.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "company/data_file.h"
+#include "company/field_editor.h"
+#include "screen/console.h"
+#include "screen/file_ops.h"
+#include "screen/window_stack.h"
+#include "session_keys.h"
+#include "support/headless_console.h"
+#include "support/temp_dir.h"
+#include "support/worked_example.h"
+
+namespace {
+
+std::vector<std::uint8_t> FileBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Script(HeadlessConsole& console, const std::vector<KeyPress>& keys) {
+  for (KeyPress k : keys) console.Device().Keys.push_back(k);
+}
+
+// The prompt, both screens filled and confirmed; the caller adds what follows.
+void ScriptSession(HeadlessConsole& console, const std::string& name, const std::vector<std::string>& one,
+                   const std::vector<std::string>& two) {
+  console.ScriptText(name);
+  console.ScriptKeys({Key::Enter});
+  Script(console, FillScreen(one));
+  Script(console, FillScreen(two));
+}
+
+// Runs Enter Data until its next key wait finds no key, and returns the screen shown there.
+Grid ScreenAtNextWait(HeadlessConsole& console) {
+  EXPECT_THROW(EnterData(), OutOfScriptedKeys);
+  return console.Device().Presented;
+}
+
+std::string Text(const Grid& g, int col, int row, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>(g.At(col - 1 + i, row - 1).Ch);
+  return s;
+}
+
+}  // namespace
+
+TEST(EnterDataTest, ScreenOneLabelsFieldsAndColours) {
+  TempDir dir;
+  HeadlessConsole console;
+  console.ScriptKeys({Key::Enter});
+  const Grid shown = ScreenAtNextWait(console);  // editing field 1
+  EXPECT_EQ(Text(shown, 16, 2, 39), "Kestrova Version 2.50A Input Screen One");
+  const struct {
+    const char* label;
+    int row, width;
+  } fields[] = {{"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5},      {"Data Date", 7, 8},
+                {"Stock Price", 9, 8},      {"Dividend", 11, 8},          {"Shares Outstanding", 13, 20},
+                {"Gross Income", 15, 20},   {"Net Income", 17, 20},       {"Total Assets", 19, 20},
+                {"Current Assets", 21, 20}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.label);
+    const int row = f.row + 1, col = 21;  // screen cells of the console window's (20, row)
+    EXPECT_EQ(Text(shown, 2, row, static_cast<int>(std::string(f.label).size())), f.label);
+    EXPECT_EQ(shown.At(1, row - 1).A, 0x0F);
+    EXPECT_EQ(Text(shown, col, row, f.width), std::string(static_cast<std::size_t>(f.width), ' '));
+    const Attr field = f.row == 3 ? 0x1E : 0x10;  // the field being edited is yellow on blue
+    EXPECT_EQ(shown.At(col - 1, row - 1).A, field);
+    EXPECT_EQ(shown.At(col - 1 + f.width - 1, row - 1).A, field);
+    EXPECT_EQ(shown.At(col - 1 + f.width, row - 1).A, 0x0F);
+  }
+  EXPECT_TRUE(console.Device().PresentedCursor.Visible);
+  EXPECT_EQ(console.Device().PresentedCursor.X, 20);
+  EXPECT_EQ(console.Device().PresentedCursor.Y, 3);
+}
+
+TEST(EnterDataTest, WorkedExampleIsStoredAndReported) {
+  TempDir dir;
+  HeadlessConsole console;
+  ScriptSession(console, "acme", WorkedScreenOne, WorkedScreenTwo);
+  console.ScriptKeys({Key::F7});
+  const Grid before = console.Snapshot();
+  EnterData();
+  EXPECT_TRUE(console.KeysLeft().empty());
+  EXPECT_EQ(CurrentCompany, WorkedRecord());
+  const auto bytes = FileBytes("ACME.KV");
+  ASSERT_EQ(bytes.size(), 137U);
+  const RecordBytes want = EncodeRecord(WorkedRecord());
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), want.begin()));
+  // By hand: the name's length byte, and 50.0 at the stock price's offset.
+  EXPECT_EQ(bytes[0], 12);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 41, bytes.begin() + 47),
+            (std::vector<std::uint8_t>{0x86, 0, 0, 0, 0, 0x48}));
+  const Grid& report = console.Device().Presented;
+  EXPECT_EQ(Text(report, 71, 22, 6), "150.00");  // debt to equity
+  EXPECT_EQ(console.Snapshot(), before);
+  EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+TEST(EnterDataTest, EmptyFieldsStoreZerosAndThePresetOne) {
+  TempDir dir;
+  HeadlessConsole console;
+  console.ScriptKeys({Key::Enter});  // the default name Noname
+  for (int i = 0; i < 10; ++i) console.ScriptKeys({Key::Enter});
+  console.ScriptKeys({'Y'});
+  for (int i = 0; i < 9; ++i) console.ScriptKeys({Key::Enter});
+  console.ScriptKeys({'y', Key::F7});
+  EnterData();
+  CompanyRecord want;
+  want.PreferredStockObligation = 1;
+  EXPECT_EQ(CurrentCompany, want);
+  EXPECT_EQ(FileBytes("NONAME.KV").size(), 137U);
+}
+
+TEST(EnterDataTest, AnswerOtherThanYesRestartsTheScreenKeepingTheTexts) {
+  const KeyPress answers[] = {'n', 'N', 'x', Key::Down, Key::Enter};
+  for (KeyPress answer : answers) {
+    SCOPED_TRACE(answer.Code + 1000 * answer.Scan);
+    TempDir dir;
+    HeadlessConsole console;
+    console.ScriptKeys({Key::Enter});
+    Script(console, FillScreen(WorkedScreenOne, answer));
+    const Grid shown = ScreenAtNextWait(console);  // field 1 again
+    EXPECT_EQ(Text(shown, 2, 24, 25), "Is Everything OK ? (y/n) ");
+    EXPECT_EQ(shown.At(1, 23).A, 0x07);
+    EXPECT_EQ(Text(shown, 21, 4, 12), "Acme Widgets");  // kept, nothing inserted
+    EXPECT_EQ(Text(shown, 21, 6, 5), "ACME ");
+    EXPECT_EQ(console.Device().PresentedCursor.Y, 3);  // on field 1
+    EXPECT_EQ(InputTexts[1].View(), "ACME");
+  }
+}
+
+TEST(EnterDataTest, NavigationKeysMoveBetweenFields) {
+  TempDir dir;
+  HeadlessConsole console;
+  // PgDn from field 9 lands on field 4, Up from field 1 stays on field 1, PgUp goes to field 1.
+  console.ScriptKeys({Key::Enter, Key::PgDn, '5', Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::PgDn,
+                      '0', Key::PgUp, Key::Up, 'N'});
+  const Grid shown = ScreenAtNextWait(console);
+  EXPECT_EQ(Text(shown, 21, 10, 8), "50      ");  // Stock Price got the 5, and the 0 after PgDn from field 9
+  EXPECT_EQ(Text(shown, 21, 4, 2), "N ");
+  EXPECT_EQ(console.Device().PresentedCursor.Y, 3);
+  EXPECT_EQ(console.Device().PresentedCursor.X, 21);
+}
+
+TEST(EnterDataTest, FullFieldIsEditedAgainWithTheCursorOnItsLastCharacter) {
+  TempDir dir;
+  HeadlessConsole console;
+  console.ScriptKeys({Key::Enter, Key::Enter});  // the prompt, then an empty name
+  console.ScriptText("ABCDE");                   // fills the ticker field
+  const Grid shown = ScreenAtNextWait(console);
+  EXPECT_EQ(Text(shown, 21, 6, 5), "ABCDE");
+  EXPECT_EQ(console.Device().PresentedCursor.Y, 5);
+  EXPECT_EQ(console.Device().PresentedCursor.X, 24);  // screen column 25: the fifth cell
+  EXPECT_EQ(CurrentField, 2);
+}
+
+TEST(EnterDataTest, ScreenTwoLabelsAndThePreset) {
+  TempDir dir;
+  HeadlessConsole console;
+  console.ScriptKeys({Key::Enter});
+  Script(console, FillScreen(WorkedScreenOne));
+  console.ScriptKeys({Key::Esc});
+  Grid shown = ScreenAtNextWait(console);
+  EXPECT_EQ(Text(shown, 16, 2, 39), "Kestrova Version 2.50A Input Screen Two");
+  EXPECT_EQ(Text(shown, 2, 20, 25), "Prefered Stock Obligation");
+  EXPECT_EQ(Text(shown, 33, 20, 2), "1 ");
+  EXPECT_EQ(shown.At(32, 19).A, 0x1E);  // its preset drawn yellow on blue
+  EXPECT_EQ(shown.At(32, 17).A, 0x10);  // the others black on blue
+  EXPECT_EQ(Text(shown, 2, 16, 30), "Income Before Interest & Taxes");
+  EXPECT_EQ(Text(shown, 2, 24, 25), std::string(25, ' '));  // screen one's prompt is gone
+}
+
+TEST(EnterDataTest, EscOnScreenTwoStoresWithoutTheReport) {
+  TempDir dir;
+  HeadlessConsole console;
+  console.ScriptKeys({Key::Enter});
+  Script(console, FillScreen(WorkedScreenOne));
+  console.ScriptKeys({'6', Key::Esc, '0', Key::Enter});  // Esc ends the field only: it is edited again
+  Script(console, FillScreen({"100", "160", "30", "40", "150", "50", "10", ""}));
+  EnterData();  // no F7 scripted: a report would throw
+  EXPECT_TRUE(console.KeysLeft().empty());
+  EXPECT_EQ(CurrentCompany.CurrentLiabilities, 60);
+  EXPECT_EQ(FileBytes("NONAME.KV").size(), 137U);
+  EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+TEST(EnterDataTest, SecondRunStartsFromEmptyFields) {
+  TempDir dir;
+  HeadlessConsole console;
+  ScriptSession(console, "one", WorkedScreenOne, WorkedScreenTwo);
+  console.ScriptKeys({Key::F7, Key::Enter});
+  EnterData();
+  const Grid shown = ScreenAtNextWait(console);
+  EXPECT_EQ(Text(shown, 21, 4, 25), std::string(25, ' '));
+  EXPECT_EQ(Text(shown, 21, 10, 8), std::string(8, ' '));
+}
+
+TEST(EnterDataTest, FailedSaveIsToldKeepsTheOldFileAndStillReports) {
+  TempDir dir;
+  HeadlessConsole console;
+  CurrentCompany = CompanyRecord{};
+  CurrentCompany.CompanyName = "Old";
+  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  const auto old = FileBytes("ACME.KV");
+  FailingFileOps failing(FileStep::Rename);
+  ScopedFileOps installed(failing);
+  ScriptSession(console, "acme", WorkedScreenOne, WorkedScreenTwo);
+  console.ScriptKeys({Key::F7});
+  EnterData();
+  EXPECT_EQ(console.Pauses(), std::vector<int>{3500});
+  EXPECT_EQ(FileBytes("ACME.KV"), old);
+  EXPECT_EQ(CurrentCompany, WorkedRecord());  // the report showed the typed company
+  EXPECT_TRUE(console.KeysLeft().empty());
+}

@@ -1,0 +1,156 @@
+#include "company/retrieve_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "company/data_file.h"
+#include "company/file_prompt.h"
+#include "screen/console.h"
+#include "screen/window_stack.h"
+#include "support/headless_console.h"
+#include "support/temp_dir.h"
+#include "support/worked_example.h"
+
+namespace {
+
+void WriteBytes(const std::string& name, std::size_t count, char fill = 'x') {
+  std::ofstream(name, std::ios::binary) << std::string(count, fill);
+}
+
+// A screen under the command, as the main menu leaves it.
+void DrawSomethingBeneath() { FillArea(1, 1, 25, 80, '.', 0x13); }
+
+CompanyRecord Saved(const char* name) {
+  CompanyRecord r;
+  r.CompanyName = name;
+  r.StockPrice = 7;
+  return r;
+}
+
+}  // namespace
+
+TEST(RetrieveFileTest, PromptWindowCells) {
+  HeadlessConsole console;
+  console.ScriptKeys({'a'});
+  EXPECT_THROW(PromptFileName("NONAME"), OutOfScriptedKeys);  // stop at the second key wait
+  // The screen as it was at that wait: one letter typed.
+  const Grid& shown = console.Device().Presented;
+  auto text = [&](int col, int row, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(shown.At(col - 1 + i, row - 1).Ch);
+    return s;
+  };
+  EXPECT_EQ(text(34, 11, 15), "Enter File Name");
+  EXPECT_EQ(shown.At(32, 10).Ch, 205);  // the frame goes on after the title
+  EXPECT_EQ(text(33, 12, 17), "  a       .KV    ");
+  EXPECT_EQ(shown.At(33, 11).A, 0x4F);  // white on red interior
+  EXPECT_EQ(shown.At(34, 11).A, 0x70);  // the field, black on light grey, columns 35-46
+  EXPECT_EQ(shown.At(45, 11).A, 0x70);
+  EXPECT_EQ(shown.At(46, 11).A, 0x4F);
+  EXPECT_EQ(shown.At(50, 11).Ch, 176);  // shadow
+  EXPECT_EQ(shown.At(33, 13).A, 0x70);
+  EXPECT_TRUE(console.Device().PresentedCursor.Visible);
+  EXPECT_EQ(console.Device().PresentedCursor.X, 35);  // 0-based: column 36, after the a
+}
+
+TEST(RetrieveFileTest, PromptEndsAndFallsBackToTheDefault) {
+  struct Case {
+    const char* name;
+    std::vector<KeyPress> keys;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"Enter on the empty prompt", {Key::Enter}, "NONAME"},
+      {"the eighth character ends it", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, "ABCDEFGH"},
+      {"Esc after AB", {'A', 'B', Key::Esc}, "AB"},
+      {"PgDn ends it too", {'x', Key::PgDn}, "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessConsole console;
+    for (KeyPress k : c.keys) console.Device().Keys.push_back(k);
+    EXPECT_EQ(PromptFileName("NONAME"), c.want);
+    EXPECT_TRUE(console.KeysLeft().empty());
+    EXPECT_EQ(OpenWindowCount(), 1);  // the prompt stays open for its caller
+  }
+}
+
+TEST(RetrieveFileTest, StoredFileIsReportedInAnyLetterCase) {
+  TempDir dir;
+  HeadlessConsole console;
+  CurrentCompany = WorkedRecord();
+  ASSERT_EQ(SaveCompanyFile("acme"), Failure::None);
+  CurrentCompany = CompanyRecord{};
+  DrawSomethingBeneath();
+  const Grid before = console.Snapshot();
+  console.ScriptText("Acme");
+  console.ScriptKeys({Key::Enter, Key::F7});
+  RetrieveFile();
+  EXPECT_EQ(CurrentCompany, WorkedRecord());
+  // The report was on screen at the F7 wait.
+  const Grid& shown = console.Device().Presented;
+  EXPECT_EQ(shown.At(70, 7).Ch, '2');  // Price to Earnings 20.00 at console column 70, row 7
+  EXPECT_EQ(shown.At(71, 7).Ch, '0');
+  EXPECT_EQ(console.Snapshot(), before);
+  EXPECT_FALSE(CursorVisible());
+  EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+TEST(RetrieveFileTest, EmptyPromptOpensTheDefaultName) {
+  TempDir dir;
+  HeadlessConsole console;
+  CurrentCompany = Saved("Default");
+  ASSERT_EQ(SaveCompanyFile("Noname"), Failure::None);  // as Enter Data saves it
+  CurrentCompany = CompanyRecord{};
+  console.ScriptKeys({Key::Enter, Key::F7});
+  RetrieveFile();
+  EXPECT_EQ(CurrentCompany.CompanyName.View(), "Default");
+}
+
+TEST(RetrieveFileTest, MissingOrDamagedFileShowsANoticeForThreeAndAHalfSeconds) {
+  struct Case {
+    const char* name;
+    std::size_t bytes;  // 0: no file at all
+    const char* notice;  // the 16 cells from column 33
+  };
+  const Case cases[] = {{"missing", 0, " File Not Found "}, {"damaged", 140, " Bad Data File  "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    HeadlessConsole console;
+    if (c.bytes != 0) WriteBytes("GONE.KV", c.bytes);
+    CurrentCompany = Saved("Before");
+    DrawSomethingBeneath();
+    const Grid before = console.Snapshot();
+    console.ScriptText("gone");
+    console.ScriptKeys({Key::Enter, Key::Down, 'q'});  // typed during the pause: kept for the menu
+    RetrieveFile();
+    EXPECT_EQ(console.Pauses(), std::vector<int>{3500});
+    const Grid& shown = console.Device().Presented;  // as it stood during the pause
+    std::string text;
+    for (int col = 33; col <= 48; ++col) text += static_cast<char>(shown.At(col - 1, 11).Ch);
+    EXPECT_EQ(text, c.notice);
+    EXPECT_EQ(shown.At(32, 11).A, 0x4F);
+    EXPECT_EQ(shown.At(31, 10).A, 0x4E);  // yellow frame
+    EXPECT_FALSE(console.Device().PresentedCursor.Visible);
+    EXPECT_EQ(console.Snapshot(), before);
+    EXPECT_EQ(CurrentCompany.CompanyName.View(), "Before");
+    EXPECT_EQ(console.KeysLeft().size(), 2U);
+  }
+}
+
+TEST(RetrieveFileTest, EmptyFileShowsThePreviousCompany) {
+  TempDir dir;
+  HeadlessConsole console;
+  WriteBytes("EMPTY.KV", 0);
+  CurrentCompany = Saved("Previous");
+  console.ScriptText("empty");
+  console.ScriptKeys({Key::Enter, Key::F7});
+  RetrieveFile();
+  EXPECT_EQ(CurrentCompany.CompanyName.View(), "Previous");
+  EXPECT_TRUE(console.Pauses().empty());
+  std::string name;
+  for (int col = 3; col <= 10; ++col) name += static_cast<char>(console.Device().Presented.At(col - 1, 3).Ch);
+  EXPECT_EQ(name, "Previous");
+}

@@ -1,0 +1,47 @@
+#include "screen/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+TEST(Cp437Test, MapsFramesShadesAndLettersToTheirGlyphs) {
+  struct Case {
+    std::uint8_t code;
+    char32_t unicode;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0, U' ', " "},          {' ', U' ', " "},        {'A', U'A', "A"},        {'~', U'~', "~"},
+      {1, U'☺', "☺"},          {31, U'▼', "▼"},         {127, U'⌂', "⌂"},        {128, U'Ç', "Ç"},
+      {130, U'é', "é"},        {155, U'¢', "¢"},        {158, U'₧', "₧"},        {176, U'░', "░"},
+      {177, U'▒', "▒"},        {178, U'▓', "▓"},        {179, U'│', "│"},        {196, U'─', "─"},
+      {218, U'┌', "┌"},        {191, U'┐', "┐"},        {192, U'└', "└"},        {217, U'┘', "┘"},
+      {186, U'║', "║"},        {205, U'═', "═"},        {201, U'╔', "╔"},        {187, U'╗', "╗"},
+      {200, U'╚', "╚"},        {188, U'╝', "╝"},        {197, U'┼', "┼"},        {206, U'╬', "╬"},
+      {181, U'╡', "╡"},        {216, U'╪', "╪"},        {219, U'█', "█"},        {223, U'▀', "▀"},
+      {224, U'α', "α"},        {225, U'ß', "ß"},        {230, U'µ', "µ"},        {248, U'°', "°"},
+      {250, U'·', "·"},        {254, U'■', "■"},        {255, U'\u00A0', "\xC2\xA0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    EXPECT_EQ(Cp437ToUnicode(c.code), c.unicode);
+    EXPECT_EQ(Cp437ToUtf8(c.code), c.utf8);
+  }
+}
+
+// A dropped or doubled entry shifts every glyph after it; this catches that
+// anywhere in the table, not only at the rows checked above.
+TEST(Cp437Test, EveryCodeIsADistinctPrintableCharacter) {
+  std::set<char32_t> seen;
+  for (int code = 1; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const char32_t c = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    EXPECT_GE(c, U' ');
+    EXPECT_FALSE(c >= 0x7F && c < 0xA0) << "a control code, not a glyph";
+    EXPECT_TRUE(seen.insert(c).second) << "shown twice";
+    if (code >= ' ' && code < 127) {
+      EXPECT_EQ(c, static_cast<char32_t>(code));
+    }
+  }
+}
