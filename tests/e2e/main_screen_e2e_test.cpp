@@ -1,6 +1,8 @@
 // The real program in a terminal: the main screen as drawn, the menu bar under
 // the keys, and every way out with its exit code and the terminal given back.
 
+#include <signal.h>
+
 #include <ctime>
 #include <string>
 #include <thread>
@@ -58,10 +60,17 @@ char Shown(char letter, const Palette& palette) {
   return letter;
 }
 
-std::string Join(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += row + "\n";
-  return text;
+// The rows that differ, each as wanted and as shown.
+std::string Differences(std::string_view what, const std::vector<std::string>& want,
+                        const std::vector<std::string>& shown) {
+  std::string out;
+  for (std::size_t r = 0; r < want.size(); ++r) {
+    const std::string got = r < shown.size() ? shown[r] : "";
+    if (got == want[r]) continue;
+    out += "row " + std::to_string(r + 1) + " " + std::string(what) + "\n  wanted |" + want[r] + "|\n  shown  |" + got +
+           "|\n";
+  }
+  return out;
 }
 
 // What the screen should show: a glyph and a look letter per cell, 1-based.
@@ -96,20 +105,20 @@ class ScreenPlan {
     for (int r = row; r < row + height; ++r) Colour(r, col, width, letter);
   }
 
-  std::string TextRows() const {
+  std::vector<std::string> TextRows() const {
     std::vector<std::string> rows;
     for (const auto& row : glyphs_) {
       std::string text;
       for (const std::string& glyph : row) text += glyph;
       rows.push_back(text);
     }
-    return Join(rows);
+    return rows;
   }
-  std::string LookRows(const Palette& palette) const {
+  std::vector<std::string> LookRows(const Palette& palette) const {
     std::vector<std::string> rows = looks_;
     for (std::string& row : rows)
       for (char& letter : row) letter = Shown(letter, palette);
-    return Join(rows);
+    return rows;
   }
 
  private:
@@ -117,14 +126,14 @@ class ScreenPlan {
   std::vector<std::string> looks_;
 };
 
-std::string LookRows(const PaneScreen& screen, const Palette& palette) {
+std::vector<std::string> LookRows(const PaneScreen& screen, const Palette& palette) {
   std::vector<std::string> rows;
   for (const auto& row : screen.Cells) {
     std::string letters;
     for (const PaneCell& cell : row) letters += LetterOf(cell, palette);
     rows.push_back(letters);
   }
-  return Join(rows);
+  return rows;
 }
 
 // month/day/years since 1900, as the status box shows today.
@@ -132,14 +141,13 @@ std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return std::to_string(local.tm_mon + 1) + "/" + std::to_string(local.tm_mday) + "/" +
-         std::to_string(local.tm_year);
+  return std::to_string(local.tm_mon + 1) + "/" + std::to_string(local.tm_mday) + "/" + std::to_string(local.tm_year);
 }
 
 int CentredFrom(int from, int to, std::string_view text) { return from + (to - from) / 2 - int(text.size()) / 2; }
 
-const char* const MenuItems[] = {"Enter Data        ", "Retrieve File     ", "File Directory    ",
-                                 "Program Info      ", "Quit To DOS       "};
+const char* const MenuItems[] = {"Enter Data        ", "Retrieve File     ", "File Directory    ", "Program Info      ",
+                                 "Quit To DOS       "};
 
 ScreenPlan MainScreen(std::string_view adapter, int barItem) {
   ScreenPlan plan;
@@ -167,7 +175,7 @@ struct Terminal {
   std::vector<std::string> Env;
   const char* Adapter;
   const Palette* Colours;
-  bool HidesCursor = true;
+  bool HidesCursor = true;  // its terminal type can make the cursor invisible
 };
 
 const Terminal Vga = {"256 colours", "tmux-256color", {}, "VGA Graphics Installed", &SixteenColours};
@@ -175,22 +183,20 @@ const Terminal Vga = {"256 colours", "tmux-256color", {}, "VGA Graphics Installe
 TmuxOptions OptionsFor(const Terminal& terminal) { return {.WorkDir = "", .Term = terminal.Term, .Env = terminal.Env}; }
 
 // Waits for the main screen with the bar on barItem; on a time-out the failure
-// shows the differing rows of text and of colours.
+// shows the rows whose text or colours differ.
 ::testing::AssertionResult ShowsMainScreen(TmuxSession& session, const Terminal& terminal, int barItem) {
   const ScreenPlan plan = MainScreen(terminal.Adapter, barItem);
-  const std::string text = plan.TextRows(), looks = plan.LookRows(*terminal.Colours);
+  const std::vector<std::string> text = plan.TextRows(), looks = plan.LookRows(*terminal.Colours);
   PaneScreen last;
   const auto shown = session.WaitUntil(
       [&](const PaneScreen& screen) {
         last = screen;
-        return Join(screen.Rows()) == text && LookRows(screen, *terminal.Colours) == looks;
+        return screen.Rows() == text && LookRows(screen, *terminal.Colours) == looks;
       },
-      "the main screen");
+      "the main screen with the bar on item " + std::to_string(barItem));
   if (shown) return shown;
-  return ::testing::AssertionFailure() << shown.message() << "\nwanted text:\n"
-                                       << text << "wanted colours:\n"
-                                       << looks << "shown colours:\n"
-                                       << LookRows(last, *terminal.Colours);
+  return ::testing::AssertionFailure() << shown.message() << Differences("text", text, last.Rows())
+                                       << Differences("colours", looks, LookRows(last, *terminal.Colours));
 }
 
 // Starts the program, leaves the start-up notice with dismissKey and waits for
@@ -262,15 +268,18 @@ TEST(MainScreenE2ETest, EveryWayOutEndsWithItsCodeAndRestoresTheTerminal) {
     const char* Name;
     bool AtNotice;  // leave from the start-up notice instead of the main menu
     std::vector<std::string> Keys;
+    int Signal;  // sent to the program instead of keys
     int ExitCode;
   };
   const Case cases[] = {
-      {"Esc", false, {"Escape"}, 0},
-      {"hot letter q, no Enter", false, {"q"}, 0},
-      {"hot letter Q", false, {"Q"}, 0},
-      {"Enter on Quit To DOS", false, {"End", "Enter"}, 0},
-      {"Ctrl-C at the main menu", false, {"C-c"}, 255},
-      {"Ctrl-C at the start-up notice", true, {"C-c"}, 255},
+      {"Esc", false, {"Escape"}, 0, 0},
+      {"hot letter q, no Enter", false, {"q"}, 0, 0},
+      {"hot letter Q", false, {"Q"}, 0, 0},
+      {"Enter on Quit To DOS", false, {"End", "Enter"}, 0, 0},
+      {"Ctrl-C at the main menu", false, {"C-c"}, 0, 255},
+      {"Ctrl-C at the start-up notice", true, {"C-c"}, 0, 255},
+      {"SIGTERM", false, {}, SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", false, {}, SIGHUP, 128 + SIGHUP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -281,16 +290,24 @@ TEST(MainScreenE2ETest, EveryWayOutEndsWithItsCodeAndRestoresTheTerminal) {
     } else {
       ASSERT_TRUE(OpenMainMenu(session));
     }
-    ASSERT_TRUE(session.SendKeys(c.Keys));
+    if (c.Signal != 0) {
+      const std::optional<pid_t> pid = session.ProgramPid();
+      ASSERT_TRUE(pid);
+      ASSERT_EQ(kill(*pid, c.Signal), 0);
+    } else {
+      ASSERT_TRUE(session.SendKeys(c.Keys));
+    }
     ASSERT_TRUE(session.WaitForExit());
     EXPECT_EQ(session.ExitCode(), c.ExitCode);
     EXPECT_EQ(session.Stderr(), "");
     EXPECT_TRUE(session.TerminalRestored());
-    EXPECT_FALSE(session.Capture().Contains("Main Menu")) << session.Capture().Dump();
+    // The shell's own screen is back, not the program's.
+    const PaneScreen after = session.Capture();
+    EXPECT_FALSE(after.Contains("Main Menu") || after.Contains(NoticePrompt)) << after.Dump();
   }
 }
 
-TEST(MainScreenE2ETest, RefusesAMissingOrUnknownTerminalWithOneLine) {
+TEST(MainScreenE2ETest, RefusesAnUnusableTerminalWithOneLine) {
   struct Case {
     const char* Name;
     std::string CommandLine;
@@ -298,6 +315,9 @@ TEST(MainScreenE2ETest, RefusesAMissingOrUnknownTerminalWithOneLine) {
   const Case cases[] = {
       {"no TERM", "env -u TERM " + Binary},
       {"unknown TERM", "env TERM=kestrova-no-such-terminal " + Binary},
+      {"no cursor addressing", "env TERM=dumb " + Binary},
+      {"output not a terminal", Binary + " >/dev/null"},
+      {"input not a terminal", Binary + " </dev/null"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -98,14 +98,17 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
   const auto deadline = Clock::now() + limit;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.Out, &result.Err};
-  int open = 2;
-  while (open > 0) {
+  bool failed = false;
+  for (int openPipes = 2; openPipes > 0;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
       result.TimedOut = true;
       break;
     }
-    if (poll(fds, 2, int(left)) < 0 && errno != EINTR) break;
+    if (poll(fds, 2, int(left)) < 0 && errno != EINTR) {
+      failed = true;
+      break;
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];
@@ -115,13 +118,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
       } else if (n == 0 || errno != EINTR) {
         close(fds[i].fd);
         fds[i].fd = -1;
-        --open;
+        --openPipes;
       }
     }
   }
   for (pollfd& f : fds)
     if (f.fd >= 0) close(f.fd);
-  if (result.TimedOut) kill(pid, SIGKILL);
+  if (result.TimedOut || failed) kill(pid, SIGKILL);
   while (waitpid(pid, &result.Status, 0) < 0 && errno == EINTR) {
   }
   return result;
@@ -208,32 +211,79 @@ void ApplySgr(std::string_view params, PaneCell& pen) {
         pen.Glyph = glyph;
         break;
       }
-      case 1: pen.Bold = true; break;
-      case 2: pen.Dim = true; break;
-      case 3: pen.Italic = true; break;
-      case 4: pen.Underline = groups[i].size() < 2 || groups[i][1] != 0; break;
-      case 5: case 6: pen.Blink = true; break;
-      case 7: pen.Reverse = true; break;
-      case 8: pen.Hidden = true; break;
-      case 9: pen.Strike = true; break;
-      case 21: pen.Underline = true; break;
-      case 22: pen.Bold = pen.Dim = false; break;
-      case 23: pen.Italic = false; break;
-      case 24: pen.Underline = false; break;
-      case 25: pen.Blink = false; break;
-      case 27: pen.Reverse = false; break;
-      case 28: pen.Hidden = false; break;
-      case 29: pen.Strike = false; break;
-      case 38: pen.Fg = ExtendedColour(groups, i); break;
-      case 39: pen.Fg = -1; break;
-      case 48: pen.Bg = ExtendedColour(groups, i); break;
-      case 49: pen.Bg = -1; break;
-      case 58: ExtendedColour(groups, i); break;  // underline colour: skipped, not read as colours
+      case 1:
+        pen.Bold = true;
+        break;
+      case 2:
+        pen.Dim = true;
+        break;
+      case 3:
+        pen.Italic = true;
+        break;
+      case 4:
+        pen.Underline = groups[i].size() < 2 || groups[i][1] != 0;
+        break;
+      case 5:
+      case 6:
+        pen.Blink = true;
+        break;
+      case 7:
+        pen.Reverse = true;
+        break;
+      case 8:
+        pen.Hidden = true;
+        break;
+      case 9:
+        pen.Strike = true;
+        break;
+      case 21:
+        pen.Underline = true;
+        break;
+      case 22:
+        pen.Bold = pen.Dim = false;
+        break;
+      case 23:
+        pen.Italic = false;
+        break;
+      case 24:
+        pen.Underline = false;
+        break;
+      case 25:
+        pen.Blink = false;
+        break;
+      case 27:
+        pen.Reverse = false;
+        break;
+      case 28:
+        pen.Hidden = false;
+        break;
+      case 29:
+        pen.Strike = false;
+        break;
+      case 38:
+        pen.Fg = ExtendedColour(groups, i);
+        break;
+      case 39:
+        pen.Fg = -1;
+        break;
+      case 48:
+        pen.Bg = ExtendedColour(groups, i);
+        break;
+      case 49:
+        pen.Bg = -1;
+        break;
+      case 58:
+        ExtendedColour(groups, i);
+        break;  // underline colour: skipped, not read as colours
       default:
-        if (code >= 30 && code <= 37) pen.Fg = code - 30;
-        else if (code >= 40 && code <= 47) pen.Bg = code - 40;
-        else if (code >= 90 && code <= 97) pen.Fg = code - 90 + 8;
-        else if (code >= 100 && code <= 107) pen.Bg = code - 100 + 8;
+        if (code >= 30 && code <= 37)
+          pen.Fg = code - 30;
+        else if (code >= 40 && code <= 47)
+          pen.Bg = code - 40;
+        else if (code >= 90 && code <= 97)
+          pen.Fg = code - 90 + 8;
+        else if (code >= 100 && code <= 107)
+          pen.Bg = code - 100 + 8;
         break;
     }
   }
@@ -378,8 +428,9 @@ TmuxSession::TmuxSession(TmuxOptions options) {
     }
   }
 
-  std::vector<std::string> args = {"new-session", "-d", "-x", std::to_string(Cols), "-y", std::to_string(Rows),
-                                    "-s", SessionName, "-c", workDir_, "--", "/usr/bin/env", "-i"};
+  std::vector<std::string> args = {
+      "new-session", "-d",     "-x", std::to_string(Cols), "-y", std::to_string(Rows), "-s", SessionName,
+      "-c",          workDir_, "--", "/usr/bin/env",       "-i"};
   const char* path = std::getenv("PATH");
   args.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
   args.push_back("HOME=" + root_);
@@ -401,7 +452,8 @@ TmuxSession::TmuxSession(TmuxOptions options) {
   }
 
   std::string facts;
-  if (auto asked = Tmux({"display-message", "-p", "-t", SessionName, "#{pid} #{pane_pid} #{pane_width}x#{pane_height} #{socket_path}"},
+  if (auto asked = Tmux({"display-message", "-p", "-t", SessionName,
+                         "#{pid} #{pane_pid} #{pane_width}x#{pane_height} #{socket_path}"},
                         &facts);
       !asked) {
     setupError_ = asked.message();
@@ -421,15 +473,15 @@ TmuxSession::TmuxSession(TmuxOptions options) {
   // ends itself within a second and its files go, instead of lingering.
   const std::string me = std::to_string(getpid());
   const std::string watchdog = "while kill -0 " + me + " 2>/dev/null && kill -0 " + serverPid +
-                               " 2>/dev/null; do sleep 1; done; kill -0 " + me + " 2>/dev/null || { kill " +
-                               serverPid + "; rm -rf " + ShellQuote(root_) + " " + ShellQuote(socketPath_) +
-                               "; } 2>/dev/null";
+                               " 2>/dev/null; do sleep 1; done; kill -0 " + me + " 2>/dev/null || { kill " + serverPid +
+                               "; rm -rf " + ShellQuote(root_) + " " + ShellQuote(socketPath_) + "; } 2>/dev/null";
   if (auto guarded = Tmux({"run-shell", "-b", watchdog}); !guarded) {
     setupError_ = guarded.message();
     return;
   }
 
-  if (auto prompt = WaitForText(Prompt); !prompt) setupError_ = "the shell gave no prompt\n" + std::string(prompt.message());
+  if (auto prompt = WaitForText(Prompt); !prompt)
+    setupError_ = "the shell gave no prompt\n" + std::string(prompt.message());
 }
 
 TmuxSession::~TmuxSession() {
@@ -509,16 +561,16 @@ PaneScreen TmuxSession::Capture() {
     if (auto ok = TryCapture(screen); !ok) return ok;
     if (ready(screen)) return ::testing::AssertionSuccess();
     if (Clock::now() >= deadline)
-      return ::testing::AssertionFailure() << "timed out after " << timeout.count() << " ms waiting for " << what
-                                           << "; the screen:\n"
-                                           << screen.Dump();
+      return ::testing::AssertionFailure()
+             << "timed out after " << timeout.count() << " ms waiting for " << what << "; the screen:\n"
+             << screen.Dump();
     std::this_thread::sleep_for(PollEvery);
   }
 }
 
 ::testing::AssertionResult TmuxSession::WaitForText(std::string_view text, Duration timeout) {
-  return WaitUntil([text](const PaneScreen& screen) { return screen.Contains(text); },
-                   "\"" + std::string(text) + "\"", timeout);
+  return WaitUntil([text](const PaneScreen& screen) { return screen.Contains(text); }, "\"" + std::string(text) + "\"",
+                   timeout);
 }
 
 ::testing::AssertionResult TmuxSession::WaitForExit(Duration timeout) {
@@ -531,9 +583,9 @@ PaneScreen TmuxSession::Capture() {
       return ::testing::AssertionSuccess();
     }
     if (Clock::now() >= deadline)
-      return ::testing::AssertionFailure() << "the command did not end within " << timeout.count()
-                                           << " ms; the screen:\n"
-                                           << Capture().Dump();
+      return ::testing::AssertionFailure()
+             << "the command did not end within " << timeout.count() << " ms; the screen:\n"
+             << Capture().Dump();
     std::this_thread::sleep_for(PollEvery);
   }
 }
@@ -542,11 +594,11 @@ std::string TmuxSession::Stderr() const { return ReadFile(ControlFile("stderr"))
 
 ::testing::AssertionResult TmuxSession::TerminalRestored() {
   if (!exitCode_) return ::testing::AssertionFailure() << "the command has not been seen to end";
-  const std::string modes = Format("alternate_on=#{alternate_on} cursor_flag=#{cursor_flag} "
-                                   "keypad_cursor_flag=#{keypad_cursor_flag} keypad_flag=#{keypad_flag}");
+  const std::string modes = Format(
+      "alternate_on=#{alternate_on} cursor_flag=#{cursor_flag} "
+      "keypad_cursor_flag=#{keypad_cursor_flag} keypad_flag=#{keypad_flag}");
   if (modes != "alternate_on=0 cursor_flag=1 keypad_cursor_flag=0 keypad_flag=0")
-    return ::testing::AssertionFailure() << "the pane was left with " << modes << "; the screen:\n"
-                                         << Capture().Dump();
+    return ::testing::AssertionFailure() << "the pane was left with " << modes << "; the screen:\n" << Capture().Dump();
   const std::string before = ReadFile(ControlFile("tty-before")).value_or("?");
   const std::string after = ReadFile(ControlFile("tty-after")).value_or("?");
   if (before != after)

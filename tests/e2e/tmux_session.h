@@ -99,8 +99,8 @@ class TmuxSession {
 
   // Poll about every 20 ms until the screen is ready; a time-out fails with the
   // last screen dumped.
-  ::testing::AssertionResult WaitUntil(const std::function<bool(const PaneScreen&)>& ready,
-                                       std::string_view what, Duration timeout = DefaultWait);
+  ::testing::AssertionResult WaitUntil(const std::function<bool(const PaneScreen&)>& ready, std::string_view what,
+                                       Duration timeout = DefaultWait);
   ::testing::AssertionResult WaitForText(std::string_view text, Duration timeout = DefaultWait);
 
   // Waits until the command line of Run has finished.
