@@ -1,15 +1,26 @@
-// The program entry: opens the terminal, starts the console and runs Kestrova.
+// The program entry: the command line first; only a run without arguments
+// opens the terminal, starts the console and runs Kestrova.
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "screen/console.h"
 #include "screen/terminal_backend.h"
+#include "shell/command_line.h"
 #include "shell/main_screen.h"
 
-int main() {
+int main(int argc, char* argv[]) {
+  // A file that would grow past the size limit (ulimit -f) must fail its
+  // write, to be reported like a full disk, instead of ending the program
+  // with the terminal still in the program's modes.
+  std::signal(SIGXFSZ, SIG_IGN);
+  const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command.Do != Action::RunProgram) return RunCommandLine(command);
+
   std::string error;
   std::unique_ptr<Backend> terminal = OpenTerminal(error);
   if (!terminal) {
