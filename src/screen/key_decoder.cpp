@@ -7,6 +7,8 @@ namespace {
 
 constexpr std::uint8_t Esc = 0x1B;
 constexpr std::uint8_t Del = 0x7F;
+// Keys no screen uses keep the scan codes a PC keyboard gives them, so that
+// they are read as one key and ignored like any other unused key.
 constexpr std::uint8_t ScanF11 = 133;
 constexpr std::uint8_t ScanF12 = 134;
 constexpr std::uint8_t ScanBackTab = 15;

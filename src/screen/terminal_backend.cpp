@@ -211,7 +211,7 @@ class TerminalBackend final : public Backend {
   void Suspend();
   void CheckSignals();
   int QuietMs() const;
-  bool Block(std::optional<Clock::duration> timeout);
+  void Block(std::optional<Clock::duration> timeout);
   void SleepFor(Clock::duration duration);
 
   SCREEN* screen_ = nullptr;
@@ -563,7 +563,7 @@ void TerminalBackend::CheckSignals() {
 
 // Sleeps until the terminal or the wake pipe has something or the timeout
 // passes (none: no limit). The terminal gone away ends the program as a hang-up would.
-bool TerminalBackend::Block(std::optional<Clock::duration> timeout) {
+void TerminalBackend::Block(std::optional<Clock::duration> timeout) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
   timespec limit{};
   if (timeout) {
@@ -571,11 +571,11 @@ bool TerminalBackend::Block(std::optional<Clock::duration> timeout) {
     limit.tv_sec = static_cast<time_t>(ns / 1000000000);
     limit.tv_nsec = static_cast<long>(ns % 1000000000);
   }
-  if (ppoll(fds, 2, timeout ? &limit : nullptr, nullptr) <= 0) return false;
+  if (ppoll(fds, 2, timeout ? &limit : nullptr, nullptr) <= 0) return;  // a signal is seen by the caller
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) Exit(128 + SIGHUP);
-  // Readable twice with nothing to read is an end of file, not input.
+  // Readable three times running with nothing read is an end of file, not
+  // input, and waiting on would spin.
   if ((fds[0].revents & POLLIN) != 0 && ++emptyReads_ > 2) Exit(128 + SIGHUP);
-  return true;
 }
 
 void TerminalBackend::SleepFor(Clock::duration duration) {
