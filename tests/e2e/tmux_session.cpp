@@ -540,6 +540,10 @@ std::string TmuxSession::ControlFile(std::string_view name) const { return root_
   return Tmux(args);
 }
 
+::testing::AssertionResult TmuxSession::Resize(int cols, int rows) {
+  return Tmux({"resize-window", "-t", SessionName, "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
 ::testing::AssertionResult TmuxSession::TryCapture(PaneScreen& screen) {
   std::string captured;
   auto ok = Tmux({"capture-pane", "-p", "-e", "-N", "-t", SessionName}, &captured);

@@ -94,6 +94,10 @@ class TmuxSession {
   ::testing::AssertionResult SendText(std::string_view text);
   ::testing::AssertionResult SendBytes(std::string_view bytes);
 
+  // Resizes the window, and with it the pane, as a user's terminal would be;
+  // the program sees a SIGWINCH.
+  ::testing::AssertionResult Resize(int cols, int rows);
+
   // The pane as it is now; a failed capture fails the test and gives blanks.
   PaneScreen Capture();
 
