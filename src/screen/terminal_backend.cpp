@@ -135,6 +135,19 @@ constexpr short Ansi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
 constexpr short EightColourPair(int fg, int bg) { return static_cast<short>((7 - fg) * 8 + bg); }
 constexpr short SixteenColourPair(int fg, int bg) { return static_cast<short>(1 + fg * 8 + bg); }
 
+// Curses ends every update by going back to pair 0 and normal attributes: the
+// terminal's own colours ("op"), then "sgr0". Where sgr0 is the ECMA-48 SGR 0,
+// which puts the colours back as well, op only adds its 8 bytes to every key
+// press (a typed character cost 25), so curses' copy of it is emptied in place.
+// With the sixteen-colour pairs no cell is in pair 0, so curses only goes to
+// pair 0 on its way back to normal, and sgr0 always follows.
+void DropColourResetBeforeSgr0() {
+  const char* sgr0 = Capability("sgr0");
+  char* op = tigetstr("op");
+  if (sgr0 == nullptr || op == nullptr || op == reinterpret_cast<char*>(-1)) return;
+  if (std::strstr(sgr0, "\x1b[m") != nullptr || std::strstr(sgr0, "\x1b[0m") != nullptr) op[0] = '\0';
+}
+
 enum class Palette { Mono, EightBold, Sixteen };
 
 struct Look {
@@ -327,6 +340,7 @@ void TerminalBackend::SetUpColours() {
     // Every cell names its pair, so pair 0 only serves curses' reset after each
     // update; as the terminal's own colours that reset is a few bytes shorter.
     use_default_colors();
+    DropColourResetBeforeSgr0();
     for (int fg = 0; fg < 16; ++fg)
       for (int bg = 0; bg < 8; ++bg)
         init_pair(SixteenColourPair(fg, bg), static_cast<short>(Ansi[fg & 7] + (fg & 8)), Ansi[bg]);
