@@ -23,5 +23,37 @@ run: build
 test: build
 	@ctest --preset $(PRESET) -j $$(nproc)
 
+# The same tests built with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer, in build/asan.
+.PHONY: asan-test
+asan-test: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+	@ctest --preset asan -j $$(nproc)
+
+# Runs each fuzz target for FUZZ_SECONDS on its seeds: make fuzz FUZZ_SECONDS=20
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# Installs the program and its manual page under PREFIX, for instance
+# make install PREFIX=$HOME/.local; DESTDIR stages it for a package.
+PREFIX ?= /usr/local
+.PHONY: install
+install: build
+	@cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Measures, never asserts: the number work through Google Benchmark, then the
+# optimised program on a pseudo-terminal, with its table of targets.
+.PHONY: bench
+bench: setup
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench
+	@build/bench/bench/core_bench
+	@build/bench/bench/terminal_bench
+
 clean:
 	rm -rf build

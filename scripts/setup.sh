@@ -3,7 +3,9 @@
 # missing. As root it installs them; otherwise it says what to install.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux)
+# clang and libclang-rt-dev (libFuzzer and clang's sanitizer runtimes) are for
+# the fuzz preset; g++ brings its own sanitizer runtimes for the asan preset.
+packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev strace)
 
 missing=()
 for p in "${packages[@]}"; do
