@@ -1,0 +1,300 @@
+// The real binary on an 80x25 pseudo-terminal as xterm-256color: what it
+// writes for the everyday actions, how fast, what it costs at rest and how it
+// lists big directories. It prints one table and never fails on a figure:
+// a benchmark measures, the reader judges.
+//
+// Usage: terminal_bench [path to kestrova]
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "company/company_record.h"
+#include "pty_program.h"
+#include "worked_example.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Millis = std::chrono::duration<double, std::milli>;
+
+// xterm-256color in keypad-transmit mode, which the program turns on.
+constexpr const char* DownKey = "\x1bOB";
+constexpr const char* F7Key = "\x1b[18~";
+
+// Quiet long enough to prove an action's output is over: the steps of an
+// opening window come every 10 ms, the key decoder settles within 25.
+constexpr auto Settled = 150ms;
+// Between keys whose output comes in one burst.
+constexpr auto BurstGap = 40ms;
+
+constexpr int Starts = 5;
+constexpr int BarMoves = 40;
+constexpr int NamesPerPage = 105;
+
+// Targets. A typed character may cost the character, one colour change and
+// one cursor move. On xterm-256color curses changes a colour below 16 with
+// setaf and setab, "ESC[93m" and "ESC[44m", 5 bytes each, and moves with cup,
+// at most "ESC[25;80H", 8 bytes: 1 + 10 + 8.
+constexpr double BarMoveBytes = 110;
+constexpr double TypedCharacterBytes = 1 + 2 * 5 + 8;
+constexpr double FirstOutputMs = 10;
+constexpr double PeakRssKiB = 4 * 1024;
+constexpr double FirstPageMs = 50;
+
+struct Row {
+  std::string Measure;
+  std::string Value;
+  std::string Target;
+  std::optional<bool> Holds;  // nullopt: no target
+};
+
+std::vector<Row> table;
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+void Add(std::string measure, std::string value, std::string target = "-", std::optional<bool> holds = {}) {
+  table.push_back({std::move(measure), std::move(value), std::move(target), holds});
+}
+
+// At most: the target holds when the value does not exceed it.
+void AddAtMost(std::string measure, double value, const char* format, double target) {
+  Add(std::move(measure), Format(format, value), "<= " + Format(format, target), value <= target);
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[at];
+}
+
+double Mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
+double Max(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+double Since(BenchClock::time_point from, const Burst& burst) {
+  return burst.Bytes.empty() ? 0 : Millis(burst.Last - from).count();
+}
+
+// What one key brought: bytes, and milliseconds from the key to the last byte.
+struct Cost {
+  double Bytes = 0;
+  double Ms = 0;
+};
+
+// Sends key and reads its output until quiet, or until text has come and then quiet.
+Cost Press(PtyProgram& program, const std::string& key, std::chrono::milliseconds quiet,
+           std::string_view text = {}) {
+  const BenchClock::time_point sent = program.Send(key);
+  const Burst burst = program.ReadPastText(text, quiet);
+  if (burst.Bytes.empty() || burst.Bytes.find(text) == std::string::npos)
+    std::fprintf(stderr, "terminal_bench: no output for key \"%s\", or not the expected one\n", key.c_str() + (key[0] == '\x1b'));
+  return {static_cast<double>(burst.Bytes.size()), Since(sent, burst)};
+}
+
+struct Costs {
+  std::vector<double> Bytes;
+  std::vector<double> Ms;
+  void Add(Cost cost) {
+    Bytes.push_back(cost.Bytes);
+    Ms.push_back(cost.Ms);
+  }
+};
+
+void WriteDataFile(const fs::path& path) {
+  const RecordBytes bytes = EncodeRecord(WorkedRecord());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// files in all, every tenth a data file; the others are what a working
+// directory also holds.
+void FillDirectory(const fs::path& dir, int files) {
+  fs::create_directory(dir);
+  for (int i = 0; i < files; ++i) {
+    char name[32];
+    if (i % 10 == 0) {
+      std::snprintf(name, sizeof name, "K%07d.KV", i / 10);
+      WriteDataFile(dir / name);
+    } else {
+      std::snprintf(name, sizeof name, "note%06d.txt", i);
+      std::ofstream(dir / name).put('\n');
+    }
+  }
+}
+
+long peakRssKiB = 0;
+
+void NotePeak(const PtyProgram& program) { peakRssKiB = std::max(peakRssKiB, program.Figures().PeakRssKiB); }
+
+// Waits for the start-up notice and passes it: at the main menu.
+void ToMainMenu(PtyProgram& program) {
+  program.ReadPastText("Continue", Settled);
+  Press(program, " ", Settled);
+}
+
+void MeasureStarts(const std::string& binary, const fs::path& dir) {
+  std::vector<double> firstByte, settled;
+  for (int i = 0; i < Starts; ++i) {
+    PtyProgram program(binary, dir.string());
+    const Burst startup = program.ReadPastText("Continue", Settled);
+    firstByte.push_back(startup.Bytes.empty() ? 0 : Millis(startup.First - program.Started()).count());
+    settled.push_back(Since(program.Started(), startup));
+    NotePeak(program);
+  }
+  const std::string starts = " of " + std::to_string(Starts) + " starts";
+  AddAtMost("start: first output byte (ms, median" + starts + ")", Percentile(firstByte, 0.5), "%.1f",
+            FirstOutputMs);
+  Add("start: first output byte (ms, slowest" + starts + ")", Format("%.1f", Max(firstByte)));
+  Add("start: notice settled (ms, median, with its opening steps)", Format("%.1f", Percentile(settled, 0.5)));
+}
+
+void MeasureMainSession(const std::string& binary, const fs::path& dir) {
+  WriteDataFile(dir / "BENCH.KV");
+  PtyProgram program(binary, dir.string());
+  ToMainMenu(program);
+
+  Costs bar;
+  for (int i = 0; i < BarMoves; ++i) bar.Add(Press(program, DownKey, BurstGap));
+  AddAtMost("main-menu bar move (bytes, max of " + std::to_string(BarMoves) + ")", Max(bar.Bytes), "%.0f",
+            BarMoveBytes);
+  Add("main-menu bar move (bytes, mean)", Format("%.1f", Mean(bar.Bytes)));
+  Add("bar move key to last byte, median (ms)", Format("%.2f", Percentile(bar.Ms, 0.5)));
+  Add("bar move key to last byte, p95 (ms)", Format("%.2f", Percentile(bar.Ms, 0.95)));
+
+  const ProcessFigures before = program.Figures();
+  const Burst idle = program.ReadUntilQuiet(5s, 5s);
+  const ProcessFigures after = program.Figures();
+  AddAtMost("idle 5 s at the main menu: CPU ticks", static_cast<double>(after.CpuTicks - before.CpuTicks), "%.0f",
+            0);
+  AddAtMost("idle 5 s at the main menu: context switches",
+            static_cast<double>(after.ContextSwitches - before.ContextSwitches), "%.0f", 0);
+  AddAtMost("idle 5 s at the main menu: bytes written", static_cast<double>(idle.Bytes.size()), "%.0f", 0);
+
+  // From the first item, where forty moves round the five items have left the bar.
+  const Cost infoOpen = Press(program, "p", Settled, "Press Any Key");
+  Add("Program Info: open (bytes, with its opening steps)", Format("%.0f", infoOpen.Bytes));
+  Add("Program Info: open, key to last byte (ms)", Format("%.1f", infoOpen.Ms));
+  Add("Program Info: close (bytes)", Format("%.0f", Press(program, " ", Settled).Bytes));
+
+  Press(program, "r", Settled, "Enter File Name");
+  Press(program, "BENCH", Settled);
+  const Cost report = Press(program, "\r", Settled, "F7 To Return");
+  Add("report: drawn after Retrieve (bytes)", Format("%.0f", report.Bytes));
+  Add("report: Enter to last byte (ms)", Format("%.2f", report.Ms));
+  Add("report: F7 back to the menu (bytes)", Format("%.0f", Press(program, F7Key, Settled).Bytes));
+
+  Press(program, "e", Settled, "Enter File Name");
+  Press(program, "TYPED\r", Settled, "Input Screen One");
+  Costs typed;
+  for (char ch : std::string("AcmeWidgetsInternational")) typed.Add(Press(program, std::string(1, ch), BurstGap));
+  AddAtMost("typed character in a field (bytes, max)", Max(typed.Bytes), "%.0f", TypedCharacterBytes);
+  Add("typed character in a field (bytes, mean)", Format("%.1f", Mean(typed.Bytes)));
+  Add("typed character key to last byte, median (ms)", Format("%.2f", Percentile(typed.Ms, 0.5)));
+  NotePeak(program);
+}
+
+struct Listing {
+  double FirstPageMs = 0;
+  double EndMs = 0;  // the program's own time: the benchmark's waits for quiet left out
+  long Pages = 0;
+};
+
+Listing MeasureListing(const std::string& binary, const fs::path& dir, int dataFiles) {
+  PtyProgram program(binary, dir.string());
+  ToMainMenu(program);
+  Listing listing;
+  listing.FirstPageMs = listing.EndMs = Press(program, "f", Settled, "any key").Ms;
+  listing.Pages = (dataFiles + NamesPerPage - 1) / NamesPerPage;
+  for (long page = 1; page < listing.Pages; ++page) listing.EndMs += Press(program, " ", BurstGap).Ms;
+  listing.EndMs += Press(program, " ", Settled).Ms;  // the last page's key: back at the menu
+  NotePeak(program);
+  return listing;
+}
+
+void MeasureListings(const std::string& binary, const fs::path& root) {
+  // A directory holding only a few data files shows what the window's
+  // opening steps cost; what goes beyond that is the listing's own.
+  const fs::path few = root / "few";
+  fs::create_directory(few);
+  for (int i = 0; i < 10; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%d.KV", i);
+    WriteDataFile(few / name);
+  }
+  const double opening = MeasureListing(binary, few, 10).FirstPageMs;
+  Add("File Directory of 10 data files: first page (ms)", Format("%.1f", opening));
+
+  for (int files : {1000, 10000, 100000}) {
+    const fs::path dir = root / ("files" + std::to_string(files));
+    const auto made = BenchClock::now();
+    FillDirectory(dir, files);
+    std::fprintf(stderr, "terminal_bench: %d files made in %.1f s\n", files,
+                 std::chrono::duration<double>(BenchClock::now() - made).count());
+    const Listing listing = MeasureListing(binary, dir, files / 10);
+    const std::string name = "File Directory of " + std::to_string(files) + " files: ";
+    Add(name + "first page (ms)", Format("%.1f", listing.FirstPageMs));
+    AddAtMost(name + "first page beyond the opening (ms)", std::max(0.0, listing.FirstPageMs - opening), "%.1f",
+              FirstPageMs);
+    Add(name + "to the end, " + std::to_string(listing.Pages) + " pages (ms)", Format("%.1f", listing.EndMs));
+  }
+}
+
+void PrintTable() {
+  std::size_t width = 0;
+  for (const Row& row : table) width = std::max(width, row.Measure.size());
+  const int w = static_cast<int>(width);
+  std::printf("\n%-*s  %12s  %12s  %s\n", w, "measure", "measured", "target", "holds");
+  std::printf("%s\n", std::string(width + 36, '-').c_str());
+  for (const Row& row : table)
+    std::printf("%-*s  %12s  %12s  %s\n", w, row.Measure.c_str(), row.Value.c_str(), row.Target.c_str(),
+                !row.Holds ? "" : *row.Holds ? "yes" : "NO");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::string binary = argc > 1 ? argv[1] : KESTROVA_BINARY;
+  if (access(binary.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "terminal_bench: cannot run %s\n", binary.c_str());
+    return 1;
+  }
+  // On the local disk, as a user's working directory would be.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kestrova-bench-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("terminal_bench: mkdtemp");
+    return 1;
+  }
+  const fs::path root = pattern;
+  fs::create_directory(root / "session");
+  MeasureStarts(binary, root / "session");
+  MeasureMainSession(binary, root / "session");
+  MeasureListings(binary, root);
+  Add("peak RSS, largest of every run (KiB)", Format("%.0f", static_cast<double>(peakRssKiB)),
+      "<= " + Format("%.0f", PeakRssKiB), static_cast<double>(peakRssKiB) <= PeakRssKiB);
+  fs::remove_all(root);
+  PrintTable();
+  return 0;
+}
