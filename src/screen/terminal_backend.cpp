@@ -312,6 +312,11 @@ bool TerminalBackend::Start(std::string& error) {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  // Curses takes the mouse prefix (ESC [ < on xterm) as the start of a report
+  // it decodes itself, and hands back what does not parse as typed keys: a
+  // stray Q ended the program. We ask for no mouse, so our decoder drops
+  // these sequences whole like any other unknown one.
+  keyok(KEY_MOUSE, FALSE);
   nodelay(stdscr, TRUE);
   // A lone Esc must act at once; 25 ms still lets a local terminal deliver
   // every byte of an arrow key's escape sequence.
