@@ -181,19 +181,19 @@ std::vector<std::vector<int>> SgrParams(std::string_view params) {
 // 38 and 48 take their colour from the sub-parameters ("38:5:n", "38:2::r:g:b")
 // or from the parameters that follow ("38;5;n", "38;2;r;g;b").
 int ExtendedColour(const std::vector<std::vector<int>>& groups, std::size_t& i) {
-  std::vector<int> spec(groups[i].begin() + 1, groups[i].end());
-  const bool colonForm = !spec.empty();
+  std::vector<int> params(groups[i].begin() + 1, groups[i].end());
+  const bool colonForm = !params.empty();
   if (!colonForm)
-    for (std::size_t j = i + 1; j < groups.size(); ++j) spec.push_back(groups[j].front());
+    for (std::size_t j = i + 1; j < groups.size(); ++j) params.push_back(groups[j].front());
   int colour = -1;
   std::size_t used = 0;
-  if (spec.size() >= 2 && spec[0] == 5) {
-    colour = spec[1];
+  if (params.size() >= 2 && params[0] == 5) {
+    colour = params[1];
     used = 2;
-  } else if (spec.size() >= 4 && spec[0] == 2) {
+  } else if (params.size() >= 4 && params[0] == 2) {
     // The colon form may carry a colour-space id before the three channels.
-    const std::size_t channels = colonForm && spec.size() >= 5 ? 2 : 1;
-    colour = PaneCell::RgbColour | (spec[channels] << 16) | (spec[channels + 1] << 8) | spec[channels + 2];
+    const std::size_t channels = colonForm && params.size() >= 5 ? 2 : 1;
+    colour = PaneCell::RgbColour | (params[channels] << 16) | (params[channels + 1] << 8) | params[channels + 2];
     used = channels + 3;
   }
   if (!colonForm) i += used;
