@@ -16,9 +16,12 @@ configure: setup
 build: configure
 	@cmake --build --preset $(PRESET)
 
-# Starts the program in the directory make was called from, where its data files go.
-run: build
-	@cd "$(CURDIR)" && "$(abspath $(BUILD))/src/kestrova"
+# Starts the program in the directory make was called from, where its data
+# files go: with make -C the shell's directory, not this one.
+RUN_DIR := $(or $(PWD),$(CURDIR))
+run: configure
+	@cmake --build --preset $(PRESET) --target kestrova
+	@cd "$(RUN_DIR)" && "$(CURDIR)/$(BUILD)/src/kestrova"
 
 test: build
 	@ctest --preset $(PRESET) -j $$(nproc)
