@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int Yellow = 14, White = 15;
-constexpr int LeftLabelColumn = 1, LeftValueColumn = 30, RightLabelColumn = 40, RightValueColumn = 70;
 
 void Write(int x, int y, int colour, std::string_view text) {
   MoveTo(x, y);
@@ -20,21 +19,21 @@ void Write(int x, int y, int colour, std::string_view text) {
 
 void DrawHeader(const CompanyRecord& r) {
   Write(18, 1, Yellow, "   Kestrova Version 2.50A Report ");
-  Write(2, 3, White, r.CompanyName.View());
-  Write(30, 3, Yellow, "Ticker ");
+  using namespace ReportLayout;
+  Write(NameColumn, IdentRow, White, r.CompanyName.View());
+  Write(TickerColumn, IdentRow, Yellow, "Ticker ");
   SetForeground(White);
   PutText(r.TickerSymbol.View());
-  Write(50, 3, Yellow, "Data Date");
-  Write(60, 3, White, r.DataDate.View());
+  Write(DateLabelColumn, IdentRow, Yellow, "Data Date");
+  Write(DateColumn, IdentRow, White, r.DataDate.View());
 }
 
 // Later writes cover earlier ones: a long left value is overdrawn by the
 // right label, and a long right value wraps onto the next row. A figure that
 // cannot be computed shows as 0, as the report always has.
 void DrawFigure(const ReportFigure& f, const CompanyRecord& r) {
-  const bool left = f.Side == ReportSide::Left;
-  Write(left ? LeftLabelColumn : RightLabelColumn, f.Row, Yellow, f.Label);
-  if (!f.FollowsLabel) MoveTo(left ? LeftValueColumn : RightValueColumn, f.Row);
+  Write(LabelColumn(f), f.Row, Yellow, f.Label);
+  if (!f.FollowsLabel) MoveTo(ValueColumn(f), f.Row);
   SetForeground(White);
   PutText(FormatReal(f.Value(r).value_or(0), f.Width, 2));
 }

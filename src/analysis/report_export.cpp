@@ -16,13 +16,12 @@ namespace {
 // The console rows of the report that hold anything: the file on the title
 // row, the company on row 3, the figures on rows 7 to 21.
 constexpr int LastRow = 21;
-constexpr std::size_t LeftLabelColumn = 1, LeftValueColumn = 30, RightLabelColumn = 40, RightValueColumn = 70;
 
 // Puts text at a 1-based column of a plain line. Where the screen would let a
 // later text cover the end of an earlier one, the later one moves right past
 // it with a blank between, so that no digit of a long value is lost.
-void PutAt(std::string& line, std::size_t column, std::string_view text) {
-  std::size_t at = column - 1;
+void PutAt(std::string& line, int column, std::string_view text) {
+  std::size_t at = static_cast<std::size_t>(column - 1);
   if (line.size() > at) at = line.size() + 1;
   line.resize(at, ' ');
   line += text;
@@ -36,21 +35,21 @@ std::string TrimEnd(std::string line) {
 void WriteTextBlock(std::ostream& out, std::string_view file, const CompanyRecord& r) {
   std::vector<std::string> rows(LastRow + 1);
   rows[1] = PrintableText(file);
-  std::string& company = rows[3];
-  PutAt(company, 2, PrintableText(r.CompanyName.View()));
-  PutAt(company, 30, "Ticker ");
+  using namespace ReportLayout;
+  std::string& company = rows[IdentRow];
+  PutAt(company, NameColumn, PrintableText(r.CompanyName.View()));
+  PutAt(company, TickerColumn, "Ticker ");
   company += PrintableText(r.TickerSymbol.View());
-  PutAt(company, 50, "Data Date");
-  PutAt(company, 60, PrintableText(r.DataDate.View()));
+  PutAt(company, DateLabelColumn, "Data Date");
+  PutAt(company, DateColumn, PrintableText(r.DataDate.View()));
   for (const ReportFigure& f : ReportFigures) {
-    const bool left = f.Side == ReportSide::Left;
     std::string& line = rows[f.Row];
-    PutAt(line, left ? LeftLabelColumn : RightLabelColumn, f.Label);
+    PutAt(line, LabelColumn(f), f.Label);
     const std::string value = FormatReal(f.Value(r).value_or(0), f.Width, 2);
     if (f.FollowsLabel)
       line += value;
     else
-      PutAt(line, left ? LeftValueColumn : RightValueColumn, value);
+      PutAt(line, ValueColumn(f), value);
   }
   // The screen's runs of blank rows shrink to one blank line each.
   bool lastBlank = true;

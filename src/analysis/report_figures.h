@@ -11,6 +11,15 @@
 
 enum class ReportSide { Left, Right };
 
+// Where the report's texts begin, in console columns: the identification on
+// row 3, and the labels and values of each side. The screen and the plain
+// text output share them.
+namespace ReportLayout {
+constexpr int IdentRow = 3;
+constexpr int NameColumn = 2, TickerColumn = 30, DateLabelColumn = 50, DateColumn = 60;
+constexpr int LeftLabelColumn = 1, LeftValueColumn = 30, RightLabelColumn = 40, RightValueColumn = 70;
+}  // namespace ReportLayout
+
 struct ReportFigure {
   std::string_view Label;  // at its full width, trailing blanks included
   std::string_view Key;    // the figure's name in exported data
@@ -23,3 +32,11 @@ struct ReportFigure {
 };
 
 extern const std::array<ReportFigure, 26> ReportFigures;
+
+constexpr int LabelColumn(const ReportFigure& f) {
+  return f.Side == ReportSide::Left ? ReportLayout::LeftLabelColumn : ReportLayout::RightLabelColumn;
+}
+// Meaningless for a figure that follows its label.
+constexpr int ValueColumn(const ReportFigure& f) {
+  return f.Side == ReportSide::Left ? ReportLayout::LeftValueColumn : ReportLayout::RightValueColumn;
+}

@@ -18,6 +18,7 @@ struct InputField {
   const char* Label;
   int Row;
   int Width;
+  int DrawnFg = 0;  // the colour the field is drawn in before editing
 };
 
 struct InputScreen {
@@ -43,7 +44,8 @@ constexpr InputField ScreenTwoFields[] = {
     {"Total Debt", 13, 20},
     {"Income Before Interest & Taxes", 15, 20},
     {"Interest Expense", 17, 20},
-    {"Prefered Stock Obligation", 19, 20},
+    // Drawn yellow, like a field being edited, so that its preset text shows.
+    {"Prefered Stock Obligation", 19, 20, 14},
 };
 
 const InputScreen ScreenOne{"Kestrova Version 2.50A Input Screen One", 20, 0, ScreenOneFields};
@@ -63,9 +65,7 @@ void DrawScreen(const InputScreen& screen) {
     SetBackground(0);
     PutText(f.Label);
     const CountedString<25>& text = InputTexts[static_cast<std::size_t>(screen.FirstText) + i];
-    // The preset text of the last field of screen two is drawn in yellow so that it shows.
-    const bool preset = &screen == &ScreenTwo && i + 1 == screen.Fields.size();
-    WriteField(screen.FieldColumn, f.Row, f.Width, preset ? 14 : 0, 1, text.View());
+    WriteField(screen.FieldColumn, f.Row, f.Width, f.DrawnFg, 1, text.View());
   }
 }
 
