@@ -5,7 +5,10 @@ set -euo pipefail
 
 # clang and libclang-rt-dev (libFuzzer and clang's sanitizer runtimes) are for
 # the fuzz preset; g++ brings its own sanitizer runtimes for the asan preset.
-packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev strace)
+# nlohmann-json and libcsv read what --import is given; dpkg-dev, file and
+# lintian build and check the Debian package, man-db reads its manual page.
+packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev strace
+  nlohmann-json3-dev libcsv-dev dpkg-dev file lintian man-db)
 
 missing=()
 for p in "${packages[@]}"; do
