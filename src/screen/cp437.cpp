@@ -1,5 +1,6 @@
 #include "screen/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -33,18 +34,118 @@ constexpr std::array<char32_t, 256> Table = {
 
 char32_t Cp437ToUnicode(std::uint8_t code) { return Table[code]; }
 
-std::string Cp437ToUtf8(std::uint8_t code) {
-  const char32_t c = Table[code];
-  std::string out;
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {  // every glyph of the table lies in the Basic Multilingual Plane
+  } else if (c < 0x10000) {
     out += static_cast<char>(0xE0 | (c >> 12));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+constexpr bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+}  // namespace
+
+std::string Cp437ToUtf8(std::uint8_t code) {
+  std::string out;
+  AppendUtf8(out, Table[code]);
+  return out;
+}
+
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) AppendUtf8(out, Table[static_cast<std::uint8_t>(c)]);
+  return out;
+}
+
+std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& pos) {
+  const auto byteAt = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byteAt(pos);
+  int length = 0;
+  char32_t c = 0, least = 0;
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07, least = 0x10000;
+  }
+  if (length == 0 || text.size() - pos < std::size_t(length)) {
+    ++pos;
+    return std::nullopt;
+  }
+  for (int i = 1; i < length; ++i) {
+    const std::uint8_t next = byteAt(pos + i);
+    if ((next & 0xC0) != 0x80) {
+      ++pos;
+      return std::nullopt;
+    }
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++pos;
+    return std::nullopt;
+  }
+  pos += std::size_t(length);
+  return c;
+}
+
+std::optional<std::uint8_t> UnicodeToCp437(char32_t c) {
+  if (IsControl(c)) return std::nullopt;
+  if (c < 0x7F) return static_cast<std::uint8_t>(c);
+  // Code 0 shares the blank's glyph; searching from 1 keeps a blank at 32.
+  const auto found = std::find(Table.begin() + 1, Table.end(), c);
+  if (found == Table.end()) return std::nullopt;
+  return static_cast<std::uint8_t>(found - Table.begin());
+}
+
+std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
+  std::string codes;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::optional<char32_t> c = NextUtf8(utf8, pos);
+    const std::optional<std::uint8_t> code = c ? UnicodeToCp437(*c) : std::nullopt;
+    if (!code) return std::nullopt;
+    codes += static_cast<char>(*code);
+  }
+  return codes;
+}
+
+std::string Utf8ToCp437Lossy(std::string_view bytes) {
+  std::string codes;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::optional<char32_t> c = NextUtf8(bytes, pos);
+    std::optional<std::uint8_t> code;
+    if (c && *c < 0x80)
+      code = static_cast<std::uint8_t>(*c);
+    else if (c)
+      code = UnicodeToCp437(*c);
+    codes += code ? static_cast<char>(*code) : '?';
+  }
+  return codes;
+}
+
+std::string PrintableUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::optional<char32_t> c = NextUtf8(bytes, pos);
+    AppendUtf8(out, c && !IsControl(*c) ? *c : U'?');
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -43,5 +44,52 @@ TEST(Cp437Test, EveryCodeIsADistinctPrintableCharacter) {
     if (code >= ' ' && code < 127) {
       EXPECT_EQ(c, static_cast<char32_t>(code));
     }
+  }
+}
+
+TEST(Cp437Test, EveryGlyphReadsBackAsItsCode) {
+  for (int code = 1; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const auto byte = static_cast<std::uint8_t>(code);
+    EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(byte)), std::string(1, static_cast<char>(byte)));
+  }
+  std::string all;
+  for (int code = 1; code < 256; ++code) all += static_cast<char>(code);
+  EXPECT_EQ(Utf8ToCp437(Cp437TextToUtf8(all)), all);
+  EXPECT_EQ(Cp437TextToUtf8(std::string("\0\x1B" "A\x82", 4)), " ←Aé");
+}
+
+// Each row: bytes, then what strict decoding, the lossy listing and the
+// printable form make of them (nullopt: refused).
+TEST(Cp437Test, Utf8IsReadStrictly) {
+  struct Case {
+    std::string bytes;
+    std::optional<std::string> strict;
+    std::string lossy;
+    std::string printable;
+  };
+  const Case cases[] = {
+      {"ACME", "ACME", "ACME", "ACME"},
+      {"café", "caf\x82", "caf\x82", "café"},
+      {"═░", "\xCD\xB0", "\xCD\xB0", "═░"},
+      {"\xC2\xA0", "\xFF", "\xFF", "\xC2\xA0"},
+      {"日本", std::nullopt, "??", "日本"},            // not in the code page
+      {"😀", std::nullopt, "?", "😀"},                 // four bytes, one character
+      {"\x1B[2J", std::nullopt, "\x1B[2J", "?[2J"},  // a control character
+      {"a\x7F" "b", std::nullopt, "a\x7F" "b", "a?b"},
+      {"\xC2\x9B", std::nullopt, "?", "?"},                // C1 control
+      {"caf\xE9", std::nullopt, "caf?", "caf?"},           // Latin-1, not UTF-8
+      {"\xC0\xAF", std::nullopt, "??", "??"},              // overlong '/'
+      {"\xE0\x80\xAF", std::nullopt, "???", "???"},        // overlong, three bytes
+      {"\xED\xA0\x80", std::nullopt, "???", "???"},        // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt, "????", "????"},  // past U+10FFFF
+      {"\xE2\x94", std::nullopt, "??", "??"},              // cut short at the end
+      {"\xE2(x", std::nullopt, "?(x", "?(x"},              // cut short before ASCII
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(Utf8ToCp437(c.bytes), c.strict);
+    EXPECT_EQ(Utf8ToCp437Lossy(c.bytes), c.lossy);
+    EXPECT_EQ(PrintableUtf8(c.bytes), c.printable);
   }
 }
