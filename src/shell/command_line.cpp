@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::string_view Version = "kestrova 2.50A\n";
+constexpr std::string_view Version = "kestrova " KESTROVA_VERSION "\n";
 
 constexpr std::string_view Help =
     "Usage: kestrova\n"
