@@ -42,12 +42,29 @@ fuzz: setup
 	@cmake --build --preset fuzz
 	@scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# Installs the program and its manual page under PREFIX, for instance
-# make install PREFIX=$HOME/.local; DESTDIR stages it for a package.
+# Installs the program, its manual page and its bash completion under PREFIX,
+# for instance make install PREFIX=$HOME/.local; DESTDIR stages it.
 PREFIX ?= /usr/local
 .PHONY: install
+# CMake's list of the installed files leaves out DESTDIR; it goes in, so that
+# the list names the files make uninstall is to remove, and never the same
+# paths outside the stage.
+MANIFEST := $(BUILD)/install_manifest.txt
 install: build
 	@cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@if [ -n "$(DESTDIR)" ]; then \
+	  awk -v stage="$(DESTDIR)" '{ print stage $$0 }' $(MANIFEST) > $(MANIFEST).new && mv $(MANIFEST).new $(MANIFEST); \
+	fi
+
+# Removes what the last make install from this build put in place, file by
+# file from CMake's list of them. Directories stay: others may share them.
+.PHONY: uninstall
+uninstall:
+	@test -f $(MANIFEST) || { echo "make uninstall: $(MANIFEST) is missing: nothing was installed from this build" >&2; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  echo "-- Removing: $$file"; rm -f -- "$$file" || exit 1; \
+	done < $(MANIFEST)
+	@rm -f $(MANIFEST)
 
 # Measures, never asserts: the number work through Google Benchmark, then the
 # optimised program on a pseudo-terminal, with its table of targets.
