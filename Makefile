@@ -66,6 +66,17 @@ uninstall:
 	done < $(MANIFEST)
 	@rm -f $(MANIFEST)
 
+# The Debian package kestrova_VERSION_ARCH.deb, built here by CPack from an
+# optimised, hardened build in build/deb; apt install ./kestrova_*.deb.
+.PHONY: deb
+deb: setup
+	@cmake --preset deb >/dev/null
+	@cmake --build --preset deb
+	@rm -f build/deb/kestrova_*.deb kestrova_*.deb
+	@cpack --preset deb >/dev/null
+	@mv build/deb/kestrova_*.deb .
+	@echo "make deb: $$(ls kestrova_*.deb)"
+
 # Measures, never asserts: the number work through Google Benchmark, then the
 # optimised program on a pseudo-terminal, with its table of targets.
 .PHONY: bench
