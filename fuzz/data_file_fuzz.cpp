@@ -1,12 +1,13 @@
-// The reader of a data file's bytes, on bytes of any length: damaged exactly
-// when the length is not a whole number of records, else the last record,
-// field by field as the format lays it out. libFuzzer hands over a buffer of
-// exactly the input's size, so a read past the data is an AddressSanitizer crash.
+// The reader of a data file, on bytes of any length: damaged exactly when the
+// length is not a whole number of records, else the last record, field by
+// field as the format lays it out. libFuzzer hands over a buffer of exactly
+// the input's size, so a read past the data is an AddressSanitizer crash.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "company/company_record.h"
@@ -39,25 +40,19 @@ void CheckLastRecord(const CompanyRecord& record, const std::uint8_t* last) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const CompanyRecord previous = [] {
-    CompanyRecord r;
-    r.CompanyName = "Previous";
-    r.StockPrice = 12.75;
-    return r;
-  }();
-  const Result<CompanyRecord> parsed = ParseDataFile(std::span(data, size), previous);
+  const Result<std::optional<std::uint64_t>> last = LastRecordOffset(size);
   if (size % RecordSize != 0) {
-    Require(parsed.Error == Failure::BadData, "a partial record is damage");
+    Require(last.Error == Failure::BadData, "a partial record is damage");
     return 0;
   }
-  Require(parsed.Ok(), "whole records read");
+  Require(last.Ok(), "whole records read");
   if (size == 0) {
-    Require(parsed.Value == previous, "an empty file leaves the previous record");
+    Require(!last.Value, "an empty file holds no record");
     return 0;
   }
-  const std::uint8_t* last = data + size - RecordSize;
-  Require(parsed.Value == DecodeRecord(std::span<const std::uint8_t, RecordSize>(last, RecordSize)),
-          "the last record takes effect");
-  CheckLastRecord(parsed.Value, last);
+  Require(last.Value == size - RecordSize, "the last record takes effect");
+  const std::uint8_t* record = data + *last.Value;
+  const CompanyRecord decoded = DecodeRecord(std::span<const std::uint8_t, RecordSize>(record, RecordSize));
+  CheckLastRecord(decoded, record);
   return 0;
 }

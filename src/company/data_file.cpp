@@ -1,15 +1,16 @@
 #include "company/data_file.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
-#include <optional>
-#include <string>
+#include <charconv>
+#include <map>
+#include <set>
+#include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "screen/file_ops.h"
 
@@ -31,106 +32,356 @@ std::string DataFileName(std::string_view baseName) {
   return name + ".KV";
 }
 
-struct SaveTarget {
-  std::string Path;
-  std::string Directory;           // where the temporary file goes, and what to flush after the rename
-  std::optional<mode_t> KeepMode;  // the permission bits of the file being replaced
-};
+// A longer chain of links is taken for a loop, as the kernel takes it.
+constexpr int MaxLinks = 40;
 
-Result<SaveTarget> FindSaveTarget(const std::string& name) {
-  struct stat info;
-  if (Files().Stat(name, info) != 0) {
-    if (errno != ENOENT) return {.Error = Failure::NotSaved};
-    return {.Value = {.Path = name, .Directory = ".", .KeepMode = std::nullopt}};
-  }
-  // Root may write any file, so a file without a write bit for anyone counts
-  // as read-only whoever runs the program.
-  if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 || !Files().MayWrite(name))
-    return {.Error = Failure::NotSaved};
-  // A rename over a symbolic link would replace the link, so the file it
-  // leads to is the one renamed over, from within its own directory.
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name.c_str(), nullptr), &std::free);
-  if (!resolved) return {.Error = Failure::NotSaved};
-  std::string path(resolved.get());
-  const std::size_t slash = path.rfind('/');
-  std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-  return {.Value = {.Path = std::move(path), .Directory = std::move(directory), .KeepMode = info.st_mode & 0777}};
-}
+constexpr std::string_view TemporarySuffix = ".tmp";
 
 // Hidden and ending in ".tmp", so that one left behind by a killed save is
-// never listed or read. Created exclusively: an existing name is never reused.
-FileHandle CreateTemporary(const std::string& targetPath, std::string& tempPath) {
-  static unsigned serial = 0;
-  const std::size_t nameStart = targetPath.rfind('/') + 1;  // 0 when there is no '/'
-  const std::string prefix = targetPath.substr(0, nameStart) + "." + targetPath.substr(nameStart) + ".";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = prefix + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
-    FileHandle file(Files().CreateExclusive(tempPath, 0666));
-    if (file.IsOpen() || errno != EEXIST) return file;
-  }
-  return FileHandle();
+// never listed or read; the writer's process id in it tells a later save
+// whether its writer is gone.
+std::string TemporaryName(const std::string& name, pid_t writer, unsigned serial) {
+  return "." + name + "." + std::to_string(writer) + "-" + std::to_string(serial) + std::string(TemporarySuffix);
 }
 
-// The whole content of the regular file BASENAME.kv in directory, matched
-// without regard to case.
-Result<std::vector<std::uint8_t>> ReadDataFile(const std::string& directory, std::string_view baseName) {
+// The writer of entry when it is a temporary file of one of names, as
+// TemporaryName makes them.
+std::optional<pid_t> TemporaryWriter(std::string_view entry, const std::unordered_set<std::string_view>& names) {
+  if (!entry.starts_with('.') || !entry.ends_with(TemporarySuffix)) return std::nullopt;
+  entry = entry.substr(1, entry.size() - 1 - TemporarySuffix.size());
+  const std::size_t dot = entry.rfind('.');
+  const std::size_t dash = entry.rfind('-');
+  if (dot == std::string_view::npos || dash == std::string_view::npos || dash < dot) return std::nullopt;
+  if (!names.contains(entry.substr(0, dot))) return std::nullopt;
+  const auto isNumber = [](std::string_view digits) {
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::string_view pid = entry.substr(dot + 1, dash - dot - 1);
+  if (!isNumber(pid) || !isNumber(entry.substr(dash + 1))) return std::nullopt;
+  pid_t writer = 0;
+  if (std::from_chars(pid.data(), pid.data() + pid.size(), writer).ec != std::errc() || writer <= 0)
+    return std::nullopt;
+  return writer;
+}
+
+// Only a process that surely no longer exists: one that belongs to another
+// user still answers, with EPERM.
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A directory the batch writes into: its own, or one a link leads to.
+struct TargetDirectory {
+  FileHandle Handle;
+  dev_t Device;
+  ino_t Inode;
+};
+
+// One request, checked, on its way to disk.
+struct PlannedFile {
+  std::size_t Directory = 0;           // of the batch's directories
+  std::string Name;                    // the file's name in it
+  std::string Shown;                   // its name in the batch's own directory
+  std::optional<struct stat> Earlier;  // the file it replaces
+  bool ReplacesLink = false;           // a link that leads to no file
+  bool FlushAlone = false;             // the only file of the batch on its file system
+  std::string Temporary;               // while one exists
+};
+
+class BatchWriter {
+ public:
+  explicit BatchWriter(std::span<const SaveRequest> requests) : requests_(requests) {}
+
+  BatchSave Run(const std::string& directory) {
+    FileHandle own(Files().OpenDirectory(AT_FDCWD, directory));
+    if (!own.IsOpen() || !AddDirectory(std::move(own))) {
+      Fail(std::nullopt, SaveStep::Directory, errno);
+      return std::move(result_);
+    }
+    files_.resize(requests_.size());
+    for (std::size_t i = 0; i < requests_.size(); ++i)
+      if (!Plan(i)) return std::move(result_);
+    ChooseFlushes();
+    RemoveLeftovers();
+    bool written = true;
+    for (std::size_t i = 0; written && i < requests_.size(); ++i) written = WriteTemporary(i);
+    if (!written || !FlushTemporaries()) {
+      RemoveTemporaries();
+      return std::move(result_);
+    }
+    RenameAll();
+    return std::move(result_);
+  }
+
+ private:
+  int Fd(std::size_t directory) const { return directories_[directory].Handle.Fd(); }
+
+  bool Fail(std::optional<std::size_t> request, SaveStep step, int error) {
+    result_.Error = Failure::NotSaved;
+    result_.FailedRequest = request;
+    result_.FailedStep = step;
+    result_.SystemError = error;
+    return false;
+  }
+
+  // The index of the directory, one of the batch's already when it is the same.
+  std::optional<std::size_t> AddDirectory(FileHandle handle) {
+    struct stat info;
+    if (Files().StatOpen(handle.Fd(), info) != 0) return std::nullopt;
+    for (std::size_t i = 0; i < directories_.size(); ++i)
+      if (directories_[i].Device == info.st_dev && directories_[i].Inode == info.st_ino) return i;
+    directories_.push_back({.Handle = std::move(handle), .Device = info.st_dev, .Inode = info.st_ino});
+    return directories_.size() - 1;
+  }
+
+  bool Plan(std::size_t request) {
+    const SaveRequest& wanted = requests_[request];
+    if (!UsableBaseName(wanted.BaseName)) return Fail(request, SaveStep::Name, 0);
+    const std::string name = DataFileName(wanted.BaseName);
+    PlannedFile& file = files_[request];
+    file.Shown = FindNameIgnoringCase(Fd(0), name).value_or(name);
+    if (!Locate(request, file)) return false;
+    if (file.Earlier) {
+      if (!S_ISREG(file.Earlier->st_mode)) return Fail(request, SaveStep::NotAFile, 0);
+      if (!wanted.MayReplace) return Fail(request, SaveStep::Exists, 0);
+      // Root may write any file, so a file without a write bit for anyone
+      // counts as read-only whoever runs the program.
+      if ((file.Earlier->st_mode & 0222) == 0 || !Files().MayWrite(Fd(file.Directory), file.Name))
+        return Fail(request, SaveStep::ReadOnly, 0);
+    } else if (file.ReplacesLink && !wanted.MayReplace) {
+      return Fail(request, SaveStep::Exists, 0);
+    }
+    if (!targets_.emplace(file.Directory, file.Name).second) return Fail(request, SaveStep::SameFile, 0);
+    return true;
+  }
+
+  // A rename over a symbolic link would replace the link, so the file it
+  // leads to is the one renamed over, from within its own directory. Each
+  // link is read and its directory opened relative to the one it lies in, so
+  // no path ever grows with the depth of the directories.
+  bool Locate(std::size_t request, PlannedFile& file) {
+    std::size_t directory = 0;
+    std::string name = file.Shown;
+    file.Name = file.Shown;
+    for (int links = 0; links <= MaxLinks; ++links) {
+      struct stat info;
+      if (Files().StatAt(Fd(directory), name, info, /*followLink=*/false) != 0) {
+        if (errno != ENOENT) return Fail(request, SaveStep::Directory, errno);
+        file.ReplacesLink = links > 0;  // the new file then takes the link's place
+        return true;
+      }
+      if (!S_ISLNK(info.st_mode)) {
+        file.Directory = directory;
+        file.Name = std::move(name);
+        file.Earlier = info;
+        return true;
+      }
+      std::string target;
+      if (Files().ReadLink(Fd(directory), name, target) != 0) return Fail(request, SaveStep::Directory, errno);
+      const std::size_t slash = target.rfind('/');
+      name = slash == std::string::npos ? target : target.substr(slash + 1);
+      if (name.empty() || name == "." || name == "..") return Fail(request, SaveStep::NotAFile, 0);
+      if (slash == std::string::npos) continue;
+      FileHandle opened(Files().OpenDirectory(Fd(directory), slash == 0 ? "/" : target.substr(0, slash)));
+      if (!opened.IsOpen()) {
+        if (errno != ENOENT && errno != ENOTDIR) return Fail(request, SaveStep::Directory, errno);
+        file.ReplacesLink = true;
+        return true;
+      }
+      const std::optional<std::size_t> added = AddDirectory(std::move(opened));
+      if (!added) return Fail(request, SaveStep::Directory, errno);
+      directory = *added;
+    }
+    return Fail(request, SaveStep::Directory, ELOOP);
+  }
+
+  // One flush of a whole file system costs about what one file's does, so it
+  // pays where the batch puts more than one file.
+  void ChooseFlushes() {
+    std::map<dev_t, int> onDevice;
+    for (const PlannedFile& file : files_) ++onDevice[directories_[file.Directory].Device];
+    for (PlannedFile& file : files_) file.FlushAlone = onDevice[directories_[file.Directory].Device] == 1;
+  }
+
+  // Every killed save would otherwise leave its temporary file for good. Only
+  // this user's regular files of the batch's targets, and only where the
+  // writer is gone: a live one is still saving. One listing per directory.
+  void RemoveLeftovers() {
+    for (std::size_t d = 0; d < directories_.size(); ++d) {
+      std::unordered_set<std::string_view> names;
+      for (const PlannedFile& file : files_)
+        if (file.Directory == d) names.insert(file.Name);
+      if (names.empty()) continue;
+      std::vector<std::string> leftovers;
+      (void)ForEachName(Fd(d), [&](const char* entry) {
+        const std::optional<pid_t> writer = TemporaryWriter(entry, names);
+        if (writer && ProcessIsGone(*writer)) leftovers.emplace_back(entry);
+        return true;
+      });
+      for (const std::string& leftover : leftovers) {
+        struct stat info;
+        if (Files().StatAt(Fd(d), leftover, info, /*followLink=*/false) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+          (void)Files().Remove(Fd(d), leftover);
+      }
+    }
+  }
+
+  // Created exclusively: an existing name is never reused.
+  FileHandle CreateTemporary(PlannedFile& file) {
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = TemporaryName(file.Name, ::getpid(), serial++);
+      FileHandle handle(Files().CreateExclusive(Fd(file.Directory), name, 0666));
+      if (handle.IsOpen()) file.Temporary = std::move(name);
+      if (handle.IsOpen() || errno != EEXIST) return handle;
+    }
+    return FileHandle();
+  }
+
+  bool WriteTemporary(std::size_t request) {
+    PlannedFile& file = files_[request];
+    FileHandle handle = CreateTemporary(file);
+    if (!handle.IsOpen()) return Fail(request, SaveStep::Create, errno);
+    const auto failed = [&](SaveStep step) {
+      const int error = errno;
+      (void)handle.Close();
+      return Fail(request, step, error);
+    };
+    // The owner first: a change of owner may clear mode bits.
+    if (file.Earlier && (Files().ChangeOwner(handle.Fd(), file.Earlier->st_uid, file.Earlier->st_gid) != 0 ||
+                         Files().ChangeMode(handle.Fd(), file.Earlier->st_mode & 0777) != 0))
+      return failed(SaveStep::Write);
+    if (!handle.WriteAll(EncodeRecord(requests_[request].Record))) return failed(SaveStep::Write);
+    if (file.FlushAlone && Files().SyncFile(handle.Fd()) != 0) return failed(SaveStep::Flush);
+    if (!handle.Close()) return Fail(request, SaveStep::Write, errno);
+    return true;
+  }
+
+  // Where one flush of a file system fails, each of its files is flushed by
+  // itself, so that the failure names the file it concerns.
+  bool FlushTemporaries() {
+    std::set<dev_t> flushed;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      const PlannedFile& file = files_[i];
+      const TargetDirectory& directory = directories_[file.Directory];
+      if (file.FlushAlone || flushed.contains(directory.Device)) continue;
+      if (Files().SyncFileSystem(directory.Handle.Fd()) == 0) {
+        flushed.insert(directory.Device);
+        continue;
+      }
+      for (std::size_t j = i; j < files_.size(); ++j) {
+        const PlannedFile& each = files_[j];
+        if (directories_[each.Directory].Device != directory.Device) continue;
+        FileHandle handle(Files().OpenForReading(Fd(each.Directory), each.Temporary));
+        if (!handle.IsOpen() || Files().SyncFile(handle.Fd()) != 0) return Fail(j, SaveStep::Flush, errno);
+        if (!handle.Close()) return Fail(j, SaveStep::Flush, errno);
+      }
+      flushed.insert(directory.Device);
+    }
+    return true;
+  }
+
+  // The renames are the commit. A directory flush that fails afterwards
+  // cannot undo them, and the files are whole either way.
+  void RenameAll() {
+    std::set<std::size_t> renamedInto;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      PlannedFile& file = files_[i];
+      if (Files().Rename(Fd(file.Directory), file.Temporary, file.Name) != 0) {
+        Fail(i, SaveStep::Rename, errno);
+        RemoveTemporaries();
+        break;
+      }
+      file.Temporary.clear();
+      renamedInto.insert(file.Directory);
+      result_.Saved.push_back({.Name = file.Shown, .Replaced = file.Earlier.has_value() || file.ReplacesLink});
+    }
+    for (const std::size_t directory : renamedInto) (void)Files().SyncDirectory(Fd(directory));
+  }
+
+  void RemoveTemporaries() {
+    for (PlannedFile& file : files_)
+      if (!file.Temporary.empty()) {
+        (void)Files().Remove(Fd(file.Directory), file.Temporary);
+        file.Temporary.clear();
+      }
+  }
+
+  std::span<const SaveRequest> requests_;
+  std::vector<TargetDirectory> directories_;  // the batch's own first
+  std::vector<PlannedFile> files_;            // one for each request
+  std::set<std::pair<std::size_t, std::string>> targets_;
+  BatchSave result_;
+};
+
+// The last record of the regular file BASENAME.kv in the open directory dir,
+// matched without regard to case; nullopt for an empty file.
+Result<std::optional<CompanyRecord>> ReadLastRecord(int dir, std::string_view baseName) {
   if (!UsableBaseName(baseName)) return {.Error = Failure::NotFound};
-  const std::optional<std::string> name = FindNameIgnoringCase(directory, DataFileName(baseName));
+  const std::optional<std::string> name = FindNameIgnoringCase(dir, DataFileName(baseName));
   if (!name) return {.Error = Failure::NotFound};
-  FileHandle file(Files().OpenForReading(directory == "." ? *name : directory + "/" + *name));
+  FileHandle file(Files().OpenForReading(dir, *name));
   if (!file.IsOpen()) return {.Error = Failure::NotFound};
   struct stat info;
   if (Files().StatOpen(file.Fd(), info) != 0) return {.Error = Failure::BadData};
   if (!S_ISREG(info.st_mode)) return {.Error = Failure::NotFound};
-
-  std::optional<std::vector<std::uint8_t>> bytes = file.ReadToEnd();
-  if (!bytes || !file.Close()) return {.Error = Failure::BadData};
-  return {.Value = std::move(*bytes)};
+  // The length the file claims decides, not what reading it would give: a
+  // kernel file that says 0 is empty however much it would produce.
+  const Result<std::optional<std::uint64_t>> last = LastRecordOffset(std::uint64_t(info.st_size));
+  if (!last.Ok()) return {.Error = last.Error};
+  if (!last.Value) return {};
+  RecordBytes bytes;
+  if (!file.ReadAllAt(bytes, off_t(*last.Value)) || !file.Close()) return {.Error = Failure::BadData};
+  return {.Value = DecodeRecord(bytes)};
 }
 
 }  // namespace
 
-Failure SaveCompanyFile(std::string_view baseName) {
-  if (!UsableBaseName(baseName)) return Failure::NotSaved;
-  const std::string wanted = DataFileName(baseName);
-  const Result<SaveTarget> target = FindSaveTarget(FindNameIgnoringCase(wanted).value_or(wanted));
-  if (!target.Ok()) return target.Error;
-
-  std::string tempPath;
-  FileHandle file = CreateTemporary(target.Value.Path, tempPath);
-  if (!file.IsOpen()) return Failure::NotSaved;
-  const std::optional<mode_t> keepMode = target.Value.KeepMode;
-  const bool inPlace = (!keepMode || Files().ChangeMode(file.Fd(), *keepMode) == 0) &&
-                       file.WriteAll(EncodeRecord(CurrentCompany)) && Files().SyncFile(file.Fd()) == 0 &&
-                       file.Close() && Files().Rename(tempPath, target.Value.Path) == 0;
-  if (!inPlace) {
-    (void)file.Close();
-    Files().Remove(tempPath);
-    return Failure::NotSaved;
+std::string_view SaveStepText(SaveStep step) {
+  switch (step) {
+    case SaveStep::None: return "saved";
+    case SaveStep::Name: return "is not a usable name";
+    case SaveStep::Exists: return "exists";
+    case SaveStep::ReadOnly: return "is read-only";
+    case SaveStep::NotAFile: return "is not a regular file";
+    case SaveStep::SameFile: return "is named twice";
+    case SaveStep::Directory: return "cannot be looked up";
+    case SaveStep::Create: return "cannot be created";
+    case SaveStep::Write: return "cannot be written";
+    case SaveStep::Flush: return "cannot be flushed to disk";
+    case SaveStep::Rename: return "cannot be put in place";
   }
-  // The new file is in place, but after a failed flush nobody can promise
-  // that it survives a crash.
-  return Files().SyncDirectory(target.Value.Directory) == 0 ? Failure::None : Failure::NotSaved;
+  return "";
+}
+
+BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests) {
+  return BatchWriter(requests).Run(directory);
+}
+
+Failure SaveCompanyFile(std::string_view baseName) {
+  const SaveRequest request{.BaseName = std::string(baseName), .Record = CurrentCompany, .MayReplace = true};
+  return SaveCompanyFiles(".", std::span(&request, 1)).Error;
 }
 
 Failure ReadCompanyFile(std::string_view baseName) {
-  const Result<std::vector<std::uint8_t>> bytes = ReadDataFile(".", baseName);
-  if (!bytes.Ok()) return bytes.Error;
-  const Result<CompanyRecord> parsed = ParseDataFile(bytes.Value, CurrentCompany);
-  if (!parsed.Ok()) return parsed.Error;
-  CurrentCompany = parsed.Value;
+  FileHandle dir(Files().OpenDirectory(AT_FDCWD, "."));
+  if (!dir.IsOpen()) return Failure::NotFound;
+  const Result<std::optional<CompanyRecord>> read = ReadLastRecord(dir.Fd(), baseName);
+  if (!read.Ok()) return read.Error;
+  if (read.Value) CurrentCompany = *read.Value;
   return Failure::None;
 }
 
 Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName) {
-  const Result<std::vector<std::uint8_t>> bytes = ReadDataFile(directory, baseName);
-  if (!bytes.Ok()) return {.Error = bytes.Error};
-  if (bytes.Value.empty()) return {.Error = Failure::BadData};
-  return ParseDataFile(bytes.Value, {});
+  FileHandle dir(Files().OpenDirectory(AT_FDCWD, directory));
+  if (!dir.IsOpen()) return {.Error = Failure::NotFound};
+  const Result<std::optional<CompanyRecord>> read = ReadLastRecord(dir.Fd(), baseName);
+  if (!read.Ok()) return {.Error = read.Error};
+  if (!read.Value) return {.Error = Failure::BadData};
+  return {.Value = *read.Value};
 }
 
-Result<CompanyRecord> ParseDataFile(std::span<const std::uint8_t> bytes, const CompanyRecord& previous) {
-  if (bytes.size() % RecordSize != 0) return {.Error = Failure::BadData};
-  if (bytes.empty()) return {.Value = previous};
-  return {.Value = DecodeRecord(bytes.last<RecordSize>())};
+Result<std::optional<std::uint64_t>> LastRecordOffset(std::uint64_t length) {
+  if (length % RecordSize != 0) return {.Error = Failure::BadData};
+  if (length == 0) return {};
+  return {.Value = length - RecordSize};
 }

@@ -1,12 +1,15 @@
 #pragma once
-// The record of the running program and its data file NAME.KV in the current
-// directory: the atomic save, the read and the file's format as bytes. What
-// the user is told about a failure is left to the screens.
+// The record of the running program and its data files NAME.KV: the atomic
+// save of one file or of a batch, the read, and the file's length rule. What
+// the user is told about a failure is left to the callers.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "company/company_record.h"
 #include "screen/result.h"
@@ -14,19 +17,79 @@
 // The one company the program holds; all zero until the first entry or retrieval.
 extern CompanyRecord CurrentCompany;
 
-// Stores CurrentCompany as the only record of BASENAME.KV, the base name
-// upper-cased, or of the file whose name matches that without regard to case,
-// under its own name. The file is replaced whole or not at all: NotSaved leaves
-// any earlier file as it was, except after a failed flush of the directory,
-// when the new file is in place whole but not known to be on disk. A read-only
-// file is never replaced; a name with '/' or an empty one is refused.
+// One file of a save: Record becomes the only record of BASENAME.KV, the base
+// name upper-cased, or of the regular file whose name matches that without
+// regard to case, under its own name.
+struct SaveRequest {
+  std::string BaseName;  // 1 or more characters, no '/' (no ".KV": it is added)
+  CompanyRecord Record;
+  bool MayReplace = true;  // false: a file of the name that already exists is a failure
+};
+
+// What stopped a save. The refusals (Name to SameFile) are found before
+// anything is written; the others are calls that failed.
+enum class SaveStep {
+  None,
+  Name,       // empty, or holds '/' or a NUL
+  Exists,     // the file exists and the request may not replace it
+  ReadOnly,   // the file has no write bit for anyone, or this user may not write it
+  NotAFile,   // a directory or other non-regular file has the name
+  SameFile,   // an earlier request of the batch names the same file
+  Directory,  // the directory (or one a link leads to) cannot be opened or looked into
+  Create,     // the temporary file cannot be created
+  Write,      // writing or closing it, or giving it the earlier file's mode, owner and group
+  Flush,      // it could not be flushed to disk
+  Rename,     // the rename over the data file failed
+};
+
+// A few words for the step, to follow a file name: "exists", "is read-only".
+std::string_view SaveStepText(SaveStep step);
+
+struct SavedFile {
+  std::string Name;  // as it stands in the directory: "ACME.KV", or the case-blind match "acme.kv"
+  bool Replaced;     // an earlier file was replaced (false: created)
+};
+
+struct [[nodiscard]] BatchSave {
+  Failure Error = Failure::None;  // None or NotSaved
+  // On None, every request's file, in request order. On NotSaved, the files
+  // already renamed into place when the failure came (empty for every failure
+  // before the renames, which leaves the directory as it was).
+  std::vector<SavedFile> Saved;
+  std::optional<std::size_t> FailedRequest;  // the request that failed, when one did
+  SaveStep FailedStep = SaveStep::None;
+  int SystemError = 0;  // errno of the call that failed; 0 for a refusal
+};
+
+// Saves every request into directory (relative to the current directory, or
+// absolute), all or nothing up to the renames:
+//  1. every request is checked (name, existing file, links followed to the
+//     file they lead to, no two requests naming one file);
+//  2. leftover temporary files of these targets whose writer is dead are removed;
+//  3. each record is written to a hidden temporary file beside its target,
+//     created exclusively, with the mode, owner and group of the file it replaces;
+//  4. all of them are flushed: once per file system holding more than one of
+//     them (a per-file flush where that fails), a lone file by itself;
+//  5. they are renamed over their targets in request order;
+//  6. each directory renamed into is flushed once.
+// A failure before step 5 removes every temporary file and leaves the
+// directories as they were. A failed rename stops there: Saved names the files
+// replaced before it, and the others are untouched. The renames are the
+// commit: a failed directory flush after them is still None.
+// A link to a missing file is replaced by the new file; a read-only file is
+// never replaced.
+BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests);
+
+// Stores CurrentCompany in the current directory as SaveCompanyFiles stores
+// one request that may replace. NotSaved leaves any earlier file as it was.
 [[nodiscard]] Failure SaveCompanyFile(std::string_view baseName);
 
-// Opens, for reading only, the file BASENAME.kv matched without regard to case
-// (the upper-case name first) and puts its last record into CurrentCompany.
-// NotFound: no such regular file, or it cannot be opened. BadData: its length
-// is not a whole number of records, or a read failed. CurrentCompany changes
-// only on None, and not at all for an empty file.
+// Opens, for reading only, the regular file BASENAME.kv matched without regard
+// to case (the upper-case name first) and puts its last record into
+// CurrentCompany. NotFound: no such regular file, or it cannot be opened.
+// BadData: its length is not a whole number of records, or the read failed.
+// CurrentCompany changes only on None, and not at all for an empty file.
+// Only the last record is read, so a huge file costs what a small one does.
 [[nodiscard]] Failure ReadCompanyFile(std::string_view baseName);
 
 // The last record of the file BASENAME.kv in directory, matched the same way,
@@ -34,7 +97,6 @@ extern CompanyRecord CurrentCompany;
 // which holds no company. CurrentCompany is not touched.
 Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName);
 
-// A data file's bytes as the record they leave: the last of its records,
-// previous when there are none, BadData when the length is not a multiple of
-// RecordSize.
-Result<CompanyRecord> ParseDataFile(std::span<const std::uint8_t> bytes, const CompanyRecord& previous);
+// Where the last record of a data file of length bytes begins: nullopt for an
+// empty file, BadData when the length is not a whole number of records.
+Result<std::optional<std::uint64_t>> LastRecordOffset(std::uint64_t length);

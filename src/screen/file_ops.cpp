@@ -17,48 +17,72 @@ int Fail(int error) {
   return -1;
 }
 
-}  // namespace
-
-int PosixFileOps::CreateExclusive(const std::string& path, mode_t mode) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+bool IsRegularFile(int dir, const char* name) {
+  struct stat info;
+  return ::fstatat(dir, name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-int PosixFileOps::OpenForReading(const std::string& path) {
-  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}  // namespace
+
+int PosixFileOps::OpenDirectory(int at, const std::string& path) {
+  return ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int PosixFileOps::CreateExclusive(int dir, const std::string& name, mode_t mode) {
+  return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+}
+
+int PosixFileOps::OpenForReading(int dir, const std::string& name) {
+  return ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 ssize_t PosixFileOps::Write(int fd, std::span<const std::uint8_t> bytes) {
   return ::write(fd, bytes.data(), bytes.size());
 }
 
-ssize_t PosixFileOps::Read(int fd, std::span<std::uint8_t> buffer) { return ::read(fd, buffer.data(), buffer.size()); }
+ssize_t PosixFileOps::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
+  return ::pread(fd, buffer.data(), buffer.size(), offset);
+}
 
 int PosixFileOps::ChangeMode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 
+int PosixFileOps::ChangeOwner(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+
 int PosixFileOps::SyncFile(int fd) { return ::fsync(fd); }
+
+int PosixFileOps::SyncFileSystem(int fd) { return ::syncfs(fd); }
 
 int PosixFileOps::Close(int fd) { return ::close(fd); }
 
-int PosixFileOps::Rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
-
-int PosixFileOps::SyncDirectory(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return Fail(error);
-  }
-  return ::close(fd);
+int PosixFileOps::Rename(int dir, const std::string& from, const std::string& to) {
+  return ::renameat(dir, from.c_str(), dir, to.c_str());
 }
 
-int PosixFileOps::Stat(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info); }
+int PosixFileOps::SyncDirectory(int dir) { return ::fsync(dir); }
+
+int PosixFileOps::StatAt(int dir, const std::string& name, struct stat& info, bool followLink) {
+  return ::fstatat(dir, name.c_str(), &info, followLink ? 0 : AT_SYMLINK_NOFOLLOW);
+}
 
 int PosixFileOps::StatOpen(int fd, struct stat& info) { return ::fstat(fd, &info); }
 
-int PosixFileOps::Remove(const std::string& path) { return ::unlink(path.c_str()); }
+int PosixFileOps::ReadLink(int dir, const std::string& name, std::string& target) {
+  // A link's size is what lstat says, but it can change under us: grow until the target fits.
+  for (std::size_t size = 256;; size *= 2) {
+    target.resize(size);
+    const ssize_t got = ::readlinkat(dir, name.c_str(), target.data(), size);
+    if (got < 0) return -1;
+    if (std::size_t(got) < size) {
+      target.resize(std::size_t(got));
+      return 0;
+    }
+    if (size >= (1u << 20)) return Fail(ENAMETOOLONG);
+  }
+}
 
-bool PosixFileOps::MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+int PosixFileOps::Remove(int dir, const std::string& name) { return ::unlinkat(dir, name.c_str(), 0); }
+
+bool PosixFileOps::MayWrite(int dir, const std::string& name) { return ::faccessat(dir, name.c_str(), W_OK, 0) == 0; }
 
 FileOps& Files() { return *installed; }
 
@@ -66,17 +90,23 @@ ScopedFileOps::ScopedFileOps(FileOps& ops) : previous_(installed) { installed = 
 
 ScopedFileOps::~ScopedFileOps() { installed = previous_; }
 
-int FailingFileOps::CreateExclusive(const std::string& path, mode_t mode) {
-  return failing_ == FileStep::Create ? Fail(ENOSPC) : PosixFileOps::CreateExclusive(path, mode);
+bool FailingFileOps::Fails(FileStep step) { return step == failing_ && ++calls_ >= fromCall_; }
+
+int FailingFileOps::OpenDirectory(int at, const std::string& path) {
+  return Fails(FileStep::OpenDirectory) ? Fail(EACCES) : PosixFileOps::OpenDirectory(at, path);
 }
 
-int FailingFileOps::OpenForReading(const std::string& path) {
-  return failing_ == FileStep::Open ? Fail(EACCES) : PosixFileOps::OpenForReading(path);
+int FailingFileOps::CreateExclusive(int dir, const std::string& name, mode_t mode) {
+  return Fails(FileStep::Create) ? Fail(ENOSPC) : PosixFileOps::CreateExclusive(dir, name, mode);
+}
+
+int FailingFileOps::OpenForReading(int dir, const std::string& name) {
+  return Fails(FileStep::Open) ? Fail(EACCES) : PosixFileOps::OpenForReading(dir, name);
 }
 
 ssize_t FailingFileOps::Write(int fd, std::span<const std::uint8_t> bytes) {
-  if (failing_ == FileStep::Write) return Fail(EIO);
-  if (failing_ == FileStep::ShortWrite) {
+  if (Fails(FileStep::Write)) return Fail(EIO);
+  if (Fails(FileStep::ShortWrite)) {
     if (wroteShort_) return Fail(ENOSPC);
     wroteShort_ = true;
     return PosixFileOps::Write(fd, bytes.first(bytes.size() / 2));
@@ -84,35 +114,47 @@ ssize_t FailingFileOps::Write(int fd, std::span<const std::uint8_t> bytes) {
   return PosixFileOps::Write(fd, bytes);
 }
 
-ssize_t FailingFileOps::Read(int fd, std::span<std::uint8_t> buffer) {
-  return failing_ == FileStep::Read ? Fail(EIO) : PosixFileOps::Read(fd, buffer);
+ssize_t FailingFileOps::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
+  return Fails(FileStep::Read) ? Fail(EIO) : PosixFileOps::ReadAt(fd, buffer, offset);
 }
 
 int FailingFileOps::ChangeMode(int fd, mode_t mode) {
-  return failing_ == FileStep::ChangeMode ? Fail(EPERM) : PosixFileOps::ChangeMode(fd, mode);
+  return Fails(FileStep::ChangeMode) ? Fail(EPERM) : PosixFileOps::ChangeMode(fd, mode);
 }
 
-int FailingFileOps::SyncFile(int fd) { return failing_ == FileStep::SyncFile ? Fail(EIO) : PosixFileOps::SyncFile(fd); }
+int FailingFileOps::ChangeOwner(int fd, uid_t owner, gid_t group) {
+  return Fails(FileStep::ChangeOwner) ? Fail(EPERM) : PosixFileOps::ChangeOwner(fd, owner, group);
+}
+
+int FailingFileOps::SyncFile(int fd) { return Fails(FileStep::SyncFile) ? Fail(EIO) : PosixFileOps::SyncFile(fd); }
+
+int FailingFileOps::SyncFileSystem(int fd) {
+  return Fails(FileStep::SyncFileSystem) ? Fail(EIO) : PosixFileOps::SyncFileSystem(fd);
+}
 
 int FailingFileOps::Close(int fd) {
   const int closed = PosixFileOps::Close(fd);
-  return failing_ == FileStep::Close ? Fail(EIO) : closed;
+  return Fails(FileStep::Close) ? Fail(EIO) : closed;
 }
 
-int FailingFileOps::Rename(const std::string& from, const std::string& to) {
-  return failing_ == FileStep::Rename ? Fail(EIO) : PosixFileOps::Rename(from, to);
+int FailingFileOps::Rename(int dir, const std::string& from, const std::string& to) {
+  return Fails(FileStep::Rename) ? Fail(EIO) : PosixFileOps::Rename(dir, from, to);
 }
 
-int FailingFileOps::SyncDirectory(const std::string& path) {
-  return failing_ == FileStep::SyncDirectory ? Fail(EIO) : PosixFileOps::SyncDirectory(path);
+int FailingFileOps::SyncDirectory(int dir) {
+  return Fails(FileStep::SyncDirectory) ? Fail(EIO) : PosixFileOps::SyncDirectory(dir);
 }
 
-int FailingFileOps::Stat(const std::string& path, struct stat& info) {
-  return failing_ == FileStep::Stat ? Fail(EIO) : PosixFileOps::Stat(path, info);
+int FailingFileOps::StatAt(int dir, const std::string& name, struct stat& info, bool followLink) {
+  return Fails(FileStep::Stat) ? Fail(EIO) : PosixFileOps::StatAt(dir, name, info, followLink);
 }
 
 int FailingFileOps::StatOpen(int fd, struct stat& info) {
-  return failing_ == FileStep::Stat ? Fail(EIO) : PosixFileOps::StatOpen(fd, info);
+  return Fails(FileStep::Stat) ? Fail(EIO) : PosixFileOps::StatOpen(fd, info);
+}
+
+int FailingFileOps::ReadLink(int dir, const std::string& name, std::string& target) {
+  return Fails(FileStep::ReadLink) ? Fail(EIO) : PosixFileOps::ReadLink(dir, name, target);
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
@@ -138,16 +180,15 @@ bool FileHandle::WriteAll(std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-std::optional<std::vector<std::uint8_t>> FileHandle::ReadToEnd() {
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[4096];
-  for (;;) {
-    const ssize_t got = Files().Read(fd_, chunk);
+bool FileHandle::ReadAllAt(std::span<std::uint8_t> buffer, off_t offset) {
+  while (!buffer.empty()) {
+    const ssize_t got = Files().ReadAt(fd_, buffer, offset);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (got <= 0) return false;
+    buffer = buffer.subspan(std::size_t(got));
+    offset += got;
   }
+  return true;
 }
 
 bool FileHandle::Close() {
@@ -165,16 +206,32 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<std::string> FindNameIgnoringCase(std::string_view name) { return FindNameIgnoringCase(".", name); }
+bool ForEachName(int dir, const std::function<bool(const char* name)>& onName) {
+  // A copy of the descriptor, not a new open of the directory: the listing
+  // must not be one more open of it, and it starts from the top whatever an
+  // earlier listing through the same descriptor left behind.
+  const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(copy), &::closedir);
+  if (!listing) {
+    ::close(copy);
+    return false;
+  }
+  ::rewinddir(listing.get());
+  while (const dirent* entry = ::readdir(listing.get()))
+    if (!onName(entry->d_name)) break;
+  return true;
+}
 
-std::optional<std::string> FindNameIgnoringCase(const std::string& directory, std::string_view name) {
-  const std::string exact(name);
-  struct stat info;
-  if (::lstat((directory + "/" + exact).c_str(), &info) == 0) return exact;
-
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), &::closedir);
-  if (!dir) return std::nullopt;
-  while (const dirent* entry = ::readdir(dir.get()))
-    if (EqualIgnoringCase(entry->d_name, name)) return std::string(entry->d_name);
-  return std::nullopt;
+std::optional<std::string> FindNameIgnoringCase(int dir, std::string_view name) {
+  std::string found(name);
+  if (IsRegularFile(dir, found.c_str())) return found;
+  found.clear();
+  ForEachName(dir, [&](const char* entry) {
+    if (!EqualIgnoringCase(entry, name) || !IsRegularFile(dir, entry)) return true;
+    found = entry;
+    return false;
+  });
+  if (found.empty()) return std::nullopt;
+  return found;
 }

@@ -1,58 +1,72 @@
 #pragma once
 // The file-system seam: data files are read and written through one installed
 // FileOps, so that a test can make any step fail. Also the open-file handle and
-// the case-blind name lookup of the current directory.
+// the case-blind name lookup inside an open directory.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Each call returns what its POSIX counterpart returns and sets errno alike.
+// Names are taken relative to an open directory, never as absolute paths, so
+// that nothing depends on how deep that directory lies.
 class FileOps {
  public:
   virtual ~FileOps() = default;
+  // Opens a directory for the calls below; path is relative to the directory
+  // at (AT_FDCWD: the current one).
+  virtual int OpenDirectory(int at, const std::string& path) = 0;
   // Creates a new file for writing only; fails when the name exists (a link included).
-  virtual int CreateExclusive(const std::string& path, mode_t mode) = 0;
+  virtual int CreateExclusive(int dir, const std::string& name, mode_t mode) = 0;
   // Opens for reading only, without blocking on a pipe or device that has no writer.
-  virtual int OpenForReading(const std::string& path) = 0;
+  virtual int OpenForReading(int dir, const std::string& name) = 0;
   virtual ssize_t Write(int fd, std::span<const std::uint8_t> bytes) = 0;
-  virtual ssize_t Read(int fd, std::span<std::uint8_t> buffer) = 0;
+  virtual ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) = 0;
   virtual int ChangeMode(int fd, mode_t mode) = 0;
+  virtual int ChangeOwner(int fd, uid_t owner, gid_t group) = 0;
   virtual int SyncFile(int fd) = 0;
+  // Flushes every file of the file system that holds fd, in one call.
+  virtual int SyncFileSystem(int fd) = 0;
   // The descriptor is released even when this fails.
   virtual int Close(int fd) = 0;
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Rename(int dir, const std::string& from, const std::string& to) = 0;
   // Makes the directory's entries (a rename into it) durable.
-  virtual int SyncDirectory(const std::string& path) = 0;
-  virtual int Stat(const std::string& path, struct stat& info) = 0;  // follows links
+  virtual int SyncDirectory(int dir) = 0;
+  virtual int StatAt(int dir, const std::string& name, struct stat& info, bool followLink) = 0;
   virtual int StatOpen(int fd, struct stat& info) = 0;
-  virtual int Remove(const std::string& path) = 0;
+  // The target of the symbolic link name, whatever its length.
+  virtual int ReadLink(int dir, const std::string& name, std::string& target) = 0;
+  virtual int Remove(int dir, const std::string& name) = 0;
   // Whether this process may write the file. Root passes whatever the mode
   // bits say, so callers that mean "read-only" test the bits as well.
-  virtual bool MayWrite(const std::string& path) = 0;
+  virtual bool MayWrite(int dir, const std::string& name) = 0;
 };
 
 class PosixFileOps : public FileOps {
  public:
-  int CreateExclusive(const std::string& path, mode_t mode) override;
-  int OpenForReading(const std::string& path) override;
+  int OpenDirectory(int at, const std::string& path) override;
+  int CreateExclusive(int dir, const std::string& name, mode_t mode) override;
+  int OpenForReading(int dir, const std::string& name) override;
   ssize_t Write(int fd, std::span<const std::uint8_t> bytes) override;
-  ssize_t Read(int fd, std::span<std::uint8_t> buffer) override;
+  ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override;
   int ChangeMode(int fd, mode_t mode) override;
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override;
   int SyncFile(int fd) override;
+  int SyncFileSystem(int fd) override;
   int Close(int fd) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int SyncDirectory(const std::string& path) override;
-  int Stat(const std::string& path, struct stat& info) override;
+  int Rename(int dir, const std::string& from, const std::string& to) override;
+  int SyncDirectory(int dir) override;
+  int StatAt(int dir, const std::string& name, struct stat& info, bool followLink) override;
   int StatOpen(int fd, struct stat& info) override;
-  int Remove(const std::string& path) override;
-  bool MayWrite(const std::string& path) override;
+  int ReadLink(int dir, const std::string& name, std::string& target) override;
+  int Remove(int dir, const std::string& name) override;
+  bool MayWrite(int dir, const std::string& name) override;
 };
 
 // The installed file operations: POSIX unless a ScopedFileOps is alive.
@@ -70,32 +84,59 @@ class ScopedFileOps {
   FileOps* previous_;
 };
 
-enum class FileStep { Create, ChangeMode, Write, ShortWrite, SyncFile, Close, Rename, SyncDirectory, Open, Read, Stat };
+enum class FileStep {
+  OpenDirectory,
+  Create,
+  ChangeMode,
+  ChangeOwner,
+  Write,
+  ShortWrite,
+  SyncFile,
+  SyncFileSystem,
+  Close,
+  Rename,
+  SyncDirectory,
+  Open,
+  Read,
+  Stat,
+  ReadLink,
+};
 
 // For tests: POSIX, except that one step fails the way a failing or full disk
-// makes it fail. ShortWrite stores half of the first write's bytes and then
-// refuses the rest with ENOSPC; Close releases the descriptor and reports EIO.
+// makes it fail, from its fromCall-th call on (the first by default), so that
+// a later file of a batch can fail after earlier ones went through.
+// ShortWrite stores half of the first write's bytes and then refuses the rest
+// with ENOSPC; Close releases the descriptor and reports EIO.
 class FailingFileOps : public PosixFileOps {
  public:
-  explicit FailingFileOps(FileStep failing) : failing_(failing) {}
-  int CreateExclusive(const std::string& path, mode_t mode) override;
-  int OpenForReading(const std::string& path) override;
+  explicit FailingFileOps(FileStep failing, int fromCall = 1) : failing_(failing), fromCall_(fromCall) {}
+  int OpenDirectory(int at, const std::string& path) override;
+  int CreateExclusive(int dir, const std::string& name, mode_t mode) override;
+  int OpenForReading(int dir, const std::string& name) override;
   ssize_t Write(int fd, std::span<const std::uint8_t> bytes) override;
-  ssize_t Read(int fd, std::span<std::uint8_t> buffer) override;
+  ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override;
   int ChangeMode(int fd, mode_t mode) override;
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override;
   int SyncFile(int fd) override;
+  int SyncFileSystem(int fd) override;
   int Close(int fd) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int SyncDirectory(const std::string& path) override;
-  int Stat(const std::string& path, struct stat& info) override;
+  int Rename(int dir, const std::string& from, const std::string& to) override;
+  int SyncDirectory(int dir) override;
+  int StatAt(int dir, const std::string& name, struct stat& info, bool followLink) override;
   int StatOpen(int fd, struct stat& info) override;
+  int ReadLink(int dir, const std::string& name, std::string& target) override;
 
  private:
+  // Counts a call of step and says whether it is to fail.
+  bool Fails(FileStep step);
+
   FileStep failing_;
+  int fromCall_;
+  int calls_ = 0;
   bool wroteShort_ = false;
 };
 
-// An open file descriptor, closed through Files() when the handle ends.
+// An open file or directory descriptor, closed through Files() when the handle ends.
 class FileHandle {
  public:
   FileHandle() = default;
@@ -111,8 +152,8 @@ class FileHandle {
 
   // False when any write fails; a short write is continued until all is stored.
   [[nodiscard]] bool WriteAll(std::span<const std::uint8_t> bytes);
-  // Everything from the current position to the end; nullopt when a read fails.
-  [[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadToEnd();
+  // Fills buffer from offset on; false when a read fails or the file ends first.
+  [[nodiscard]] bool ReadAllAt(std::span<std::uint8_t> buffer, off_t offset);
   // Releases the descriptor; false when the close reported an error, such
   // as a write-back that failed.
   [[nodiscard]] bool Close();
@@ -124,9 +165,14 @@ class FileHandle {
 // Compares ASCII letters without regard to case and every other byte exactly.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
-// The name of the entry in the current directory that matches name without
-// regard to ASCII letter case: name itself when it exists, otherwise the first
-// match in directory order; nullopt when nothing matches.
-std::optional<std::string> FindNameIgnoringCase(std::string_view name);
-// The same inside directory; the name found, without the directory.
-std::optional<std::string> FindNameIgnoringCase(const std::string& directory, std::string_view name);
+// Calls onName with each entry's name in the open directory dir, in directory
+// order, until it returns false; false when the directory cannot be listed.
+// It does not go through Files(): a listing has no step worth failing.
+bool ForEachName(int dir, const std::function<bool(const char* name)>& onName);
+
+// The name of the regular file in the open directory dir that matches name
+// without regard to ASCII letter case: name itself when it is one, otherwise
+// the first match in directory order. Anything else of a matching name (a
+// directory, a dangling link) is passed over; a link counts by what it leads
+// to. nullopt when no regular file matches.
+std::optional<std::string> FindNameIgnoringCase(int dir, std::string_view name);

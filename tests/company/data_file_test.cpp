@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,7 +76,7 @@ mode_t PermissionBits(const std::string& name) {
 
 // Write bits set, yet this process may not write the file: another user's file.
 struct OthersFile : PosixFileOps {
-  bool MayWrite(const std::string&) override { return false; }
+  bool MayWrite(int, const std::string&) override { return false; }
 };
 
 struct DataFileTest : testing::Test {
@@ -83,32 +87,28 @@ struct DataFileTest : testing::Test {
 
 }  // namespace
 
-TEST(ParseDataFileTest, LastWholeRecordWinsAndOtherLengthsAreDamaged) {
+TEST(LastRecordOffsetTest, LastWholeRecordIsReadAndOtherLengthsAreDamaged) {
   struct Case {
     const char* name;
-    Bytes bytes;
+    std::uint64_t length;
     Failure error;
-    CompanyRecord want;
+    std::optional<std::uint64_t> want;
   };
-  Bytes oneShort = Encoded({First});
-  oneShort.pop_back();
-  Bytes threeOver = Encoded({First});
-  threeOver.insert(threeOver.end(), 3, 0);
   const Case cases[] = {
-      {"empty: the previous record", {}, Failure::None, Previous},
-      {"one record", Encoded({First}), Failure::None, First},
-      {"two records: the second", Encoded({First, Second}), Failure::None, Second},
-      {"a byte short", oneShort, Failure::BadData, {}},
-      {"140 bytes", threeOver, Failure::BadData, {}},
-      {"a single byte", Bytes{0x81}, Failure::BadData, {}},
+      {"empty: no record", 0, Failure::None, std::nullopt},
+      {"one record", 137, Failure::None, 0},
+      {"two records: the second", 274, Failure::None, 137},
+      {"a byte short", 136, Failure::BadData, std::nullopt},
+      {"140 bytes", 140, Failure::BadData, std::nullopt},
+      {"a single byte", 1, Failure::BadData, std::nullopt},
+      {"twenty gigabytes of records", 137ull * 156'000'000, Failure::None, 137ull * 155'999'999},
+      {"and a byte more", 137ull * 156'000'000 + 1, Failure::BadData, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<CompanyRecord> got = ParseDataFile(c.bytes, Previous);
+    const Result<std::optional<std::uint64_t>> got = LastRecordOffset(c.length);
     EXPECT_EQ(got.Error, c.error);
-    if (got.Ok()) {
-      EXPECT_EQ(got.Value, c.want);
-    }
+    EXPECT_EQ(got.Value, c.want);
   }
 }
 
@@ -159,6 +159,21 @@ TEST_F(DataFileTest, ReadTakesTheLastRecordOrSaysWhyNotAndOtherwiseKeepsTheCompa
        },
        "acme", Failure::None, First},
       {"a directory is not a data file", [] { ::mkdir("X.KV", 0755); }, "X", Failure::NotFound, Previous},
+      {"a directory of the upper-case name does not hide the file",
+       [] {
+         ::mkdir("ACME.KV", 0755);
+         WriteBytes("acme.kv", Encoded({First}));
+       },
+       "ACME", Failure::None, First},
+      {"nor does a dangling link",
+       [] {
+         ::symlink("gone.kv", "ACME.KV");
+         WriteBytes("acme.kv", Encoded({First}));
+       },
+       "ACME", Failure::None, First},
+      {"a kernel file that claims to be empty is empty",
+       [] { ::symlink("/proc/self/status", "PROC.KV"); }, "PROC", Failure::None, Previous},
+      {"an empty file is not read at all", file("ACME.KV", {}), "ACME", Failure::None, Previous, FileStep::Read},
       {"a pipe is not a data file and does not block", [] { ::mkfifo("P.KV", 0644); }, "P", Failure::NotFound,
        Previous},
       {"only the current directory",
@@ -198,6 +213,8 @@ TEST_F(DataFileTest, FailedSaveLeavesTheEarlierFileByteForByteAndNoTemporaryFile
       {"stat of the earlier file", FileStep::Stat, true},
       {"create", FileStep::Create, true},
       {"permission bits", FileStep::ChangeMode, true},
+      {"owner and group", FileStep::ChangeOwner, true},
+      {"the directory", FileStep::OpenDirectory, true},
       {"write", FileStep::Write, true},
       {"short write, then a full disk", FileStep::ShortWrite, true},
       {"flush", FileStep::SyncFile, true},
@@ -225,14 +242,14 @@ TEST_F(DataFileTest, FailedSaveLeavesTheEarlierFileByteForByteAndNoTemporaryFile
   }
 }
 
-TEST_F(DataFileTest, FailedDirectoryFlushIsReportedWithTheNewFileWholeInPlace) {
+TEST_F(DataFileTest, TheRenameIsTheCommitSoAFailedDirectoryFlushIsStillASave) {
   WriteBytes("ACME.KV", Encoded({First}));
   CurrentCompany = Second;
   FailingFileOps failing(FileStep::SyncDirectory);
   ScopedFileOps installed(failing);
-  EXPECT_EQ(SaveCompanyFile("ACME"), Failure::NotSaved);
+  EXPECT_EQ(SaveCompanyFile("ACME"), Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
-  EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));  // the rename is done; never half a file
+  EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
 }
 
 TEST_F(DataFileTest, ReadOnlyOrUnwritableFileIsNotReplaced) {
@@ -271,6 +288,7 @@ TEST_F(DataFileTest, SaveNamesTheFileInUpperCaseOrReplacesTheMatchUnderItsOwnNam
     std::vector<std::string> after;
     std::string written;  // the entry that must hold the new record
   };
+  // "NAME/" is a directory, "NAME>TARGET" a symbolic link.
   const Case cases[] = {
       {"lower case typed", {}, "acme", Failure::None, {"ACME.KV"}, "ACME.KV"},
       {"blanks and digits kept", {}, "My Co 2", Failure::None, {"MY CO 2.KV"}, "MY CO 2.KV"},
@@ -279,6 +297,12 @@ TEST_F(DataFileTest, SaveNamesTheFileInUpperCaseOrReplacesTheMatchUnderItsOwnNam
       {"a name with '/'", {"sub/"}, "sub/ACME", Failure::NotSaved, {"sub"}, ""},
       {"a name leading out of the directory", {}, "../ACME", Failure::NotSaved, {}, ""},
       {"a directory under the name", {"ACME.KV/"}, "ACME", Failure::NotSaved, {"ACME.KV"}, ""},
+      {"a directory does not hide a regular file", {"ACME.KV/", "acme.kv"}, "ACME", Failure::None,
+       {"ACME.KV", "acme.kv"}, "acme.kv"},
+      {"nor does a dangling link", {"ACME.KV>gone", "acme.kv"}, "ACME", Failure::None, {"ACME.KV", "acme.kv"},
+       "acme.kv"},
+      {"a dangling link alone is replaced by the file", {"ACME.KV>gone"}, "ACME", Failure::None, {"ACME.KV"},
+       "ACME.KV"},
       {"empty name", {}, "", Failure::NotSaved, {}, ""},
   };
   for (const Case& c : cases) {
@@ -287,6 +311,8 @@ TEST_F(DataFileTest, SaveNamesTheFileInUpperCaseOrReplacesTheMatchUnderItsOwnNam
     for (const std::string& name : c.existing) {
       if (name.ends_with('/'))
         ::mkdir(name.c_str(), 0755);
+      else if (const std::size_t arrow = name.find('>'); arrow != std::string::npos)
+        ::symlink(name.substr(arrow + 1).c_str(), name.substr(0, arrow).c_str());
       else
         WriteBytes(name, Encoded({First}));
     }
@@ -335,4 +361,309 @@ TEST_F(DataFileTest, ReplacedFileKeepsItsPermissionBitsAndANewOneFollowsTheUmask
   EXPECT_EQ(PermissionBits("KEPT.KV"), 0604u);
   EXPECT_EQ(created, Failure::None);
   EXPECT_EQ(PermissionBits("NEW.KV"), 0640u);
+}
+
+TEST_F(DataFileTest, HugeFileCostsOneReadOfItsLastRecord) {
+  // Sparse: twenty gigabytes on disk cost nothing, and reading them whole would cost seconds and memory.
+  constexpr off_t records = 156'000'000;
+  WriteBytes("BIG.KV", {});
+  ASSERT_EQ(::truncate("BIG.KV", records * off_t(RecordSize)), 0);
+  {
+    std::fstream out("BIG.KV", std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp((records - 1) * off_t(RecordSize));
+    const Bytes last = Encoded({First});
+    out.write(reinterpret_cast<const char*>(last.data()), std::streamsize(last.size()));
+  }
+  WriteBytes("ODD.KV", {});
+  ASSERT_EQ(::truncate("ODD.KV", records * off_t(RecordSize) + 1), 0);
+
+  struct CountingReads : PosixFileOps {
+    int reads = 0;
+    ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override {
+      ++reads;
+      return PosixFileOps::ReadAt(fd, buffer, offset);
+    }
+  } counting;
+  ScopedFileOps installed(counting);
+  CurrentCompany = Previous;
+  EXPECT_EQ(ReadCompanyFile("BIG"), Failure::None);
+  EXPECT_EQ(CurrentCompany, First);
+  EXPECT_EQ(counting.reads, 1);
+  EXPECT_EQ(ReadCompanyFile("ODD"), Failure::BadData);
+  EXPECT_EQ(counting.reads, 1) << "a length that is no whole number of records is damaged without a read";
+  const Result<CompanyRecord> fromDirectory = ReadCompanyFile(dir.Path(), "BIG");
+  ASSERT_TRUE(fromDirectory.Ok());
+  EXPECT_EQ(fromDirectory.Value, First);
+}
+
+// Each level's name is long, so that few levels make a path longer than any
+// absolute path may be; the levels are made and removed one relative step at a time.
+class DeepDirectory {
+ public:
+  explicit DeepDirectory(int levels) {
+    for (; levels_ < levels; ++levels_)
+      if (::mkdir(Level, 0755) != 0 || ::chdir(Level) != 0) return;
+  }
+  ~DeepDirectory() {
+    std::error_code ignored;
+    for (const std::string& name : Entries()) std::filesystem::remove_all(name, ignored);  // relative paths only
+    for (; levels_ > 0; --levels_)
+      if (::chdir("..") != 0 || ::rmdir(Level) != 0) return;
+  }
+  DeepDirectory(const DeepDirectory&) = delete;
+  DeepDirectory& operator=(const DeepDirectory&) = delete;
+  int Levels() const { return levels_; }
+  static constexpr const char* Level =
+      "a-directory-name-of-two-hundred-characters-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+
+ private:
+  int levels_ = 0;
+};
+
+TEST_F(DataFileTest, SaveAndReadWorkInADirectoryDeeperThanAnyPathAndThroughALongLink) {
+  DeepDirectory deep(25);  // 5000 characters below the test's directory
+  ASSERT_EQ(deep.Levels(), 25);
+  ASSERT_GT(std::string(dir.Path()).size() + 25 * 201, std::size_t(PATH_MAX));
+  // A link whose target goes down ten more levels and back up again: 4000
+  // characters, which no absolute path can add to where we are.
+  std::string longTarget;
+  DeepDirectory below(10);
+  ASSERT_EQ(below.Levels(), 10);
+  WriteBytes("REAL.KV", Encoded({First}));
+  ASSERT_EQ(::chmod("REAL.KV", 0640), 0);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(::chdir(".."), 0);
+    longTarget += std::string(DeepDirectory::Level) + "/";
+  }
+  longTarget += "REAL.KV";
+  ASSERT_EQ(::symlink(longTarget.c_str(), "LINK.KV"), 0);
+
+  CurrentCompany = First;
+  EXPECT_EQ(SaveCompanyFile("ACME"), Failure::None);  // a new file
+  CurrentCompany = Second;
+  EXPECT_EQ(SaveCompanyFile("ACME"), Failure::None);  // replacing it
+  EXPECT_EQ(SaveCompanyFile("LINK"), Failure::None);  // replacing what the link leads to
+  EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
+  EXPECT_EQ(ReadBytes(longTarget), Encoded({Second}));
+  EXPECT_EQ(PermissionBits(longTarget), 0640u);
+  struct stat link {};
+  ASSERT_EQ(::lstat("LINK.KV", &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  CurrentCompany = {};
+  EXPECT_EQ(ReadCompanyFile("LINK"), Failure::None);
+  EXPECT_EQ(CurrentCompany, Second);
+  ASSERT_EQ(::chdir(longTarget.substr(0, longTarget.size() - 8).c_str()), 0);  // where the link leads, for below's end
+}
+
+TEST_F(DataFileTest, ReplacedFileKeepsItsOwnerAndGroup) {
+  // As root the file is another user's, as it is when root saves over a user's
+  // file; otherwise the user's own, which must stay so just the same.
+  const bool root = ::geteuid() == 0;
+  const uid_t owner = root ? 65534 : ::geteuid();
+  const gid_t group = root ? 65534 : ::getegid();
+  WriteBytes("ACME.KV", Encoded({First}));
+  ASSERT_EQ(::chown("ACME.KV", owner, group), 0);
+  ASSERT_EQ(::chmod("ACME.KV", 0640), 0);
+  CurrentCompany = Second;
+  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  struct stat info {};
+  ASSERT_EQ(::stat("ACME.KV", &info), 0);
+  EXPECT_EQ(info.st_uid, owner);
+  EXPECT_EQ(info.st_gid, group);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
+}
+
+TEST_F(DataFileTest, SaveRemovesLeftoverTemporaryFilesOfItsTargetWhoseWriterIsGone) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string deadPid = std::to_string(dead), livePid = std::to_string(::getpid());
+  const std::vector<std::string> removed = {".ACME.KV." + deadPid + "-0.tmp", ".ACME.KV." + deadPid + "-17.tmp"};
+  const std::vector<std::string> kept = {
+      ".ACME.KV." + livePid + "-0.tmp",   // its writer is still saving
+      ".OTHER.KV." + deadPid + "-0.tmp",  // another file's, left for that file's save
+      ".ACME.KV." + deadPid + ".tmp",     // not a name a save makes
+      ".ACME.KV.x" + deadPid + "-0.tmp",
+      "ACME.KV." + deadPid + "-0.tmp",
+  };
+  for (const std::string& name : removed) WriteBytes(name, Encoded({First}));
+  for (const std::string& name : kept) WriteBytes(name, Encoded({First}));
+  const std::string directory = ".ACME.KV." + deadPid + "-1.tmp";  // not a regular file
+  ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+  const std::string othersFile = ".ACME.KV." + deadPid + "-2.tmp";
+  WriteBytes(othersFile, Encoded({First}));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(othersFile.c_str(), 65534, 65534), 0);  // another user's: not this save's to remove
+  }
+
+  CurrentCompany = Second;
+  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  std::vector<std::string> want = kept;
+  want.push_back("ACME.KV");
+  want.push_back(directory);
+  if (root) want.push_back(othersFile);
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Entries(), want);
+}
+
+namespace {
+
+std::vector<std::string> SavedNames(const BatchSave& saved) {
+  std::vector<std::string> names;
+  for (const SavedFile& file : saved.Saved) names.push_back(file.Name + (file.Replaced ? " replaced" : " created"));
+  return names;
+}
+
+// Counts the flushes a batch asks for, and can make the file system's fail.
+struct CountingFlushes : PosixFileOps {
+  bool fileSystemFails = false;
+  int files = 0, fileSystems = 0, directories = 0;
+  int SyncFile(int fd) override {
+    ++files;
+    return PosixFileOps::SyncFile(fd);
+  }
+  int SyncFileSystem(int fd) override {
+    ++fileSystems;
+    if (!fileSystemFails) return PosixFileOps::SyncFileSystem(fd);
+    errno = EIO;
+    return -1;
+  }
+  int SyncDirectory(int dir) override {
+    ++directories;
+    return PosixFileOps::SyncDirectory(dir);
+  }
+};
+
+}  // namespace
+
+TEST_F(DataFileTest, BatchSavesEveryFileAsSaveDoesWithOneFlushAndNamesWhatItWrote) {
+  WriteBytes("acme.kv", Encoded({First}));
+  ASSERT_EQ(::chmod("acme.kv", 0604), 0);
+  const SaveRequest requests[] = {
+      {.BaseName = "Acme", .Record = Second, .MayReplace = true},
+      {.BaseName = "bolt", .Record = First, .MayReplace = false},
+      {.BaseName = "Crane", .Record = Second, .MayReplace = true},
+  };
+  CountingFlushes counting;
+  ScopedFileOps installed(counting);
+  const BatchSave saved = SaveCompanyFiles(dir.Path(), requests);
+  EXPECT_EQ(saved.Error, Failure::None);
+  EXPECT_EQ(SavedNames(saved), (std::vector<std::string>{"acme.kv replaced", "BOLT.KV created", "CRANE.KV created"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"BOLT.KV", "CRANE.KV", "acme.kv"}));
+  EXPECT_EQ(ReadBytes("acme.kv"), Encoded({Second}));
+  EXPECT_EQ(PermissionBits("acme.kv"), 0604u);
+  EXPECT_EQ(ReadBytes("BOLT.KV"), Encoded({First}));
+  EXPECT_EQ(ReadBytes("CRANE.KV"), Encoded({Second}));
+  EXPECT_EQ(counting.fileSystems, 1);
+  EXPECT_EQ(counting.files, 0);
+  EXPECT_EQ(counting.directories, 1);
+
+  // One file alone is flushed by itself, not its whole file system.
+  counting = {};
+  EXPECT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  EXPECT_EQ(counting.fileSystems, 0);
+  EXPECT_EQ(counting.files, 1);
+
+  // Where the file system's flush fails, each file is flushed by itself.
+  counting = {};
+  counting.fileSystemFails = true;
+  EXPECT_EQ(SaveCompanyFiles(".", requests).Error, Failure::NotSaved);  // BOLT.KV now exists
+  const SaveRequest again[] = {requests[0], requests[2]};
+  counting = {};
+  counting.fileSystemFails = true;
+  EXPECT_EQ(SaveCompanyFiles(".", again).Error, Failure::None);
+  EXPECT_EQ(counting.fileSystems, 1);
+  EXPECT_EQ(counting.files, 2);
+}
+
+TEST_F(DataFileTest, BatchThatCannotBeSavedWholeWritesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<SaveRequest> requests;
+    std::optional<FileStep> failing = std::nullopt;
+    int fromCall = 1;
+    std::size_t failedRequest;
+    SaveStep step;
+  };
+  const Case cases[] = {
+      {"an existing file that may not be replaced",
+       {{"NEW", Second, false}, {"acme", Second, false}}, std::nullopt, 1, 1, SaveStep::Exists},
+      {"one file named twice, in two letter cases", {{"ACME", Second, true}, {"Acme", First, true}}, std::nullopt, 1,
+       1, SaveStep::SameFile},
+      {"a name with '/'", {{"NEW", Second, true}, {"sub/X", Second, true}}, std::nullopt, 1, 1, SaveStep::Name},
+      {"a read-only file", {{"NEW", Second, true}, {"LOCKED", Second, true}}, std::nullopt, 1, 1,
+       SaveStep::ReadOnly},
+      {"the second temporary file cannot be created", {{"NEW", Second, true}, {"ACME", Second, true}},
+       FileStep::Create, 2, 1, SaveStep::Create},
+      {"the second one cannot be written", {{"NEW", Second, true}, {"ACME", Second, true}}, FileStep::Write, 2, 1,
+       SaveStep::Write},
+      {"closing the second fails", {{"NEW", Second, true}, {"ACME", Second, true}}, FileStep::Close, 2, 1,
+       SaveStep::Write},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir rowDir;
+    WriteBytes("acme.kv", Encoded({First}));
+    WriteBytes("LOCKED.KV", Encoded({First}));
+    ASSERT_EQ(::chmod("LOCKED.KV", 0444), 0);
+    const std::vector<std::string> before = Entries();
+    FailingFileOps failing(c.failing.value_or(FileStep::Open), c.fromCall);
+    PosixFileOps posix;
+    ScopedFileOps installed(c.failing ? static_cast<FileOps&>(failing) : posix);
+    const BatchSave saved = SaveCompanyFiles(".", c.requests);
+    EXPECT_EQ(saved.Error, Failure::NotSaved);
+    EXPECT_EQ(saved.FailedRequest, c.failedRequest);
+    EXPECT_EQ(saved.FailedStep, c.step);
+    EXPECT_TRUE(saved.Saved.empty());
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(ReadBytes("acme.kv"), Encoded({First}));
+  }
+}
+
+TEST_F(DataFileTest, BatchWhoseFlushOrRenameFailsSaysWhichFilesWereAlreadyReplaced) {
+  // The file system's flush fails, and of the files then flushed one by one the second.
+  struct SecondFileFlushFails : FailingFileOps {
+    SecondFileFlushFails() : FailingFileOps(FileStep::SyncFile, 2) {}
+    int SyncFileSystem(int) override {
+      errno = EIO;
+      return -1;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<FileOps>()> ops;
+    std::size_t failedRequest;
+    SaveStep step;
+    std::vector<std::string> saved;
+    std::vector<Bytes> after;  // A.KV, B.KV, C.KV
+  };
+  const Bytes old = Encoded({First}), updated = Encoded({Second});
+  const Case cases[] = {
+      {"a flush before the renames", [] { return std::make_unique<SecondFileFlushFails>(); }, 1, SaveStep::Flush, {},
+       {old, old, old}},
+      {"the first rename", [] { return std::make_unique<FailingFileOps>(FileStep::Rename, 1); }, 0, SaveStep::Rename,
+       {}, {old, old, old}},
+      {"the third rename", [] { return std::make_unique<FailingFileOps>(FileStep::Rename, 3); }, 2, SaveStep::Rename,
+       {"A.KV replaced", "B.KV replaced"}, {updated, updated, old}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir rowDir;
+    for (const char* name : {"A.KV", "B.KV", "C.KV"}) WriteBytes(name, old);
+    const SaveRequest requests[] = {{"A", Second, true}, {"B", Second, true}, {"C", Second, true}};
+    const std::unique_ptr<FileOps> ops = c.ops();
+    ScopedFileOps installed(*ops);
+    const BatchSave saved = SaveCompanyFiles(".", requests);
+    EXPECT_EQ(saved.Error, Failure::NotSaved);
+    EXPECT_EQ(saved.FailedRequest, c.failedRequest);
+    EXPECT_EQ(saved.FailedStep, c.step);
+    EXPECT_EQ(saved.SystemError, EIO);
+    EXPECT_EQ(SavedNames(saved), c.saved);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"A.KV", "B.KV", "C.KV"}));  // no temporary file left
+    EXPECT_EQ((std::vector<Bytes>{ReadBytes("A.KV"), ReadBytes("B.KV"), ReadBytes("C.KV")}), c.after);
+  }
 }

@@ -1,6 +1,6 @@
 // A save killed at any moment: the data file is always one whole record, the
 // old one or the new one, and what a killed save leaves behind is never
-// listed or read.
+// listed or read, and is gone after the next save.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -132,7 +132,7 @@ TEST(KilledSaveTest, FileIsAlwaysTheOldOrTheNewRecordAndLeftoversAreNeverSeen) {
   const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - timed) / 5;
   std::uniform_int_distribution<long> delayUs(0, std::min<long>(4 * oneSave.count() + 200, 20000));
 
-  int olds = 0, news = 0, leftovers = 0;
+  int olds = 0, news = 0, roundsWithLeftovers = 0;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     {
@@ -152,9 +152,12 @@ TEST(KilledSaveTest, FileIsAlwaysTheOldOrTheNewRecordAndLeftoversAreNeverSeen) {
     const Result<CompanyRecord> fromDirectory = ReadCompanyFile(dir.Path(), "ACME");
     ASSERT_TRUE(fromDirectory.Ok());
     EXPECT_EQ(Encoded(fromDirectory.Value), now);
-    leftovers = LeftoverCount();
+    roundsWithLeftovers += LeftoverCount() > 0;
   }
   // Without a kill inside a save the checks of the listing and the read saw no leftover.
-  EXPECT_GT(leftovers, 0) << olds << " rounds left the old record and " << news << " the new one";
+  EXPECT_GT(roundsWithLeftovers, 0) << olds << " rounds left the old record and " << news << " the new one";
+  CurrentCompany = first;
+  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  EXPECT_EQ(LeftoverCount(), 0) << "the writers of the leftovers are dead, so the save removes them";
   CurrentCompany = {};
 }

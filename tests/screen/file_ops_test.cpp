@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,13 @@ struct OneByteWrites : PosixFileOps {
   }
 };
 
+// Gives at most one byte per call, as a read interrupted by a signal may.
+struct OneByteReads : PosixFileOps {
+  ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override {
+    return PosixFileOps::ReadAt(fd, buffer.first(std::min<std::size_t>(buffer.size(), 1)), offset);
+  }
+};
+
 const std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 }  // namespace
@@ -42,7 +50,7 @@ TEST(FileHandleTest, FailedCloseIsReportedAndTheDescriptorIsReleasedOnce) {
   int fd = -1;
   {
     ScopedFileOps installed(failing);
-    FileHandle file(Files().CreateExclusive("A.KV", 0666));
+    FileHandle file(Files().CreateExclusive(AT_FDCWD, "A.KV", 0666));
     ASSERT_TRUE(file.IsOpen());
     fd = file.Fd();
     EXPECT_FALSE(file.Close());
@@ -57,8 +65,8 @@ TEST(FileHandleTest, MovesHandOverTheDescriptorAndEveryEndClosesIt) {
   TempDir dir;
   WriteFile("A", "a");
   WriteFile("B", "b");
-  const int a = Files().OpenForReading("A");
-  const int b = Files().OpenForReading("B");
+  const int a = Files().OpenForReading(AT_FDCWD, "A");
+  const int b = Files().OpenForReading(AT_FDCWD, "B");
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
   {
@@ -80,7 +88,7 @@ TEST(FileHandleTest, WriteAllContinuesShortWritesAndStopsAtAFullDisk) {
   {
     OneByteWrites ops;
     ScopedFileOps installed(ops);
-    FileHandle file(Files().CreateExclusive("SLOW", 0666));
+    FileHandle file(Files().CreateExclusive(AT_FDCWD, "SLOW", 0666));
     ASSERT_TRUE(file.IsOpen());
     EXPECT_TRUE(file.WriteAll(content));
     EXPECT_TRUE(file.Close());
@@ -89,34 +97,54 @@ TEST(FileHandleTest, WriteAllContinuesShortWritesAndStopsAtAFullDisk) {
 
   FailingFileOps full(FileStep::ShortWrite);
   ScopedFileOps installed(full);
-  FileHandle file(Files().CreateExclusive("FULL", 0666));
+  FileHandle file(Files().CreateExclusive(AT_FDCWD, "FULL", 0666));
   ASSERT_TRUE(file.IsOpen());
   EXPECT_FALSE(file.WriteAll(content));
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(ReadFile("FULL"), "01234");
 }
 
-TEST(FileHandleTest, ReadToEndReadsEveryChunkOrReportsTheFailedRead) {
+TEST(FileHandleTest, ReadAllAtFillsTheBufferFromItsOffsetOrSaysWhyNot) {
   TempDir dir;
-  std::string content;
-  for (int i = 0; i < 10000; ++i) content += char('a' + i % 26);  // more than one read's buffer
-  WriteFile("BIG", content);
-  {
-    FileHandle file(Files().OpenForReading("BIG"));
-    const std::optional<std::vector<std::uint8_t>> got = file.ReadToEnd();
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(std::string(got->begin(), got->end()), content);
+  WriteFile("DATA", "0123456789");
+  struct Case {
+    const char* name;
+    off_t offset;
+    std::size_t size;
+    bool ok;
+    std::string want;
+    bool oneByteReads = false;
+  };
+  const Case cases[] = {
+      {"the last bytes", 6, 4, true, "6789"},
+      {"reads that store a byte each are continued", 2, 5, true, "23456", true},
+      {"the file ends first", 8, 4, false, ""},
+      {"past the end", 20, 1, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneByteReads slow;
+    PosixFileOps posix;
+    ScopedFileOps installed(c.oneByteReads ? static_cast<FileOps&>(slow) : posix);
+    FileHandle file(Files().OpenForReading(AT_FDCWD, "DATA"));
+    std::string got(c.size, '\0');
+    const bool ok = file.ReadAllAt(std::span(reinterpret_cast<std::uint8_t*>(got.data()), got.size()), c.offset);
+    EXPECT_EQ(ok, c.ok);
+    if (ok) {
+      EXPECT_EQ(got, c.want);
+    }
   }
   FailingFileOps failing(FileStep::Read);
   ScopedFileOps installed(failing);
-  FileHandle file(Files().OpenForReading("BIG"));
-  EXPECT_EQ(file.ReadToEnd(), std::nullopt);
+  FileHandle file(Files().OpenForReading(AT_FDCWD, "DATA"));
+  std::uint8_t byte = 0;
+  EXPECT_FALSE(file.ReadAllAt(std::span(&byte, 1), 0));
 }
 
-TEST(FindNameIgnoringCaseTest, PrefersTheExactNameThenAnyLetterCase) {
+TEST(FindNameIgnoringCaseTest, PrefersTheExactNameThenAnyLetterCaseAndOnlyARegularFile) {
   struct Case {
     const char* name;
-    std::vector<std::string> files;
+    std::vector<std::string> files;  // "NAME/" a directory, "NAME>TARGET" a symbolic link
     const char* wanted;
     std::optional<std::string> found;
   };
@@ -130,11 +158,27 @@ TEST(FindNameIgnoringCaseTest, PrefersTheExactNameThenAnyLetterCase) {
       {"longer or shorter names do not match", {"ACME.KVX", "XACME.KV", "ACME.K"}, "ACME.KV", std::nullopt},
       {"letters only fold among themselves", {"[.KV"}, "{.KV", std::nullopt},
       {"empty directory", {}, "ACME.KV", std::nullopt},
+      {"a directory of the exact name does not hide the file", {"ACME.KV/", "acme.kv"}, "ACME.KV", "acme.kv"},
+      {"nor does a dangling link", {"ACME.KV>gone", "acme.kv"}, "ACME.KV", "acme.kv"},
+      {"a directory alone is no match", {"acme.kv/"}, "ACME.KV", std::nullopt},
+      {"a link to a regular file counts", {"real", "acme.kv>real"}, "ACME.KV", "acme.kv"},
+      {"a link to a directory does not", {"sub/", "ACME.KV>sub"}, "ACME.KV", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    for (const std::string& file : c.files) WriteFile(file, "x");
-    EXPECT_EQ(FindNameIgnoringCase(c.wanted), c.found);
+    for (const std::string& file : c.files) {
+      if (file.ends_with('/')) {
+        ASSERT_EQ(::mkdir(file.c_str(), 0755), 0);
+      } else if (const std::size_t arrow = file.find('>'); arrow != std::string::npos) {
+        ASSERT_EQ(::symlink(file.substr(arrow + 1).c_str(), file.substr(0, arrow).c_str()), 0);
+      } else {
+        WriteFile(file, "x");
+      }
+    }
+    const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(here, 0);
+    EXPECT_EQ(FindNameIgnoringCase(here, c.wanted), c.found);
+    ::close(here);
   }
 }
