@@ -1,7 +1,8 @@
 // The real program saving a company while one step of the save fails: a call
 // failed by strace, a file-size limit, or files and a directory that the user
 // may not write. Each time the user is told, the program goes on, and the
-// earlier data file and the directory are as they were.
+// earlier data file and the directory are as they were; only a failed flush of
+// the directory after the rename, which is the commit, is a save like any other.
 
 #include <grp.h>
 #include <pwd.h>
@@ -160,8 +161,9 @@ struct SaveFault {
   bool DirectoryIsTheUsers = true;
 
   bool EscOnScreenTwo = false;  // then no report follows the notice
-  // The directory flush fails only once the new file is in place.
-  bool NewFileInPlace = false;
+  // The directory flush fails only once the rename has put the new file in
+  // place, and the rename is the commit: no notice, the report at once.
+  bool Saved = false;
 };
 
 void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.Name; }
@@ -171,7 +173,8 @@ const SaveFault Faults[] = {
      .How = Way::Strace,
      .Calls = "openat",
      .Error = "ENOSPC",
-     .Injected = {"openat(AT_FDCWD, \"/", "/.ACME.KV.", "-0.tmp\", O_WRONLY|O_CREAT|O_EXCL"}},
+     .OnDirectory = true,
+     .Injected = {"openat(", ", \".ACME.KV.", "-0.tmp\", O_WRONLY|O_CREAT|O_EXCL"}},
     {.Name = "permission_bits",
      .How = Way::Strace,
      .Calls = "fchmod",
@@ -194,14 +197,15 @@ const SaveFault Faults[] = {
      .How = Way::Strace,
      .Calls = "rename,renameat,renameat2",
      .Error = "EIO",
-     .Injected = {"rename", "/.ACME.KV.", "-0.tmp\", ", "/ACME.KV\""}},
+     .OnDirectory = true,
+     .Injected = {"rename", ", \".ACME.KV.", "-0.tmp\", ", ", \"ACME.KV\""}},
     {.Name = "directory_flush",
      .How = Way::Strace,
      .Calls = "fsync",
      .Error = "EIO",
      .OnDirectory = true,
      .Injected = {"fsync("},
-     .NewFileInPlace = true},
+     .Saved = true},
     {.Name = "full_disk", .How = Way::FileSizeLimit},
     {.Name = "read_only_file", .How = Way::Unprivileged, .FileMode = 0444},
     {.Name = "another_users_file", .How = Way::Unprivileged, .FileIsTheUsers = false},
@@ -210,7 +214,8 @@ const SaveFault Faults[] = {
 
 // The program under strace, failing the calls of the row once they touch the
 // save's temporary file (named after the program's process id, which exec
-// keeps, and its first attempt) or the directory. -D keeps the program the
+// keeps, and its first attempt) or the directory, through which the file is
+// created and renamed. -D keeps the program the
 // shell's child, so that its exit code is the command's.
 std::string TracedCommand(const SaveFault& fault, const FaultTree& tree) {
   const std::string watched = fault.OnDirectory ? "\"$(pwd -P)\"" : "\"$(pwd -P)/.ACME.KV.$$-0.tmp\"";
@@ -301,13 +306,20 @@ TEST_P(SaveFaultE2ETest, FailedSaveIsToldAndTheProgramGoesOnWithTheEarlierFileIn
   ASSERT_TRUE(session.Run(command));
   ASSERT_TRUE(EnterCompany(session, fault.EscOnScreenTwo));
 
-  ASSERT_TRUE(session.WaitForText(NotSaved));
-  const auto shown = Clock::now();
-  ASSERT_TRUE(session.WaitUntil([](const PaneScreen& s) { return !s.Contains(NotSaved); }, "the notice to go",
-                                std::chrono::seconds(8)));
-  const auto shownMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shown).count();
-  EXPECT_GE(shownMs, 2500);  // 3.5 s, less what the first look at it came late
-  EXPECT_LE(shownMs, 6000);
+  if (fault.Saved) {
+    // Without a notice the report is up well within the 3.5 s a notice stays.
+    ASSERT_TRUE(session.WaitUntil([](const PaneScreen& s) { return s.Contains(ReportFooter) && s.Contains("Acme"); },
+                                  "the report of the saved company", std::chrono::milliseconds(2500)));
+    EXPECT_FALSE(session.Capture().Contains(NotSaved));
+  } else {
+    ASSERT_TRUE(session.WaitForText(NotSaved));
+    const auto shown = Clock::now();
+    ASSERT_TRUE(session.WaitUntil([](const PaneScreen& s) { return !s.Contains(NotSaved); }, "the notice to go",
+                                  std::chrono::seconds(8)));
+    const auto shownMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shown).count();
+    EXPECT_GE(shownMs, 2500);  // 3.5 s, less what the first look at it came late
+    EXPECT_LE(shownMs, 6000);
+  }
 
   if (!fault.EscOnScreenTwo) {
     ASSERT_TRUE(session.WaitUntil([](const PaneScreen& s) { return s.Contains(ReportFooter) && s.Contains("Acme"); },
@@ -322,10 +334,10 @@ TEST_P(SaveFaultE2ETest, FailedSaveIsToldAndTheProgramGoesOnWithTheEarlierFileIn
   EXPECT_TRUE(session.TerminalRestored());
 
   EXPECT_EQ(Entries(tree.Work()), std::vector<std::string>{"ACME.KV"});
-  EXPECT_EQ(ReadBytes(tree.DataFile()), fault.NewFileInPlace ? Typed : Earlier);
+  EXPECT_EQ(ReadBytes(tree.DataFile()), fault.Saved ? Typed : Earlier);
   struct stat after {};
   ASSERT_EQ(stat(tree.DataFile().c_str(), &after), 0);
-  if (!fault.NewFileInPlace) {
+  if (!fault.Saved) {
     EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, if by the same bytes";
   }
   EXPECT_EQ(after.st_mode & 07777, fault.FileMode);
