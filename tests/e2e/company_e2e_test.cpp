@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "any_user_binary.h"
 #include "screen_expect.h"
 #include "support/temp_dir.h"
 
@@ -267,12 +268,14 @@ TEST(CompanyE2ETest, FailedSaveIsToldAndTheProgramGoesOnWithTheTypedCompany) {
   const bool root = ::geteuid() == 0;
   ASSERT_EQ(::chmod(directory.Path().c_str(), root ? 0755 : 0555), 0);
   const std::string asUser = root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+  const std::string binary = root ? BinaryForAnyUser() : KESTROVA_BINARY;
+  ASSERT_FALSE(binary.empty()) << "no copy of the program for another user";
 
   TmuxOptions options;
   options.WorkDir = directory.Path();
   TmuxSession session(options);
   PaneScreen mainScreen;
-  ASSERT_TRUE(StartAtMainMenu(session, mainScreen, asUser));
+  ASSERT_TRUE(StartAtMainMenu(session, mainScreen, asUser, binary));
   ASSERT_TRUE(EnterWorkedExample(session, "acme"));
   ASSERT_TRUE(WaitForScreen(session, Notice(" File Not Saved "), "the notice", NoticeCells));
   ASSERT_TRUE(WaitForScreen(session, WorkedExampleReport(), "the report of the typed company", {Region{}}, 8s));

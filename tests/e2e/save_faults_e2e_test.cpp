@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "any_user_binary.h"
 #include "tmux_session.h"
 
 namespace {
@@ -116,6 +117,7 @@ bool StraceCanInject() {
 // whom permission bits do not stop; otherwise the tests' own user.
 struct Unprivileged {
   std::string Prefix;  // put before the program's command line
+  std::string Binary = ShellQuote(KESTROVA_BINARY);  // a copy nobody can reach, for nobody
   uid_t Uid = getuid();
   gid_t Gid = getgid();
   bool OthersExist = false;  // files can be given to a user other than this one
@@ -136,8 +138,7 @@ const Unprivileged& UnprivilegedUser() {
     u.Uid = nobody->pw_uid;
     u.Gid = nogroup->gr_gid;
     u.OthersExist = true;
-    if (!Succeeds(u.Prefix + "test -x " + Binary))
-      u.Problem = "nobody cannot run " + std::string(KESTROVA_BINARY) + " (a directory on its path is closed)";
+    u.Binary = ShellQuote(BinaryForAnyUser());
     return u;
   }();
   return user;
@@ -287,7 +288,7 @@ TEST_P(SaveFaultE2ETest, FailedSaveIsToldAndTheProgramGoesOnWithTheEarlierFileIn
       command = "( ulimit -f 0 && exec " + Binary + " )";
       break;
     case Way::Unprivileged:
-      command = user.Prefix + Binary;
+      command = user.Prefix + user.Binary;
       if (fault.FileIsTheUsers) {
         ASSERT_EQ(chown(tree.DataFile().c_str(), user.Uid, user.Gid), 0);
       }

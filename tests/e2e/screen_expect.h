@@ -46,7 +46,8 @@ std::string Differences(const PaneScreen& want, const PaneScreen& shown, const R
 // The main menu is up with its bar on item (1-5), and nothing lies over it.
 bool ShowsMenuBarOn(const PaneScreen& screen, int item);
 
-// Runs the program (after commandPrefix, such as a change of user), leaves the
+// Runs binary (after commandPrefix, such as a change of user), leaves the
 // start-up notice with Enter and returns the settled main screen in mainScreen.
 ::testing::AssertionResult StartAtMainMenu(TmuxSession& session, PaneScreen& mainScreen,
-                                           std::string_view commandPrefix = "");
+                                           std::string_view commandPrefix = "",
+                                           std::string_view binary = KESTROVA_BINARY);
