@@ -97,8 +97,14 @@ class BatchWriter {
       return std::move(result_);
     }
     files_.resize(requests_.size());
-    for (std::size_t i = 0; i < requests_.size(); ++i)
+    std::vector<std::string> names;
+    for (const SaveRequest& request : requests_)
+      names.push_back(UsableBaseName(request.BaseName) ? DataFileName(request.BaseName) : "");
+    const std::vector<std::optional<std::string>> matches = FindNamesIgnoringCase(Fd(0), names);
+    for (std::size_t i = 0; i < requests_.size(); ++i) {
+      files_[i].Shown = matches[i].value_or(names[i]);
       if (!Plan(i)) return std::move(result_);
+    }
     ChooseFlushes();
     RemoveLeftovers();
     bool written = true;
@@ -132,12 +138,11 @@ class BatchWriter {
     return directories_.size() - 1;
   }
 
+  // Checks one request whose name in the batch's directory is already found.
   bool Plan(std::size_t request) {
     const SaveRequest& wanted = requests_[request];
     if (!UsableBaseName(wanted.BaseName)) return Fail(request, SaveStep::Name, 0);
-    const std::string name = DataFileName(wanted.BaseName);
     PlannedFile& file = files_[request];
-    file.Shown = FindNameIgnoringCase(Fd(0), name).value_or(name);
     if (!Locate(request, file)) return false;
     if (file.Earlier) {
       if (!S_ISREG(file.Earlier->st_mode)) return Fail(request, SaveStep::NotAFile, 0);
@@ -338,7 +343,7 @@ Result<std::optional<CompanyRecord>> ReadLastRecord(int dir, std::string_view ba
 
 std::string_view SaveStepText(SaveStep step) {
   switch (step) {
-    case SaveStep::None: return "saved";
+    case SaveStep::None: return "";
     case SaveStep::Name: return "is not a usable name";
     case SaveStep::Exists: return "exists";
     case SaveStep::ReadOnly: return "is read-only";

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -20,6 +21,14 @@ int Fail(int error) {
 bool IsRegularFile(int dir, const char* name) {
   struct stat info;
   return ::fstatat(dir, name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+std::string FoldCase(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldCase(c);
+  return folded;
 }
 
 }  // namespace
@@ -199,10 +208,9 @@ bool FileHandle::Close() {
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
   return true;
 }
 
@@ -224,14 +232,26 @@ bool ForEachName(int dir, const std::function<bool(const char* name)>& onName) {
 }
 
 std::optional<std::string> FindNameIgnoringCase(int dir, std::string_view name) {
-  std::string found(name);
-  if (IsRegularFile(dir, found.c_str())) return found;
-  found.clear();
-  ForEachName(dir, [&](const char* entry) {
-    if (!EqualIgnoringCase(entry, name) || !IsRegularFile(dir, entry)) return true;
-    found = entry;
-    return false;
+  const std::string names[] = {std::string(name)};
+  return FindNamesIgnoringCase(dir, names).front();
+}
+
+std::vector<std::optional<std::string>> FindNamesIgnoringCase(int dir, std::span<const std::string> names) {
+  std::vector<std::optional<std::string>> found(names.size());
+  std::unordered_map<std::string, std::vector<std::size_t>> missing;  // by the folded name
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (IsRegularFile(dir, names[i].c_str()))
+      found[i] = names[i];
+    else
+      missing[FoldCase(names[i])].push_back(i);
+  }
+  if (missing.empty()) return found;
+  (void)ForEachName(dir, [&](const char* entry) {
+    const auto wanted = missing.find(FoldCase(entry));
+    if (wanted == missing.end() || !IsRegularFile(dir, entry)) return true;
+    for (const std::size_t i : wanted->second) found[i] = entry;
+    missing.erase(wanted);
+    return !missing.empty();
   });
-  if (found.empty()) return std::nullopt;
   return found;
 }

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Each call returns what its POSIX counterpart returns and sets errno alike.
 // Names are taken relative to an open directory, never as absolute paths, so
@@ -176,3 +177,6 @@ bool ForEachName(int dir, const std::function<bool(const char* name)>& onName);
 // directory, a dangling link) is passed over; a link counts by what it leads
 // to. nullopt when no regular file matches.
 std::optional<std::string> FindNameIgnoringCase(int dir, std::string_view name);
+// The same for many names at once, in their order, with at most one listing
+// of the directory however many there are.
+std::vector<std::optional<std::string>> FindNamesIgnoringCase(int dir, std::span<const std::string> names);

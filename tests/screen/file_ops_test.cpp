@@ -182,3 +182,21 @@ TEST(FindNameIgnoringCaseTest, PrefersTheExactNameThenAnyLetterCaseAndOnlyARegul
     ::close(here);
   }
 }
+
+TEST(FindNameIgnoringCaseTest, ManyNamesAtOnceFindWhatEachWouldFindAlone) {
+  TempDir dir;
+  for (const char* file : {"acme.kv", "Bolt.kv", "BOLT.KV", "crane.KV"}) WriteFile(file, "x");
+  ASSERT_EQ(::mkdir("DRILL.KV", 0755), 0);
+  const std::vector<std::string> names = {"ACME.KV", "BOLT.KV", "Acme.kv", "DRILL.KV", "EAGLE.KV", "CRANE.KV"};
+  const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(here, 0);
+  const std::vector<std::optional<std::string>> found = FindNamesIgnoringCase(here, names);
+  ASSERT_EQ(found.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(found[i], FindNameIgnoringCase(here, names[i]));
+  }
+  EXPECT_EQ(found, (std::vector<std::optional<std::string>>{"acme.kv", "BOLT.KV", "acme.kv", std::nullopt,
+                                                            std::nullopt, "crane.KV"}));
+  ::close(here);
+}
