@@ -34,7 +34,11 @@ std::string FoldCase(std::string_view name) {
 }  // namespace
 
 int PosixFileOps::OpenDirectory(int at, const std::string& path) {
-  return ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A directory this user may enter but not list still gives its files by
+  // their exact names, as a path through it does; it just cannot be listed or flushed.
+  if (fd < 0 && errno == EACCES) return ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd;
 }
 
 int PosixFileOps::CreateExclusive(int dir, const std::string& name, mode_t mode) {
