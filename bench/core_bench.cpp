@@ -66,20 +66,21 @@ void BM_TextToReal(benchmark::State& state) {
 }
 BENCHMARK(BM_TextToReal);
 
-// The 26 figures of one record, as numbers.
+// The 26 figures of one record, as numbers, under each rule.
 void BM_ReportFigures(benchmark::State& state) {
   const CompanyRecord record = WorkedRecord();
+  const Rule rule = state.range(0) == 0 ? Rule::Report : Rule::Export;
   for (auto _ : state)
-    for (const ReportFigure& f : ReportFigures) benchmark::DoNotOptimize(f.Value(record));
+    for (const ReportFigure& f : ReportFigures) benchmark::DoNotOptimize(f.Value(record, rule));
 }
-BENCHMARK(BM_ReportFigures);
+BENCHMARK(BM_ReportFigures)->ArgName("export")->Arg(0)->Arg(1);
 
 // The 26 figures as the texts the report shows.
 void BM_ReportTexts(benchmark::State& state) {
   const CompanyRecord record = WorkedRecord();
   for (auto _ : state)
     for (const ReportFigure& f : ReportFigures)
-      benchmark::DoNotOptimize(FormatReal(f.Value(record).value_or(0), f.Width, 2));
+      benchmark::DoNotOptimize(FormatReal(*f.Value(record, Rule::Report), f.Width, 2));
 }
 BENCHMARK(BM_ReportTexts);
 

@@ -1,162 +1,123 @@
 #include "analysis/ratios.h"
 
-#include <initializer_list>
-#include <optional>
+#include <cstddef>
+
+template <typename... Doubles>
+std::optional<double> Formula<Doubles...>::Value(Rule rule, std::optional<Doubles>... operands) const {
+  if (!(operands.has_value() && ...)) return std::nullopt;
+  const std::array<double, sizeof...(Doubles)> values{*operands...};
+  // Only an exact zero counts, and the test comes before any arithmetic, so
+  // neither rule ever divides by zero.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] != 0) continue;
+    if (rule == Rule::Report && Operands[i] != Operand::Kept) return 0.0;
+    if (rule == Rule::Export && Operands[i] == Operand::Divisor) return std::nullopt;
+  }
+  return Arithmetic(*operands...);
+}
+
+template struct Formula<double, double>;
+template struct Formula<double, double, double>;
+
+namespace Formulas {
+
+using enum Operand;
+
+constexpr Formula2 EarningsPerShare{{Tested, Divisor}, [](double n, double s) { return n / s; }};
+constexpr Formula2 BookValuePerShare{{Tested, Divisor}, [](double q, double s) { return q / s; }};
+constexpr Formula2 SalesPerShare{{Tested, Divisor}, [](double g, double s) { return g / s; }};
+constexpr Formula2 PriceToEarnings{{Tested, Divisor}, [](double p, double e) { return p / e; }};
+constexpr Formula3 PriceToSales{{Tested, Tested, Divisor}, [](double p, double s, double g) { return (p * s) / g; }};
+constexpr Formula2 PriceToDividend{{Tested, Divisor}, [](double p, double d) { return p / d; }};
+constexpr Formula2 PriceToBookValue{{Tested, Divisor}, [](double p, double b) { return p / b; }};
+constexpr Formula2 DividendYield{{Tested, Divisor}, [](double d, double p) { return (d * 100) / p; }};
+constexpr Formula2 EarningsYield{{Tested, Divisor}, [](double e, double p) { return (e / p) * 100; }};
+constexpr Formula2 DividendPayoutRatio{{Divisor, Tested}, [](double e, double d) { return (d * 100) / e; }};
+constexpr Formula2 ProfitMargin{{Tested, Divisor}, [](double n, double g) { return (n / g) * 100; }};
+constexpr Formula2 ReturnOnInvestments{{Tested, Divisor}, [](double n, double a) { return (n / a) * 100; }};
+constexpr Formula2 ReturnOnEquity{{Tested, Divisor}, [](double n, double q) { return (n / q) * 100; }};
+constexpr Formula2 CurrentRatio{{Tested, Divisor}, [](double c, double l) { return c / l; }};
+constexpr Formula3 QuickRatio{{Tested, Tested, Divisor}, [](double c, double i, double l) { return (c - i) / l; }};
+// Sales per day, g / 360, is 0 exactly when the sales are: no Real6 figure
+// is small enough for the division by 360 to end at zero.
+constexpr Formula2 AvgCollectionPeriod{{Tested, Divisor}, [](double r, double g) { return r / (g / 360); }};
+constexpr Formula2 FixedAssetTurnover{{Tested, Divisor}, [](double g, double f) { return g / f; }};
+constexpr Formula2 TotalAssetTurnover{{Tested, Divisor}, [](double g, double a) { return g / a; }};
+constexpr Formula2 InventoryTurnover{{Tested, Divisor}, [](double g, double i) { return g / i; }};
+constexpr Formula2 MarketValueMillions{{Tested, Tested}, [](double p, double s) { return (p * s) / 1000000; }};
+constexpr Formula2 TimesInterestEarned{{Tested, Divisor}, [](double t, double x) { return t / x; }};
+constexpr Formula2 DebtToTotalAssets{{Tested, Divisor}, [](double t, double a) { return (t / a) * 100; }};
+constexpr Formula2 DebtToEquity{{Tested, Divisor}, [](double t, double q) { return (t / q) * 100; }};
+constexpr Formula3 ReinvestmentRate{{Kept, Kept, Divisor},
+                                    [](double e, double d, double b) { return ((e - d) / b) * 100; }};
+
+}  // namespace Formulas
 
 namespace {
 
-// The one place that decides when a figure cannot be computed: any guarded
-// operand exactly 0. No arithmetic is done then, so no division by zero.
-template <typename Formula>
-std::optional<double> Guarded(std::initializer_list<double> guarded, Formula formula) {
-  for (double operand : guarded)
-    if (operand == 0) return std::nullopt;
-  return formula();
+// Under the report's rule every formula has a value.
+template <typename... Doubles>
+double Reported(const Formula<Doubles...>& formula, Doubles... operands) {
+  return *formula.Value(Rule::Report, operands...);
 }
 
 }  // namespace
 
-// Each formula is written one operation at a time in its documented order,
-// the constant second; a regrouped formula would differ in the last bits.
-namespace Defined {
-
-std::optional<double> EarningsPerShare(double netIncome, double shares) {
-  return Guarded({netIncome, shares}, [=] { return netIncome / shares; });
-}
-std::optional<double> BookValuePerShare(double equity, double shares) {
-  return Guarded({equity, shares}, [=] { return equity / shares; });
-}
-std::optional<double> SalesPerShare(double sales, double shares) {
-  return Guarded({sales, shares}, [=] { return sales / shares; });
-}
-std::optional<double> PriceToEarnings(double price, double earningsPerShare) {
-  return Guarded({price, earningsPerShare}, [=] { return price / earningsPerShare; });
-}
-std::optional<double> PriceToSales(double price, double shares, double sales) {
-  return Guarded({price, shares, sales}, [=] { return (price * shares) / sales; });
-}
-std::optional<double> PriceToDividend(double price, double dividend) {
-  return Guarded({price, dividend}, [=] { return price / dividend; });
-}
-std::optional<double> PriceToBookValue(double price, double bookValuePerShare) {
-  return Guarded({price, bookValuePerShare}, [=] { return price / bookValuePerShare; });
-}
-std::optional<double> DividendYield(double dividend, double price) {
-  return Guarded({dividend, price}, [=] { return (dividend * 100) / price; });
-}
-std::optional<double> EarningsYield(double earningsPerShare, double price) {
-  return Guarded({earningsPerShare, price}, [=] { return (earningsPerShare / price) * 100; });
-}
-std::optional<double> DividendPayoutRatio(double earningsPerShare, double dividend) {
-  return Guarded({earningsPerShare, dividend}, [=] { return (dividend * 100) / earningsPerShare; });
-}
-std::optional<double> ProfitMargin(double netIncome, double sales) {
-  return Guarded({netIncome, sales}, [=] { return (netIncome / sales) * 100; });
-}
-std::optional<double> ReturnOnInvestments(double netIncome, double totalAssets) {
-  return Guarded({netIncome, totalAssets}, [=] { return (netIncome / totalAssets) * 100; });
-}
-std::optional<double> ReturnOnEquity(double netIncome, double equity) {
-  return Guarded({netIncome, equity}, [=] { return (netIncome / equity) * 100; });
-}
-std::optional<double> CurrentRatio(double currentAssets, double currentLiabilities) {
-  return Guarded({currentAssets, currentLiabilities}, [=] { return currentAssets / currentLiabilities; });
-}
-std::optional<double> QuickRatio(double currentAssets, double inventory, double currentLiabilities) {
-  return Guarded({currentAssets, inventory, currentLiabilities},
-                 [=] { return (currentAssets - inventory) / currentLiabilities; });
-}
-std::optional<double> AvgCollectionPeriod(double receivables, double sales) {
-  return Guarded({receivables, sales}, [=] { return receivables / (sales / 360); });
-}
-std::optional<double> FixedAssetTurnover(double sales, double fixedAssets) {
-  return Guarded({sales, fixedAssets}, [=] { return sales / fixedAssets; });
-}
-std::optional<double> TotalAssetTurnover(double sales, double totalAssets) {
-  return Guarded({sales, totalAssets}, [=] { return sales / totalAssets; });
-}
-std::optional<double> InventoryTurnover(double sales, double inventory) {
-  return Guarded({sales, inventory}, [=] { return sales / inventory; });
-}
-std::optional<double> MarketValueMillions(double price, double shares) {
-  return Guarded({price, shares}, [=] { return (price * shares) / 1000000; });
-}
-std::optional<double> TimesInterestEarned(double incomeBeforeInterestAndTaxes, double interestExpense) {
-  return Guarded({incomeBeforeInterestAndTaxes, interestExpense},
-                 [=] { return incomeBeforeInterestAndTaxes / interestExpense; });
-}
-std::optional<double> DebtToTotalAssets(double totalDebt, double totalAssets) {
-  return Guarded({totalDebt, totalAssets}, [=] { return (totalDebt / totalAssets) * 100; });
-}
-std::optional<double> DebtToEquity(double totalDebt, double equity) {
-  return Guarded({totalDebt, equity}, [=] { return (totalDebt / equity) * 100; });
-}
-std::optional<double> ReinvestmentRate(double earningsPerShare, double dividend, double bookValuePerShare) {
-  return Guarded({bookValuePerShare}, [=] { return ((earningsPerShare - dividend) / bookValuePerShare) * 100; });
-}
-
-}  // namespace Defined
-
-// The report shows a figure that cannot be computed as 0.
 double EarningsPerShare(double netIncome, double shares) {
-  return Defined::EarningsPerShare(netIncome, shares).value_or(0);
+  return Reported(Formulas::EarningsPerShare, netIncome, shares);
 }
-double BookValuePerShare(double equity, double shares) {
-  return Defined::BookValuePerShare(equity, shares).value_or(0);
-}
-double SalesPerShare(double sales, double shares) { return Defined::SalesPerShare(sales, shares).value_or(0); }
+double BookValuePerShare(double equity, double shares) { return Reported(Formulas::BookValuePerShare, equity, shares); }
+double SalesPerShare(double sales, double shares) { return Reported(Formulas::SalesPerShare, sales, shares); }
 double PriceToEarnings(double price, double earningsPerShare) {
-  return Defined::PriceToEarnings(price, earningsPerShare).value_or(0);
+  return Reported(Formulas::PriceToEarnings, price, earningsPerShare);
 }
 double PriceToSales(double price, double shares, double sales) {
-  return Defined::PriceToSales(price, shares, sales).value_or(0);
+  return Reported(Formulas::PriceToSales, price, shares, sales);
 }
-double PriceToDividend(double price, double dividend) { return Defined::PriceToDividend(price, dividend).value_or(0); }
+double PriceToDividend(double price, double dividend) { return Reported(Formulas::PriceToDividend, price, dividend); }
 double PriceToBookValue(double price, double bookValuePerShare) {
-  return Defined::PriceToBookValue(price, bookValuePerShare).value_or(0);
+  return Reported(Formulas::PriceToBookValue, price, bookValuePerShare);
 }
-double DividendYield(double dividend, double price) { return Defined::DividendYield(dividend, price).value_or(0); }
+double DividendYield(double dividend, double price) { return Reported(Formulas::DividendYield, dividend, price); }
 double EarningsYield(double earningsPerShare, double price) {
-  return Defined::EarningsYield(earningsPerShare, price).value_or(0);
+  return Reported(Formulas::EarningsYield, earningsPerShare, price);
 }
 double DividendPayoutRatio(double earningsPerShare, double dividend) {
-  return Defined::DividendPayoutRatio(earningsPerShare, dividend).value_or(0);
+  return Reported(Formulas::DividendPayoutRatio, earningsPerShare, dividend);
 }
-double ProfitMargin(double netIncome, double sales) { return Defined::ProfitMargin(netIncome, sales).value_or(0); }
+double ProfitMargin(double netIncome, double sales) { return Reported(Formulas::ProfitMargin, netIncome, sales); }
 double ReturnOnInvestments(double netIncome, double totalAssets) {
-  return Defined::ReturnOnInvestments(netIncome, totalAssets).value_or(0);
+  return Reported(Formulas::ReturnOnInvestments, netIncome, totalAssets);
 }
-double ReturnOnEquity(double netIncome, double equity) {
-  return Defined::ReturnOnEquity(netIncome, equity).value_or(0);
-}
+double ReturnOnEquity(double netIncome, double equity) { return Reported(Formulas::ReturnOnEquity, netIncome, equity); }
 double CurrentRatio(double currentAssets, double currentLiabilities) {
-  return Defined::CurrentRatio(currentAssets, currentLiabilities).value_or(0);
+  return Reported(Formulas::CurrentRatio, currentAssets, currentLiabilities);
 }
 double QuickRatio(double currentAssets, double inventory, double currentLiabilities) {
-  return Defined::QuickRatio(currentAssets, inventory, currentLiabilities).value_or(0);
+  return Reported(Formulas::QuickRatio, currentAssets, inventory, currentLiabilities);
 }
 double AvgCollectionPeriod(double receivables, double sales) {
-  return Defined::AvgCollectionPeriod(receivables, sales).value_or(0);
+  return Reported(Formulas::AvgCollectionPeriod, receivables, sales);
 }
 double FixedAssetTurnover(double sales, double fixedAssets) {
-  return Defined::FixedAssetTurnover(sales, fixedAssets).value_or(0);
+  return Reported(Formulas::FixedAssetTurnover, sales, fixedAssets);
 }
 double TotalAssetTurnover(double sales, double totalAssets) {
-  return Defined::TotalAssetTurnover(sales, totalAssets).value_or(0);
+  return Reported(Formulas::TotalAssetTurnover, sales, totalAssets);
 }
 double InventoryTurnover(double sales, double inventory) {
-  return Defined::InventoryTurnover(sales, inventory).value_or(0);
+  return Reported(Formulas::InventoryTurnover, sales, inventory);
 }
 double MarketValueMillions(double price, double shares) {
-  return Defined::MarketValueMillions(price, shares).value_or(0);
+  return Reported(Formulas::MarketValueMillions, price, shares);
 }
 double TimesInterestEarned(double incomeBeforeInterestAndTaxes, double interestExpense) {
-  return Defined::TimesInterestEarned(incomeBeforeInterestAndTaxes, interestExpense).value_or(0);
+  return Reported(Formulas::TimesInterestEarned, incomeBeforeInterestAndTaxes, interestExpense);
 }
 double DebtToTotalAssets(double totalDebt, double totalAssets) {
-  return Defined::DebtToTotalAssets(totalDebt, totalAssets).value_or(0);
+  return Reported(Formulas::DebtToTotalAssets, totalDebt, totalAssets);
 }
-double DebtToEquity(double totalDebt, double equity) { return Defined::DebtToEquity(totalDebt, equity).value_or(0); }
+double DebtToEquity(double totalDebt, double equity) { return Reported(Formulas::DebtToEquity, totalDebt, equity); }
 double ReinvestmentRate(double earningsPerShare, double dividend, double bookValuePerShare) {
-  return Defined::ReinvestmentRate(earningsPerShare, dividend, bookValuePerShare).value_or(0);
+  return Reported(Formulas::ReinvestmentRate, earningsPerShare, dividend, bookValuePerShare);
 }

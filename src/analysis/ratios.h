@@ -1,14 +1,57 @@
 #pragma once
-// The 24 ratio formulas of the report, each a pure function of the figures
-// passed in; which record fields go in is the report's business.
-//
-// Each function tests its guarded operands, in order, for exactly 0 (negative
-// and tiny values pass). If one is 0 the result is 0, which also stands for a
-// figure that cannot be computed. Every divisor is guarded, and all operands
-// are unless a function says otherwise.
+// The 24 ratio formulas of the report, each stated once: its operands, the
+// ones the report tests for zero, the ones it divides by, and its arithmetic.
+// Pure; which record fields go in is the report's business.
 
+#include <array>
 #include <optional>
 
+// What a figure that cannot be computed comes out as.
+enum class Rule {
+  // The screen and the text report: 0 wherever an operand the formula tests
+  // is exactly 0 (negative and tiny values pass), with no arithmetic done.
+  Report,
+  // CSV and JSON: no value only where the formula would divide by zero; a
+  // zero numerator gives 0.
+  Export,
+};
+
+// What a formula does with one of its operands before any arithmetic.
+enum class Operand : unsigned char {
+  Kept,     // used as it is, even when 0
+  Tested,   // the report's rule gives 0 when it is 0
+  Divisor,  // tested, and the formula divides by it
+};
+
+// One formula: a role per operand, in parameter order, and the arithmetic one
+// step at a time in its documented order, the constant second; a regrouped
+// formula would differ in the last bits.
+template <typename... Doubles>
+struct Formula {
+  std::array<Operand, sizeof...(Doubles)> Operands;
+  double (*Arithmetic)(Doubles...);
+
+  // The formula's value under rule. An operand without a value (a figure it
+  // is built on that has none) leaves it without one too.
+  std::optional<double> Value(Rule rule, std::optional<Doubles>... operands) const;
+};
+using Formula2 = Formula<double, double>;
+using Formula3 = Formula<double, double, double>;
+
+// Operands in the order of the functions below.
+namespace Formulas {
+extern const Formula2 EarningsPerShare, BookValuePerShare, SalesPerShare, PriceToEarnings;
+extern const Formula3 PriceToSales;
+extern const Formula2 PriceToDividend, PriceToBookValue, DividendYield, EarningsYield, DividendPayoutRatio,
+    ProfitMargin, ReturnOnInvestments, ReturnOnEquity, CurrentRatio;
+extern const Formula3 QuickRatio;
+extern const Formula2 AvgCollectionPeriod, FixedAssetTurnover, TotalAssetTurnover, InventoryTurnover,
+    MarketValueMillions, TimesInterestEarned, DebtToTotalAssets, DebtToEquity;
+extern const Formula3 ReinvestmentRate;
+}  // namespace Formulas
+
+// The formulas under the report's rule. Every divisor is tested, and so is
+// every operand unless a function says otherwise.
 double EarningsPerShare(double netIncome, double shares);
 double BookValuePerShare(double equity, double shares);
 double SalesPerShare(double sales, double shares);
@@ -35,35 +78,5 @@ double MarketValueMillions(double price, double shares);
 double TimesInterestEarned(double incomeBeforeInterestAndTaxes, double interestExpense);
 double DebtToTotalAssets(double totalDebt, double totalAssets);  // percent
 double DebtToEquity(double totalDebt, double equity);            // percent
-// Percent; only the book value is guarded, so no earnings or no dividend still gives a rate.
+// Percent; only the book value is tested, so no earnings or no dividend still gives a rate.
 double ReinvestmentRate(double earningsPerShare, double dividend, double bookValuePerShare);
-
-// The same formulas with nullopt for a figure that cannot be computed, so that
-// exported data can tell it from a true 0. The functions above are these with
-// 0 in its place.
-namespace Defined {
-std::optional<double> EarningsPerShare(double netIncome, double shares);
-std::optional<double> BookValuePerShare(double equity, double shares);
-std::optional<double> SalesPerShare(double sales, double shares);
-std::optional<double> PriceToEarnings(double price, double earningsPerShare);
-std::optional<double> PriceToSales(double price, double shares, double sales);
-std::optional<double> PriceToDividend(double price, double dividend);
-std::optional<double> PriceToBookValue(double price, double bookValuePerShare);
-std::optional<double> DividendYield(double dividend, double price);
-std::optional<double> EarningsYield(double earningsPerShare, double price);
-std::optional<double> DividendPayoutRatio(double earningsPerShare, double dividend);
-std::optional<double> ProfitMargin(double netIncome, double sales);
-std::optional<double> ReturnOnInvestments(double netIncome, double totalAssets);
-std::optional<double> ReturnOnEquity(double netIncome, double equity);
-std::optional<double> CurrentRatio(double currentAssets, double currentLiabilities);
-std::optional<double> QuickRatio(double currentAssets, double inventory, double currentLiabilities);
-std::optional<double> AvgCollectionPeriod(double receivables, double sales);
-std::optional<double> FixedAssetTurnover(double sales, double fixedAssets);
-std::optional<double> TotalAssetTurnover(double sales, double totalAssets);
-std::optional<double> InventoryTurnover(double sales, double inventory);
-std::optional<double> MarketValueMillions(double price, double shares);
-std::optional<double> TimesInterestEarned(double incomeBeforeInterestAndTaxes, double interestExpense);
-std::optional<double> DebtToTotalAssets(double totalDebt, double totalAssets);
-std::optional<double> DebtToEquity(double totalDebt, double equity);
-std::optional<double> ReinvestmentRate(double earningsPerShare, double dividend, double bookValuePerShare);
-}  // namespace Defined

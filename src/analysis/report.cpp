@@ -35,7 +35,7 @@ void DrawFigure(const ReportFigure& f, const CompanyRecord& r) {
   Write(LabelColumn(f), f.Row, Yellow, f.Label);
   if (!f.FollowsLabel) MoveTo(ValueColumn(f), f.Row);
   SetForeground(White);
-  PutText(FormatReal(f.Value(r).value_or(0), f.Width, 2));
+  PutText(FormatReal(*f.Value(r, Rule::Report), f.Width, 2));
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 #include "analysis/report_export.h"
 
 #include <array>
-#include <cassert>
-#include <charconv>
-#include <cmath>
-#include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "analysis/format_real.h"
 #include "analysis/report_figures.h"
+#include "company/exported_text.h"
+#include "screen/cp437.h"
 
 namespace {
 
@@ -17,13 +16,21 @@ namespace {
 // row, the company on row 3, the figures on rows 7 to 21.
 constexpr int LastRow = 21;
 
+// The console columns a line of UTF-8 takes: each glyph of a record text is
+// one cell, as on the screen, however many bytes it needs.
+std::size_t Columns(std::string_view utf8) {
+  std::size_t columns = 0;
+  for (char c : utf8)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+  return columns;
+}
+
 // Puts text at a 1-based column of a plain line. Where the screen would let a
 // later text cover the end of an earlier one, the later one moves right past
 // it with a blank between, so that no digit of a long value is lost.
 void PutAt(std::string& line, int column, std::string_view text) {
-  std::size_t at = static_cast<std::size_t>(column - 1);
-  if (line.size() > at) at = line.size() + 1;
-  line.resize(at, ' ');
+  const std::size_t at = static_cast<std::size_t>(column - 1), taken = Columns(line);
+  line.append(taken > at ? 1 : at - taken, ' ');
   line += text;
 }
 
@@ -34,18 +41,18 @@ std::string TrimEnd(std::string line) {
 
 void WriteTextBlock(std::ostream& out, std::string_view file, const CompanyRecord& r) {
   std::vector<std::string> rows(LastRow + 1);
-  rows[1] = PrintableText(file);
+  rows[1] = PrintableUtf8(file);
   using namespace ReportLayout;
   std::string& company = rows[IdentRow];
-  PutAt(company, NameColumn, PrintableText(r.CompanyName.View()));
+  PutAt(company, NameColumn, Cp437TextToUtf8(r.CompanyName.View()));
   PutAt(company, TickerColumn, "Ticker ");
-  company += PrintableText(r.TickerSymbol.View());
+  company += Cp437TextToUtf8(r.TickerSymbol.View());
   PutAt(company, DateLabelColumn, "Data Date");
-  PutAt(company, DateColumn, PrintableText(r.DataDate.View()));
+  PutAt(company, DateColumn, Cp437TextToUtf8(r.DataDate.View()));
   for (const ReportFigure& f : ReportFigures) {
     std::string& line = rows[f.Row];
     PutAt(line, LabelColumn(f), f.Label);
-    const std::string value = FormatReal(f.Value(r).value_or(0), f.Width, 2);
+    const std::string value = FormatReal(*f.Value(r, Rule::Report), f.Width, 2);
     if (f.FollowsLabel)
       line += value;
     else
@@ -61,78 +68,30 @@ void WriteTextBlock(std::ostream& out, std::string_view file, const CompanyRecor
   }
 }
 
-// RFC 4180: a field with a comma, a quote or a line break is quoted, its
-// quotes doubled.
-void WriteCsvField(std::ostream& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out << text;
-    return;
-  }
-  out << '"';
-  for (char c : text) {
-    if (c == '"') out << '"';
-    out << c;
-  }
-  out << '"';
-}
-
-// Every byte becomes the code point of its number, so that any record text
-// gives valid UTF-8 JSON and the bytes can be recovered from it.
-void WriteJsonString(std::ostream& out, std::string_view text) {
-  static constexpr char Hex[] = "0123456789abcdef";
-  out << '"';
-  for (char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    switch (c) {
-      case '"':
-        out << "\\\"";
-        break;
-      case '\\':
-        out << "\\\\";
-        break;
-      case '\n':
-        out << "\\n";
-        break;
-      case '\r':
-        out << "\\r";
-        break;
-      case '\t':
-        out << "\\t";
-        break;
-      default:
-        if (byte < 0x20 || byte >= 0x7F)
-          out << "\\u00" << Hex[byte >> 4] << Hex[byte & 0xF];
-        else
-          out << c;
-    }
-  }
-  out << '"';
+// The texts of a company with their keys, in the output's order, as UTF-8.
+std::array<std::pair<std::string_view, std::string>, 4> TextsOf(std::string_view file, const CompanyRecord& r) {
+  return {{{"file", PrintableUtf8(file)},
+           {"name", Cp437TextToUtf8(r.CompanyName.View())},
+           {"ticker", Cp437TextToUtf8(r.TickerSymbol.View())},
+           {"date", Cp437TextToUtf8(r.DataDate.View())}}};
 }
 
 void WriteCsvRow(std::ostream& out, std::string_view file, const CompanyRecord& r) {
-  for (std::string_view text : {file, r.CompanyName.View(), r.TickerSymbol.View(), r.DataDate.View()}) {
-    WriteCsvField(out, text);
-    out << ',';
-  }
+  for (const auto& text : TextsOf(file, r)) out << CsvField(text.second) << ',';
   for (std::size_t i = 0; i < ReportFigures.size(); ++i) {
     if (i > 0) out << ',';
-    if (const std::optional<double> value = ReportFigures[i].Value(r)) out << ShortestFixed(*value);
+    if (const std::optional<double> value = ReportFigures[i].Value(r, Rule::Export)) out << TwelveDigits(*value);
   }
   out << "\r\n";
 }
 
 void WriteJsonObject(std::ostream& out, std::string_view file, const CompanyRecord& r) {
   out << "  {\n";
-  const std::pair<std::string_view, std::string_view> texts[] = {
-      {"file", file}, {"name", r.CompanyName.View()}, {"ticker", r.TickerSymbol.View()}, {"date", r.DataDate.View()}};
-  for (const auto& [key, text] : texts) {
-    out << "    \"" << key << "\": ";
-    WriteJsonString(out, text);
-    out << ",\n";
-  }
+  for (const auto& [key, text] : TextsOf(file, r))
+    out << "    \"" << key << "\": " << JsonString(text) << ",\n";
   for (std::size_t i = 0; i < ReportFigures.size(); ++i) {
-    const std::optional<double> value = ReportFigures[i].Value(r);
-    out << "    \"" << ReportFigures[i].Key << "\": " << (value ? ShortestFixed(*value) : "null")
+    const std::optional<double> value = ReportFigures[i].Value(r, Rule::Export);
+    out << "    \"" << ReportFigures[i].Key << "\": " << (value ? TwelveDigits(*value) : "null")
         << (i + 1 < ReportFigures.size() ? ",\n" : "\n");
   }
   out << "  }";
@@ -174,26 +133,4 @@ void ReportWriter::Add(std::string_view file, const CompanyRecord& record) {
 
 void ReportWriter::Finish() {
   if (format_ == ReportFormat::Json) out_ << (added_ > 0 ? "\n]\n" : "]\n");
-}
-
-std::string ShortestFixed(double value) {
-  // Figures come from records within the Real6 range through guarded
-  // divisions, so they are always finite.
-  assert(std::isfinite(value));
-  // Room for the longest fixed form of any double: 309 integer digits, or
-  // "0." and 323 zeros before the digits of the smallest one.
-  std::array<char, 400> text;
-  const std::to_chars_result end =
-      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  assert(end.ec == std::errc());
-  return std::string(text.data(), end.ptr);
-}
-
-std::string PrintableText(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) c = '?';
-  }
-  return shown;
 }

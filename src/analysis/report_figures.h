@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "analysis/ratios.h"
 #include "company/company_record.h"
 
 enum class ReportSide { Left, Right };
@@ -27,8 +28,9 @@ struct ReportFigure {
   ReportSide Side;
   int Width;          // FormatReal's width
   bool FollowsLabel;  // drawn straight after its label, without a column of its own
-  // nullopt when the figure cannot be computed; the screen shows that as 0.
-  std::optional<double> (*Value)(const CompanyRecord&);
+  // The figure of a record under a rule: under Rule::Report it always has a
+  // value, under Rule::Export none where a division by zero stands.
+  std::optional<double> (*Value)(const CompanyRecord&, Rule);
 };
 
 extern const std::array<ReportFigure, 26> ReportFigures;

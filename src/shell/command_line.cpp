@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "company/data_file.h"
+#include "screen/cp437.h"
 #include "screen/file_ops.h"
 
 namespace {
@@ -86,7 +87,7 @@ Delivery Flush(std::ostringstream& buffer) {
   return delivery;
 }
 
-void Complain(std::string_view problem) { (void)WriteAll(STDERR_FILENO, "kestrova: " + PrintableText(problem) + "\n"); }
+void Complain(std::string_view problem) { (void)WriteAll(STDERR_FILENO, "kestrova: " + PrintableUtf8(problem) + "\n"); }
 
 std::string_view Reason(Failure failure) { return failure == Failure::NotFound ? "not found" : "damaged"; }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -11,6 +15,8 @@
 
 #include "analysis/report.h"
 #include "company/data_file.h"
+#include "company/real6.h"
+#include "screen/cp437.h"
 #include "screen/window_stack.h"
 #include "support/headless_console.h"
 #include "support/report_readers.h"
@@ -67,7 +73,7 @@ const Expected WantFigures[] = {
     {"avg_collection_period", 54, Undefined, 54},
     {"fixed_asset_turnover", 1.25, Undefined, 1.25},
     {"total_asset_turnover", 0.5, Undefined, 0.5},
-    {"market_value_millions", 0.0005, Undefined, 0.0005},
+    {"market_value_millions", 0.0005, 0, 0.0005},  // no division: 0 shares is 0
     {"reinvestment_rate_pct", 5, Undefined, ((-2.5 - 2) / 10) * 100},
     {"inventory_turnover", 5, Undefined, 5},
     {"times_interest_earned", 5, Undefined, Undefined},
@@ -111,15 +117,17 @@ struct ReportExportTest : testing::Test {
   }
 };
 
-// A number as exported: it must read back as exactly the figure, and a
-// spreadsheet must not meet an exponent.
+// A number as exported: it must read back as the figure to the 12 digits a
+// stored figure carries, and a spreadsheet must not meet an exponent.
 void ExpectNumber(const std::string& text, double want) {
   EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
   double got = NAN;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), got);
   ASSERT_EQ(error, std::errc()) << text;
   EXPECT_EQ(end, text.data() + text.size()) << text;
-  EXPECT_EQ(got, want) << text;
+  char twelve[32];
+  std::snprintf(twelve, sizeof twelve, "%.11e", want);
+  EXPECT_EQ(got, std::strtod(twelve, nullptr)) << text;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -145,9 +153,9 @@ TEST_F(ReportExportTest, CsvHasTheHeaderAndOneRowPerFileFieldByField) {
     const std::vector<std::string>& row = (*rows)[i + 1];
     ASSERT_EQ(row.size(), header.size());
     EXPECT_EQ(row[0], c.File);
-    EXPECT_EQ(row[1], c.Record.CompanyName.View());
-    EXPECT_EQ(row[2], c.Record.TickerSymbol.View());
-    EXPECT_EQ(row[3], c.Record.DataDate.View());
+    EXPECT_EQ(row[1], Cp437TextToUtf8(c.Record.CompanyName.View()));
+    EXPECT_EQ(row[2], Cp437TextToUtf8(c.Record.TickerSymbol.View()));
+    EXPECT_EQ(row[3], Cp437TextToUtf8(c.Record.DataDate.View()));
     for (std::size_t k = 0; k < std::size(WantFigures); ++k) {
       SCOPED_TRACE(WantFigures[k].Key);
       const Figure want = WantFigures[k].*c.Want;
@@ -162,7 +170,6 @@ TEST_F(ReportExportTest, CsvHasTheHeaderAndOneRowPerFileFieldByField) {
 
 TEST_F(ReportExportTest, JsonHasOneObjectPerFileWithTheSameKeys) {
   const std::string text = Export(ReportFormat::Json);
-  for (char c : text) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "every byte above 127 is escaped";
   const std::optional<JsonValue> json = JsonReader::Read(text);
   ASSERT_TRUE(json.has_value()) << text;
   ASSERT_EQ(json->Type, JsonValue::Kind::Array);
@@ -174,15 +181,15 @@ TEST_F(ReportExportTest, JsonHasOneObjectPerFileWithTheSameKeys) {
     const JsonValue& object = json->Items[i];
     ASSERT_EQ(object.Type, JsonValue::Kind::Object);
     ASSERT_EQ(object.Keys.size(), 4 + std::size(WantFigures));
-    const std::pair<const char*, std::string_view> texts[] = {{"file", c.File},
-                                                              {"name", c.Record.CompanyName.View()},
-                                                              {"ticker", c.Record.TickerSymbol.View()},
-                                                              {"date", c.Record.DataDate.View()}};
+    const std::pair<const char*, std::string> texts[] = {{"file", c.File},
+                                                         {"name", Cp437TextToUtf8(c.Record.CompanyName.View())},
+                                                         {"ticker", Cp437TextToUtf8(c.Record.TickerSymbol.View())},
+                                                         {"date", Cp437TextToUtf8(c.Record.DataDate.View())}};
     for (std::size_t k = 0; k < std::size(texts); ++k) {
       SCOPED_TRACE(texts[k].first);
       EXPECT_EQ(object.Keys[k], texts[k].first);
       EXPECT_EQ(object.Items[k].Type, JsonValue::Kind::String);
-      EXPECT_EQ(object.Items[k].Text, texts[k].second);  // the record's bytes, escapes undone
+      EXPECT_EQ(object.Items[k].Text, texts[k].second);
     }
     for (std::size_t k = 0; k < std::size(WantFigures); ++k) {
       SCOPED_TRACE(WantFigures[k].Key);
@@ -211,10 +218,10 @@ TEST_F(ReportExportTest, NoCompaniesStillGiveAWellFormedDocument) {
   EXPECT_EQ(Export(ReportFormat::Text), "");
 }
 
-// The plain text must read as the screen does: the same rows, columns and
-// values, undefined figures as 0.00, just without the window around them.
+// The plain text must read as the screen does: the same rows, columns,
+// glyphs and values, figures that cannot be computed as 0.00, just without
+// the window around them.
 TEST_F(ReportExportTest, TextShowsTheRowsOfTheReportScreen) {
-  companies.pop_back();  // a line break in the name: the screen shows it as a glyph
   std::vector<std::string> want;
   for (const Company& c : companies) {
     HeadlessConsole console;
@@ -235,42 +242,180 @@ TEST_F(ReportExportTest, TextShowsTheRowsOfTheReportScreen) {
   EXPECT_EQ(Lines(Export(ReportFormat::Text)), want);
 }
 
-TEST(ReportTextTest, KeepsWhatTheScreenWouldOverdrawAndHidesControlBytes) {
+TEST(ReportTextTest, KeepsWhatTheScreenWouldOverdraw) {
   CompanyRecord r = WorkedRecord();
-  r.CompanyName = "Bell\aand\x1b[2JCo";
   r.StockPrice = 12345678901;  // "12345678901.00" runs past column 40
   std::ostringstream out;
   ReportWriter writer(out, ReportFormat::Text);
-  writer.Add("odd\x9b.kv", r);
+  writer.Add("ACME", r);
   writer.Finish();
   const std::vector<std::string> lines = Lines(out.str());
   ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(lines[0], "odd?.kv");
-  EXPECT_EQ(lines[2].substr(0, 16), " Bell?and?[2JCo ");
   EXPECT_EQ(lines[4], "Current Price                12345678901.00 Price to Earnings        4938271560.40");
 }
 
-TEST(ShortestFixedTest, ReadsBackExactlyWithoutAnExponent) {
+namespace {
+
+// What a terminal may be given: strict UTF-8 whose only control characters
+// are the format's own line ends.
+void ExpectCleanUtf8(const std::string& text, ReportFormat format) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    const std::optional<char32_t> c = NextUtf8(text, at);
+    ASSERT_TRUE(c.has_value()) << "invalid UTF-8 at byte " << start;
+    if (*c == '\n' && (format != ReportFormat::Csv || (start > 0 && text[start - 1] == '\r'))) continue;
+    if (*c == '\r' && format == ReportFormat::Csv && text.substr(start, 2) == "\r\n") continue;
+    EXPECT_FALSE(*c < 0x20 || (*c >= 0x7F && *c < 0xA0)) << "control U+" << std::hex << unsigned(*c) << " at byte "
+                                                          << std::dec << start;
+  }
+}
+
+}  // namespace
+
+// Every byte 0-255 in the record's texts and a file name of invalid UTF-8 and
+// control characters: each format shows the screen's glyph for every byte,
+// '?' for what the name cannot show, and nothing a terminal would obey.
+TEST(ReportTextsTest, EveryByteAndAHostileFileNameGiveCleanUtf8InEveryFormat) {
+  std::vector<CompanyRecord> records;
+  std::string all;
+  for (int code = 0; code < 256; ++code) all += char(code);
+  for (std::size_t at = 0; at < all.size(); at += 25 + 5 + 8) {
+    CompanyRecord r = WorkedRecord();
+    r.CompanyName = all.substr(at, 25);
+    r.TickerSymbol = all.substr(std::min(at + 25, all.size()), 5);
+    r.DataDate = all.substr(std::min(at + 30, all.size()), 8);
+    records.push_back(r);
+  }
+  CompanyRecord hostile = WorkedRecord();
+  hostile.CompanyName = "Caf\x82 \x1b]0;pwn\x07\x1b[2J";
+  hostile.TickerSymbol = std::string_view("\0A\x7f\xff\x9b", 5);
+  hostile.DataDate = std::string_view("\r\n\t\x1b\x07\x08\0\x01", 8);
+  records.push_back(hostile);
+  const std::string file = "Caf\xc3\xa9\x1b]0;x\x07\xff\xc2\x9b.kv";
+  const char* const wantFile = "Café?]0;x???.kv";
+  const char* const wantName = "Café ←]0;pwn•←[2J";
+  const char* const wantTicker = " A⌂\u00a0¢";
+  const char* const wantDate = "♪◙○←•◘ ☺";
+
+  const auto exported = [&](ReportFormat format) {
+    std::ostringstream out;
+    ReportWriter writer(out, format);
+    for (const CompanyRecord& r : records) writer.Add(file, r);
+    writer.Finish();
+    return out.str();
+  };
+  // What each record's texts must come out as: the glyphs of the code page.
+  const auto expectTexts = [&](std::size_t i, const std::string& name, const std::string& ticker,
+                               const std::string& date) {
+    SCOPED_TRACE(::testing::Message() << "record " << i);
+    std::string bytes;
+    for (const std::string& glyphs : {name, ticker, date}) {
+      const std::optional<std::string> codes = Utf8ToCp437(glyphs);
+      ASSERT_TRUE(codes.has_value()) << glyphs;
+      bytes += *codes;
+    }
+    const CompanyRecord& r = records[i];
+    std::string want = std::string(r.CompanyName.View()) + std::string(r.TickerSymbol.View()) +
+                       std::string(r.DataDate.View());
+    std::replace(want.begin(), want.end(), '\0', ' ');  // the screen shows 0 as a blank
+    EXPECT_EQ(bytes, want);
+  };
+
+  {
+    SCOPED_TRACE("csv");
+    const std::string text = exported(ReportFormat::Csv);
+    ExpectCleanUtf8(text, ReportFormat::Csv);
+    const std::optional<CsvRows> rows = ReadCsv(text);
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 1 + records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const std::vector<std::string>& row = (*rows)[1 + i];
+      ASSERT_GE(row.size(), 4u);
+      EXPECT_EQ(row[0], wantFile);
+      expectTexts(i, row[1], row[2], row[3]);
+    }
+    EXPECT_EQ(rows->back()[1], wantName);
+    EXPECT_EQ(rows->back()[2], wantTicker);
+    EXPECT_EQ(rows->back()[3], wantDate);
+  }
+  {
+    SCOPED_TRACE("json");
+    const std::string text = exported(ReportFormat::Json);
+    ExpectCleanUtf8(text, ReportFormat::Json);
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    ASSERT_FALSE(json.is_discarded()) << "not strict JSON of valid UTF-8";
+    ASSERT_TRUE(json.is_array());
+    ASSERT_EQ(json.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      EXPECT_EQ(json[i]["file"], wantFile);
+      expectTexts(i, json[i]["name"], json[i]["ticker"], json[i]["date"]);
+    }
+    EXPECT_EQ(json.back()["name"], wantName);
+    EXPECT_EQ(json.back()["ticker"], wantTicker);
+    EXPECT_EQ(json.back()["date"], wantDate);
+  }
+  {
+    SCOPED_TRACE("text");
+    const std::string text = exported(ReportFormat::Text);
+    ExpectCleanUtf8(text, ReportFormat::Text);
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_GT(lines.size(), 18u);
+    const std::size_t last = lines.size() - 18;  // the hostile record's block
+    EXPECT_EQ(lines[last], wantFile);
+    EXPECT_EQ(lines[last + 2], std::string(" ") + wantName + "           Ticker " + wantTicker +
+                                   "        Data Date " + wantDate);
+  }
+}
+
+// Exported numbers carry the 12 digits of a stored figure, in the shortest
+// form, never an exponent, never a signed zero.
+TEST(ReportNumbersTest, ExportedNumbersAreWhatAPersonWouldWrite) {
   struct Case {
-    double value;
+    const char* name;
+    void (*change)(CompanyRecord&);
+    const char* key;
     const char* want;
   };
   const Case cases[] = {
-      {0, "0"},
-      {50, "50"},
-      {-2.5, "-2.5"},
-      {0.0005, "0.0005"},
-      {80.0 / 60.0, "1.3333333333333333"},
-      {1e-30, nullptr},                          // dozens of zeros after the point
-      {0x1p-128 / 0x1.fffffffffep126, nullptr},  // the smallest ratio two Real6 figures give
-      {0x1.fffffffffep126 / 0x1p-128, nullptr},  // and the largest
+      {"a typed dividend of 1.20", [](CompanyRecord& r) { r.Dividend = RoundToReal6(1.2); }, "current_dividend",
+       "1.2"},
+      {"its payout ratio", [](CompanyRecord& r) { r.Dividend = RoundToReal6(1.2); }, "dividend_payout_ratio_pct",
+       "48"},
+      {"a negative zero",  // earnings per share equal to the dividend over a negative book value
+       [](CompanyRecord& r) {
+         r.NetIncome = 20;
+         r.StockholderEquity = -100;
+       },
+       "reinvestment_rate_pct", "0"},
+      {"a third", [](CompanyRecord& r) { r.CurrentAssets = 1, r.CurrentLiabilities = 3; }, "current_ratio",
+       "0.333333333333"},
+      {"the largest six-byte real", [](CompanyRecord& r) { r.StockPrice = 0x1.fffffffffep126; }, "current_price",
+       "170141183460000000000000000000000000000"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    const std::string text = ShortestFixed(c.value);
-    if (c.want != nullptr) {
-      EXPECT_EQ(text, c.want);
+    SCOPED_TRACE(c.name);
+    CompanyRecord r = WorkedRecord();
+    c.change(r);
+    for (ReportFormat format : {ReportFormat::Csv, ReportFormat::Json}) {
+      std::ostringstream out;
+      ReportWriter writer(out, format);
+      writer.Add("ACME", r);
+      writer.Finish();
+      std::string got;
+      if (format == ReportFormat::Csv) {
+        const std::optional<CsvRows> rows = ReadCsv(out.str());
+        ASSERT_TRUE(rows.has_value() && rows->size() == 2);
+        for (std::size_t i = 0; i < (*rows)[0].size(); ++i)
+          if ((*rows)[0][i] == c.key) got = (*rows)[1].at(i);
+      } else {
+        const std::optional<JsonValue> json = JsonReader::Read(out.str());
+        ASSERT_TRUE(json.has_value() && json->Items.size() == 1);
+        const JsonValue* value = json->Items[0].Member(c.key);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->Type, JsonValue::Kind::Number);
+        got = value->Text;
+      }
+      EXPECT_EQ(got, c.want) << (format == ReportFormat::Csv ? "csv" : "json");
     }
-    ExpectNumber(text, c.value);
   }
 }

@@ -7,59 +7,126 @@
 
 #include "support/worked_example.h"
 
-// Which figures cannot be computed when one field of the record is 0. Earnings
-// and book value per share carry their guards into the figures built on them;
-// the reinvestment rate guards the book value only.
-TEST(ReportFiguresTest, AZeroFieldLeavesExactlyTheFiguresBuiltOnItUndefined) {
+// One field of the worked example 0 at a time, and what each rule makes of
+// it. The report's rule shows 0 wherever a tested operand is 0, earnings and
+// book value per share carrying their tests into the figures built on them,
+// the reinvestment rate testing the book value only. Exported data has no
+// value only where a division by zero stands, directly or in a per-share
+// figure the formula is built on.
+TEST(ReportFiguresTest, AZeroFieldShowsAsZeroOnTheReportAndNullOnlyWhereItIsADivisor) {
   struct Case {
     const char* field;
     double CompanyRecord::*zeroed;
-    std::vector<std::string> undefined;  // in the report's order
+    std::vector<std::string> shownAsZero, null;  // in the report's order
   };
   const Case cases[] = {
-      {"nothing", nullptr, {}},
+      {"nothing", nullptr, {}, {}},
       {"StockPrice",
        &CompanyRecord::StockPrice,
-       {"price_to_earnings", "price_to_sales", "dividend_yield_pct", "price_to_dividend", "earnings_yield_pct",
-        "price_to_book_value", "market_value_millions"}},
-      {"Dividend", &CompanyRecord::Dividend, {"dividend_yield_pct", "price_to_dividend", "dividend_payout_ratio_pct"}},
+       {"current_price", "price_to_earnings", "price_to_sales", "dividend_yield_pct", "price_to_dividend",
+        "earnings_yield_pct", "price_to_book_value", "market_value_millions"},
+       {"dividend_yield_pct", "earnings_yield_pct"}},
+      {"Dividend",
+       &CompanyRecord::Dividend,
+       {"current_dividend", "dividend_yield_pct", "price_to_dividend", "dividend_payout_ratio_pct"},
+       {"price_to_dividend"}},
       {"SharesOutstanding",
        &CompanyRecord::SharesOutstanding,
        {"price_to_earnings", "price_to_sales", "earnings_yield_pct", "price_to_book_value", "earnings_per_share",
         "dividend_payout_ratio_pct", "book_value_per_share", "sales_per_share", "market_value_millions",
-        "reinvestment_rate_pct"}},
+        "reinvestment_rate_pct"},
+       {"price_to_earnings", "earnings_yield_pct", "price_to_book_value", "earnings_per_share",
+        "dividend_payout_ratio_pct", "book_value_per_share", "sales_per_share", "reinvestment_rate_pct"}},
       {"GrossIncome",
        &CompanyRecord::GrossIncome,
        {"price_to_sales", "sales_per_share", "profit_margin_pct", "avg_collection_period", "fixed_asset_turnover",
-        "total_asset_turnover", "inventory_turnover"}},
+        "total_asset_turnover", "inventory_turnover"},
+       {"price_to_sales", "profit_margin_pct", "avg_collection_period"}},
       {"NetIncome",
        &CompanyRecord::NetIncome,
        {"price_to_earnings", "earnings_yield_pct", "earnings_per_share", "dividend_payout_ratio_pct",
-        "profit_margin_pct", "return_on_investments_pct", "return_on_equity_pct"}},
+        "profit_margin_pct", "return_on_investments_pct", "return_on_equity_pct"},
+       {"price_to_earnings", "dividend_payout_ratio_pct"}},
       {"TotalAssets",
        &CompanyRecord::TotalAssets,
+       {"return_on_investments_pct", "total_asset_turnover", "debt_to_total_assets_pct"},
        {"return_on_investments_pct", "total_asset_turnover", "debt_to_total_assets_pct"}},
-      {"CurrentAssets", &CompanyRecord::CurrentAssets, {"current_ratio", "quick_ratio"}},
-      {"CurrentLiabilities", &CompanyRecord::CurrentLiabilities, {"current_ratio", "quick_ratio"}},
+      {"CurrentAssets", &CompanyRecord::CurrentAssets, {"current_ratio", "quick_ratio"}, {}},
+      {"CurrentLiabilities",
+       &CompanyRecord::CurrentLiabilities,
+       {"current_ratio", "quick_ratio"},
+       {"current_ratio", "quick_ratio"}},
       {"StockholderEquity",
        &CompanyRecord::StockholderEquity,
        {"price_to_book_value", "book_value_per_share", "return_on_equity_pct", "reinvestment_rate_pct",
-        "debt_to_equity_pct"}},
-      {"FixedAssets", &CompanyRecord::FixedAssets, {"fixed_asset_turnover"}},
-      {"AccountsReceivable", &CompanyRecord::AccountsReceivable, {"avg_collection_period"}},
-      {"Inventory", &CompanyRecord::Inventory, {"quick_ratio", "inventory_turnover"}},
-      {"TotalDebt", &CompanyRecord::TotalDebt, {"debt_to_total_assets_pct", "debt_to_equity_pct"}},
-      {"IncomeBeforeInterestAndTaxes", &CompanyRecord::IncomeBeforeInterestAndTaxes, {"times_interest_earned"}},
-      {"InterestExpense", &CompanyRecord::InterestExpense, {"times_interest_earned"}},
-      {"PreferredStockObligation", &CompanyRecord::PreferredStockObligation, {}},
+        "debt_to_equity_pct"},
+       {"price_to_book_value", "return_on_equity_pct", "reinvestment_rate_pct", "debt_to_equity_pct"}},
+      {"FixedAssets", &CompanyRecord::FixedAssets, {"fixed_asset_turnover"}, {"fixed_asset_turnover"}},
+      {"AccountsReceivable", &CompanyRecord::AccountsReceivable, {"avg_collection_period"}, {}},
+      {"Inventory", &CompanyRecord::Inventory, {"quick_ratio", "inventory_turnover"}, {"inventory_turnover"}},
+      {"TotalDebt", &CompanyRecord::TotalDebt, {"debt_to_total_assets_pct", "debt_to_equity_pct"}, {}},
+      {"IncomeBeforeInterestAndTaxes",
+       &CompanyRecord::IncomeBeforeInterestAndTaxes,
+       {"times_interest_earned"},
+       {}},
+      {"InterestExpense", &CompanyRecord::InterestExpense, {"times_interest_earned"}, {"times_interest_earned"}},
+      {"PreferredStockObligation", &CompanyRecord::PreferredStockObligation, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     CompanyRecord r = WorkedRecord();
     if (c.zeroed != nullptr) r.*c.zeroed = 0;
-    std::vector<std::string> undefined;
+    std::vector<std::string> shownAsZero, null;
+    for (const ReportFigure& f : ReportFigures) {
+      const std::optional<double> shown = f.Value(r, Rule::Report);
+      ASSERT_TRUE(shown.has_value()) << f.Key;
+      if (*shown == 0) shownAsZero.emplace_back(f.Key);
+      if (!f.Value(r, Rule::Export)) null.emplace_back(f.Key);
+    }
+    EXPECT_EQ(shownAsZero, c.shownAsZero);
+    EXPECT_EQ(null, c.null);
+  }
+}
+
+// Where the rules part: a zero the report tests but no formula divides by is
+// computed through in exported data, and a zero numerator gives 0.
+TEST(ReportFiguresTest, ExportedDataComputesThroughAZeroThatIsNoDivisor) {
+  struct Case {
+    const char* name;
+    double CompanyRecord::*zeroed;
+    const char* key;
+    double shown, exported;
+  };
+  const Case cases[] = {
+      {"no inventory: quick ratio is current assets / current liabilities", &CompanyRecord::Inventory, "quick_ratio",
+       0, 2},
+      {"no current assets: quick ratio is -inventory / current liabilities", &CompanyRecord::CurrentAssets,
+       "quick_ratio", 0, -40.0 / 60.0},
+      {"no debt: debt to total assets", &CompanyRecord::TotalDebt, "debt_to_total_assets_pct", 0, 0},
+      {"no debt: debt to equity", &CompanyRecord::TotalDebt, "debt_to_equity_pct", 0, 0},
+      {"no dividend: dividend yield", &CompanyRecord::Dividend, "dividend_yield_pct", 0, 0},
+      {"no dividend: payout ratio", &CompanyRecord::Dividend, "dividend_payout_ratio_pct", 0, 0},
+      {"no dividend: reinvestment rate is EPS / BVPS * 100", &CompanyRecord::Dividend, "reinvestment_rate_pct", 25,
+       25},
+      {"no net income: earnings per share", &CompanyRecord::NetIncome, "earnings_per_share", 0, 0},
+      {"no net income: earnings yield", &CompanyRecord::NetIncome, "earnings_yield_pct", 0, 0},
+      {"no net income: reinvestment rate -dividend / BVPS * 100", &CompanyRecord::NetIncome, "reinvestment_rate_pct",
+       -20, -20},
+      {"no price: price to earnings", &CompanyRecord::StockPrice, "price_to_earnings", 0, 0},
+      {"no shares: price to sales", &CompanyRecord::SharesOutstanding, "price_to_sales", 0, 0},
+      {"no shares: market value", &CompanyRecord::SharesOutstanding, "market_value_millions", 0, 0},
+      {"no equity: book value per share", &CompanyRecord::StockholderEquity, "book_value_per_share", 0, 0},
+      {"no receivables: collection period", &CompanyRecord::AccountsReceivable, "avg_collection_period", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompanyRecord r = WorkedRecord();
+    r.*c.zeroed = 0;
+    const ReportFigure* figure = nullptr;
     for (const ReportFigure& f : ReportFigures)
-      if (!f.Value(r)) undefined.emplace_back(f.Key);
-    EXPECT_EQ(undefined, c.undefined);
+      if (f.Key == c.key) figure = &f;
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->Value(r, Rule::Report), c.shown);
+    EXPECT_EQ(figure->Value(r, Rule::Export), c.exported);
   }
 }
