@@ -32,7 +32,9 @@ void QuitSequence() {
 }  // namespace
 
 std::string DateText(const SystemDate& date) {
-  return IntToText(date.Month) + "/" + IntToText(date.Day) + "/" + IntToText(date.Year - 1900);
+  // Always two digits, so that 2000 reads as 00 and not as 100.
+  const int year = (date.Year % 100 + 100) % 100;
+  return IntToText(date.Month) + "/" + IntToText(date.Day) + "/" + (year < 10 ? "0" : "") + IntToText(year);
 }
 
 std::string AdapterText(int adapter) { return std::string(AdapterNames.at(adapter)) + " Graphics Installed"; }

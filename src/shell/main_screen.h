@@ -10,7 +10,8 @@
 extern MenuRecord MainMenu;
 extern bool QuitRequested;
 
-// month/day/year-1900 without leading zeros: 3/7/89, 1/5/100.
+// month/day/year, the year as its last two digits and the others without
+// leading zeros: 3/7/89, 1/5/00, 12/23/26.
 std::string DateText(const SystemDate& date);
 // The adapter's name and " Graphics Installed".
 std::string AdapterText(int adapter);

@@ -105,16 +105,81 @@ TEST(ReportTest, NegativeFiguresKeepTheirSign) {
   EXPECT_EQ(console.TextAt(31, 9, 6), "-0.00 ");
 }
 
-TEST(ReportTest, LongValuesAreOverdrawnOrWrapAsTheConsoleWrites) {
-  HeadlessConsole console;
-  CompanyRecord r = WorkedRecord();
-  r.StockPrice = 12345678.9;  // "12345678.90" reaches column 40
-  r.TotalDebt = 1e10;         // debt to equity "1000000000.00", 13 characters from column 70
-  r.StockholderEquity = 1000;
-  Report(console, r);
-  EXPECT_EQ(console.TextAt(31, 8, 11), "12345678.9P");  // the right label overdraws column 40
-  EXPECT_EQ(console.TextAt(71, 22, 9), "100000000");     // columns 70-78 ...
-  EXPECT_EQ(console.TextAt(2, 23, 5), "0.00 ");          // ... and on at the start of the next row
+TEST(ReportTest, EachValueKeepsToItsSpaceAndStaysItsOwnNumber) {
+  // The space of a value: columns 30-39 on the left, 22-39 for the market
+  // value and 70-78 on the right; what follows it must be untouched.
+  struct Case {
+    const char* name;
+    void (*set)(CompanyRecord&);
+    int firstColumn, lastColumn, row;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"fits as it is", [](CompanyRecord& r) { r.StockPrice = 1234567.89; }, 30, 39, 7, "1234567.89"},
+      {"one decimal", [](CompanyRecord& r) { r.StockPrice = 12345678.9; }, 30, 39, 7, "12345678.9"},
+      {"no decimals", [](CompanyRecord& r) { r.StockPrice = 123456789.4; }, 30, 39, 7, "123456789"},
+      {"exponent on the left", [](CompanyRecord& r) { r.StockPrice = 12345678901; }, 30, 39, 7, "1.2346E+10"},
+      {"negative on the left", [](CompanyRecord& r) { r.StockPrice = -123456789.4; }, 30, 39, 7, "-123456789"},
+      {"fits on the right",
+       [](CompanyRecord& r) {
+         r.IncomeBeforeInterestAndTaxes = 123456.78;
+         r.InterestExpense = 1;
+       },
+       70, 78, 20, "123456.78"},
+      {"one decimal on the right",
+       [](CompanyRecord& r) {
+         r.IncomeBeforeInterestAndTaxes = 1234567.5;
+         r.InterestExpense = 1;
+       },
+       70, 78, 20, "1234567.5"},
+      {"exponent on the right",
+       [](CompanyRecord& r) {
+         r.IncomeBeforeInterestAndTaxes = 120000000000;
+         r.InterestExpense = 1;
+       },
+       70, 78, 20, "1.200E+11"},
+      {"negative exponent form, rounded",
+       [](CompanyRecord& r) {
+         r.IncomeBeforeInterestAndTaxes = -1234567890;
+         r.InterestExpense = 1;
+       },
+       70, 78, 20, "-1.23E+09"},
+      {"market value as it is",
+       [](CompanyRecord& r) {
+         r.StockPrice = 50;
+         r.SharesOutstanding = 2e10;
+       },
+       22, 39, 19, "  1000000.00"},
+      {"market value with one decimal",
+       [](CompanyRecord& r) {
+         r.StockPrice = 1e6;
+         r.SharesOutstanding = 1e15;
+       },
+       22, 39, 19, "1000000000000000.0"},
+      {"market value in exponent form",
+       [](CompanyRecord& r) {
+         r.StockPrice = 1e14;
+         r.SharesOutstanding = 1e12;
+       },
+       22, 39, 19, "1.000000000000E+20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessConsole console;
+    CompanyRecord r = WorkedRecord();
+    c.set(r);
+    Report(console, r);
+    const int row = c.row + 1, length = c.lastColumn - c.firstColumn + 1;  // screen rows and columns
+    std::string want = c.shown;
+    want.resize(static_cast<std::size_t>(length), ' ');
+    EXPECT_EQ(console.TextAt(c.firstColumn + 1, row, length), want);  // every cell of the space
+    for (int x = c.firstColumn + 1; x <= c.lastColumn + 1; ++x) EXPECT_EQ(console.AttrAt(x, row), 0x0F) << x;
+    if (c.lastColumn == 39) {
+      EXPECT_EQ(console.CharAt(41, row), c.row == 7 ? 'P' : 'R');  // the right label starts in its place
+    } else {
+      EXPECT_EQ(console.TextAt(2, row + 1, 6), "Debt T");  // nothing wrapped onto the next row
+    }
+  }
 }
 
 TEST(ReportTest, LongTextsStayClearOfTheNextItem) {

@@ -56,7 +56,7 @@ TEST(MainScreenTest, EveryCellOfTheMainScreen) {
   console.Device().Date = {2026, 3, 7, 6};
   console.ScriptKeys({' '});  // leaves the start-up notice
   EXPECT_THROW(RunKestrova(), OutOfScriptedKeys);  // stops at the main menu's first key wait
-  EXPECT_EQ(ScreenAsAscii(console), ExpectedMainScreen("3/7/126", "VGA Graphics Installed"));
+  EXPECT_EQ(ScreenAsAscii(console), ExpectedMainScreen("3/7/26", "VGA Graphics Installed"));
   for (int y = 1; y <= 25; ++y) {
     for (int x = 1; x <= 80; ++x) {
       const bool titleBox = y <= 5 && x >= 20 && x <= 54;
@@ -86,8 +86,8 @@ TEST(MainScreenTest, DateTextAndItsPlace) {
   const Case cases[] = {
       {{1989, 3, 7, 2}, "3/7/89", 5},
       {{1989, 12, 25, 1}, "12/25/89", 4},
-      {{2000, 1, 5, 3}, "1/5/100", 5},
-      {{2026, 12, 22, 2}, "12/22/126", 4},
+      {{2000, 1, 5, 3}, "1/5/00", 5},
+      {{2026, 12, 23, 3}, "12/23/26", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
