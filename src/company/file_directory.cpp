@@ -1,6 +1,7 @@
 #include "company/file_directory.h"
 
 #include "screen/console.h"
+#include "screen/cp437.h"
 #include "screen/dir_search.h"
 #include "screen/window_stack.h"
 
@@ -22,7 +23,8 @@ void ListDataFiles() {
   while (Found()) {
     for (;;) {  // one page: columns of 21 names, up to five of them
       MoveTo(x, y);
-      PutText(FoundName());
+      // Names are bytes, most often UTF-8: one cell per character keeps the columns aligned.
+      PutText(Utf8ToCp437Lossy(FoundName()));
       ++y;
       FindNextFile();
       if (y <= RowsPerColumn && Found()) continue;

@@ -98,6 +98,21 @@ TEST(FileDirectoryTest, OnlyDataFilesAreListed) {
   EXPECT_EQ(g.At(1, 1).A, 0x71);  // blue on light grey
 }
 
+TEST(FileDirectoryTest, NamesAreShownAsUtf8OneCellPerCharacter) {
+  TempDir dir;
+  std::ofstream("caf\xc3\xa9.kv") << "x";   // e acute is in the code page
+  std::ofstream("a\xe2\x82\xac" "b.kv") << "x";  // the euro sign is not
+  std::ofstream("bad\xff.kv") << "x";        // not UTF-8 at all
+  std::ofstream("\xc0\xa1.kv") << "x";       // an overlong form of '!'
+  HeadlessConsole console;
+  OpenWindow(1, 1, 24, 79, MakeAttr(1, 7), MakeAttr(0, 7), 2, 0, 0, 0);
+  EXPECT_THROW(ListDataFiles(), OutOfScriptedKeys);
+  const Grid& g = console.Device().Presented;
+  std::set<std::string> listed;
+  for (int row = 1; row <= 4; ++row) listed.insert(Text(g, 1, row, 9));
+  EXPECT_EQ(listed, (std::set<std::string>{"caf\x82.kv  ", "a?b.kv   ", "bad?.kv  ", "??.kv    "}));
+}
+
 TEST(FileDirectoryTest, EmptyDirectoryOpensAndClosesWithoutAKey) {
   TempDir dir;
   HeadlessConsole console;  // no keys: a key wait would throw
