@@ -176,6 +176,27 @@ TEST(FileDirectoryE2ETest, ListsAHundredAndSixFilesOnTwoPages) {
   EXPECT_TRUE(WaitForScreen(session, onDirectory, "the main menu as before File Directory"));
 }
 
+TEST(FileDirectoryE2ETest, NamesShowAsUtf8OneCellPerCharacter) {
+  TmuxSession session;
+  const std::pair<std::string, std::string> shownAs[] = {
+      {"caf\xc3\xa9.kv", "café.kv"}, {"bad\xff.kv", "bad?.kv"}, {"ACME.KV", "ACME.KV"}};
+  for (const auto& [name, shown] : shownAs) std::ofstream(session.WorkDir() + "/" + name) << std::string(137, '\0');
+  std::vector<std::string> listed;
+  for (const std::string& name : DirectoryOrder(session.WorkDir()))
+    for (const auto& [file, shown] : shownAs)
+      if (file == name) listed.push_back(shown);
+  ASSERT_EQ(listed.size(), std::size(shownAs));
+
+  PaneScreen mainScreen;
+  ASSERT_TRUE(StartAtMainMenu(session, mainScreen));
+  ASSERT_TRUE(session.SendKeys({"f"}));
+  EXPECT_TRUE(
+      WaitForScreen(session, ListingPage(listed, "Press any key to continue"), "the three names", ListingCells));
+  ASSERT_TRUE(session.SendKeys({"Enter"}));
+  PaneScreen back;
+  EXPECT_TRUE(MenuBarOn(session, 3, back));
+}
+
 TEST(TerminalSizeE2ETest, TooSmallATerminalShowsANoticeAndTheScreenComesBackWhole) {
   TmuxSession session;
   PaneScreen mainScreen;
