@@ -1,6 +1,8 @@
 #include "screen/key_decoder.h"
 
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -65,6 +67,17 @@ constexpr std::size_t MaxParams = 8;
 
 std::span<const KeyBinding> KeyBindings() { return Bindings; }
 
+int EscapeWaitMs(const char* escDelay) {
+  // Longer than a minute is no wait for a key but a typing mistake.
+  constexpr int Longest = 60000;
+  if (escDelay == nullptr || *escDelay == '\0') return KeyDecoder::QuietMs;
+  const char* end = escDelay + std::strlen(escDelay);
+  int ms = 0;
+  const auto [stop, error] = std::from_chars(escDelay, end, ms);
+  if (error != std::errc() || stop != end || ms < 0 || ms > Longest) return KeyDecoder::QuietMs;
+  return ms;
+}
+
 std::optional<KeyPress> KeyDecoder::Take() {
   if (out_.empty()) return std::nullopt;
   const KeyPress key = out_.front();
@@ -87,7 +100,7 @@ void KeyDecoder::FeedKey(std::optional<KeyPress> key) {
 }
 
 void KeyDecoder::Quiet(int quietMs) {
-  if (state_ == State::Ground || quietMs < QuietMs) return;
+  if (state_ == State::Ground || quietMs < waitMs_) return;
   if (state_ == State::Escape) out_.push_back(Key::Esc);
   state_ = State::Ground;
 }

@@ -19,17 +19,28 @@ struct KeyBinding {
 };
 std::span<const KeyBinding> KeyBindings();
 
+// How long input must pause before a lone Esc is Esc: escDelay (the value of
+// ESCDELAY, in milliseconds, as the terminal library reads it) when it is a
+// whole number of at most a minute, else KeyDecoder::QuietMs.
+int EscapeWaitMs(const char* escDelay);
+
 // Feed it what the terminal delivers, in order, and take the keys it yields.
 // An escape sequence is either a key we know or dropped whole; what is still
-// pending when input pauses for QuietMs is settled then (a lone Esc is Esc).
+// pending when input pauses for the wait is settled then (a lone Esc is Esc).
 class KeyDecoder {
  public:
+  // The wait unless ESCDELAY says otherwise: a local terminal delivers every
+  // byte of an arrow key's sequence well within it.
   static constexpr int QuietMs = 25;
+
+  explicit KeyDecoder(int waitMs = QuietMs) : waitMs_(waitMs) {}
+  int WaitMs() const { return waitMs_; }
 
   void FeedByte(std::uint8_t byte);
   // A key the terminal library matched whole; nullopt for one we ignore.
   void FeedKey(std::optional<KeyPress> key);
-  // No input has come for quietMs since the last byte or key.
+  // No input has come for quietMs since the last byte or key; settles what is
+  // pending once that is the wait or longer.
   void Quiet(int quietMs);
 
   // Something begun waits for more input or for quiet.
@@ -44,6 +55,7 @@ class KeyDecoder {
   void BeginSequence(State state);
   void Finish(std::uint8_t final);
 
+  int waitMs_;
   State state_ = State::Ground;
   std::string params_;      // the parameter bytes of the sequence, if few enough to know it
   bool unknown_ = false;    // intermediates or too many parameters: no key of ours

@@ -1,7 +1,8 @@
 #pragma once
 // The backend on the real terminal, through ncursesw: the changed cells at each
-// wait, keys, pauses, signals and putting the terminal back on every way out.
-// The only module that sees curses; the console above it knows none of this.
+// wait, keys, pauses and putting the terminal back on every way out. Its
+// colours and glyphs and its signals are parts of their own; together they are
+// the only code that sees curses, and the console above knows none of this.
 
 #include <memory>
 #include <string>

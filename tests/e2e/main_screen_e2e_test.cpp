@@ -1,9 +1,14 @@
 // The real program in a terminal: the main screen as drawn, the menu bar under
 // the keys, and every way out with its exit code and the terminal given back.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -281,6 +286,9 @@ TEST(MainScreenE2ETest, EveryWayOutEndsWithItsCodeAndRestoresTheTerminal) {
       {"Ctrl-C at the start-up notice", true, {"C-c"}, 0, 255},
       {"SIGTERM", false, {}, SIGTERM, 128 + SIGTERM},
       {"SIGHUP", false, {}, SIGHUP, 128 + SIGHUP},
+      // Signals the program does not expect end it by the same signal, once the terminal is back.
+      {"SIGUSR1", false, {}, SIGUSR1, 128 + SIGUSR1},
+      {"SIGALRM at the start-up notice", true, {}, SIGALRM, 128 + SIGALRM},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -300,12 +308,102 @@ TEST(MainScreenE2ETest, EveryWayOutEndsWithItsCodeAndRestoresTheTerminal) {
     }
     ASSERT_TRUE(session.WaitForExit());
     EXPECT_EQ(session.ExitCode(), c.ExitCode);
-    EXPECT_EQ(session.Stderr(), "");
+    // Only a process ended by its signal has the shell say so.
+    const bool bySignal = c.Signal != 0 && c.Signal != SIGTERM && c.Signal != SIGHUP;
+    EXPECT_EQ(session.Stderr(), bySignal ? std::string(strsignal(c.Signal)) + "\n" : "");
     EXPECT_TRUE(session.TerminalRestored());
     // The shell's own screen is back, not the program's.
     const PaneScreen after = session.Capture();
     EXPECT_FALSE(after.Contains("Main Menu") || after.Contains(NoticePrompt)) << after.Dump();
   }
+}
+
+TEST(MainScreenE2ETest, WithoutAnAlternateScreenEveryWayOutLeavesTheScreenBlank) {
+  struct Way {
+    const char* Name;
+    std::vector<std::string> Keys;
+    int Signal;  // sent to the program instead of keys
+  };
+  const Way ways[] = {{"quit", {"q"}, 0}, {"Ctrl-C", {"C-c"}, 0}, {"SIGTERM", {}, SIGTERM}, {"SIGUSR2", {}, SIGUSR2}};
+  const TmuxOptions terminals[] = {{.WorkDir = "", .Term = "vt100", .Env = {}},
+                                   {.WorkDir = "", .Term = "tmux-256color", .Env = {}, .AlternateScreen = false}};
+  for (const TmuxOptions& terminal : terminals) {
+    SCOPED_TRACE(terminal.Term + (terminal.AlternateScreen ? "" : ", alternate screen off"));
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.Name);
+      TmuxSession session(terminal);
+      ASSERT_TRUE(session.Run(Binary));
+      ASSERT_TRUE(session.WaitForText(NoticePrompt));
+      ASSERT_TRUE(session.SendKeys({"Enter"}));
+      ASSERT_TRUE(session.WaitForText("Main Menu"));
+      if (way.Signal != 0) {
+        const std::optional<pid_t> pid = session.ProgramPid();
+        ASSERT_TRUE(pid);
+        ASSERT_EQ(kill(*pid, way.Signal), 0);
+      } else {
+        ASSERT_TRUE(session.SendKeys(way.Keys));
+      }
+      ASSERT_TRUE(session.WaitForExit());
+      // The shell's prompt comes back at the top left of an otherwise blank screen.
+      ASSERT_TRUE(session.WaitUntil(
+          [](const PaneScreen& screen) {
+            for (int row = 2; row <= TmuxSession::Rows; ++row)
+              if (screen.Row(row).find_first_not_of(' ') != std::string::npos) return false;
+            return screen.Row(1).starts_with("e2e$ ");
+          },
+          "the prompt alone, at the top left"));
+    }
+  }
+}
+
+// The state letter of /proc/PID/stat: 'T' when stopped.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat(std::istreambuf_iterator<char>(in), {});
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+TEST(MainScreenE2ETest, StoppedAndContinuedItTakesItsTerminalBack) {
+  TmuxSession session;
+  // Without job control the shell leaves a stopped program alone; the test
+  // does what a shell or another program may do meanwhile.
+  ASSERT_TRUE(session.Run("set +m"));
+  ASSERT_TRUE(session.WaitForExit());
+  ASSERT_TRUE(OpenMainMenu(session));
+  const std::optional<pid_t> pid = session.ProgramPid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(kill(*pid, SIGSTOP), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ProcessState(*pid) != 'T' && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(ProcessState(*pid), 'T');
+
+  // Cooked modes with echo, as a shell sets them, and a screen of its own.
+  const std::string tty = "/proc/" + std::to_string(*pid) + "/fd/0";
+  const int fd = open(tty.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios modes{};
+  ASSERT_EQ(tcgetattr(fd, &modes), 0);
+  modes.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+  modes.c_iflag |= ICRNL;
+  modes.c_oflag |= OPOST;
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &modes), 0);
+  constexpr std::string_view scribble = "\x1b[H\x1b[2Jsomething else was here";
+  ASSERT_EQ(write(fd, scribble.data(), scribble.size()), ssize_t(scribble.size()));
+  close(fd);
+  ASSERT_TRUE(session.WaitForText("something else was here"));
+
+  ASSERT_EQ(kill(*pid, SIGCONT), 0);
+  EXPECT_TRUE(ShowsMainScreen(session, Vga, 1));
+  ASSERT_TRUE(session.SendKeys({"p"}));  // acts at once: no Enter, no echo
+  EXPECT_TRUE(session.WaitForText("Kestrova is a program for Fundamental Analysis of Stocks."));
+  ASSERT_TRUE(session.SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsMainScreen(session, Vga, 4));
+  ASSERT_TRUE(session.SendKeys({"q"}));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+  EXPECT_TRUE(session.TerminalRestored());
 }
 
 TEST(MainScreenE2ETest, RefusesAnUnusableTerminalWithOneLine) {

@@ -446,6 +446,7 @@ TmuxSession::TmuxSession(TmuxOptions options) {
   args.push_back("/bin/sh");
   // Without a client, "manual" keeps the window at the size it was made with.
   args.insert(args.end(), {";", "set-option", "-g", "window-size", "manual", ";", "set-option", "-g", "status", "off"});
+  if (!options.AlternateScreen) args.insert(args.end(), {";", "set-option", "-gw", "alternate-screen", "off"});
   if (auto started = Tmux(args); !started) {
     setupError_ = started.message();
     return;

@@ -66,6 +66,9 @@ struct TmuxOptions {
   // Extra NAME=value entries. Nothing else of the test's environment reaches
   // the pane but PATH, TZ and the sanitizers' options.
   std::vector<std::string> Env;
+  // false: the pane ignores a program's switch to the alternate screen, as
+  // tmux does with its alternate-screen option off.
+  bool AlternateScreen = true;
 };
 
 class TmuxSession {

@@ -117,6 +117,34 @@ TEST(KeyDecoderTest, QuietSettlesOnlyAfterTheWholeSpell) {
   EXPECT_FALSE(decoder.Pending());
 }
 
+TEST(KeyDecoderTest, TheWaitForALoneEscComesFromEscdelay) {
+  struct Case {
+    const char* escDelay;
+    int wantMs;
+  };
+  const Case cases[] = {
+      {nullptr, 25}, {"", 25},      {"0", 0},     {"300", 300},  {"60000", 60000},
+      {"60001", 25}, {"-5", 25},    {"12ms", 25}, {" 100", 25},  {"99999999999999999999", 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escDelay == nullptr ? "unset" : c.escDelay);
+    EXPECT_EQ(EscapeWaitMs(c.escDelay), c.wantMs);
+  }
+
+  for (const int waitMs : {0, 300}) {  // a lone Esc acts after this wait, and no sooner
+    SCOPED_TRACE(waitMs);
+    KeyDecoder decoder(waitMs);
+    decoder.FeedByte(0x1b);
+    if (waitMs > 0) {
+      decoder.Quiet(waitMs - 1);
+      EXPECT_TRUE(decoder.Pending());
+    }
+    decoder.Quiet(waitMs);
+    EXPECT_EQ(decoder.Take(), Key::Esc);
+    EXPECT_FALSE(decoder.Pending());
+  }
+}
+
 TEST(KeyDecoderTest, AMatchedKeyEndsWhatIsPending) {
   KeyDecoder decoder;
   decoder.FeedByte(0x1b);  // Alt and a key the library matched: the prefix goes
