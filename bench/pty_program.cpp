@@ -105,6 +105,18 @@ Burst PtyProgram::ReadPastText(std::string_view text, std::chrono::milliseconds 
   return burst;
 }
 
+std::optional<BenchClock::time_point> PtyProgram::ReadUntilClosed(std::chrono::milliseconds limit) {
+  const auto end = BenchClock::now() + limit;
+  char buffer[65536];
+  while (BenchClock::now() < end) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, 5) <= 0) continue;
+    // With no process left on the terminal's side, the read ends (EIO on Linux).
+    if (read(master_, buffer, sizeof buffer) <= 0) return BenchClock::now();
+  }
+  return std::nullopt;
+}
+
 ProcessFigures PtyProgram::Figures() const {
   ProcessFigures figures;
   const std::string proc = "/proc/" + std::to_string(pid_);

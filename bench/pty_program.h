@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ class PtyProgram {
   // Reads until text has appeared in the output and then nothing more has come for quiet.
   Burst ReadPastText(std::string_view text, std::chrono::milliseconds quiet,
                      std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+  // Reads until the program has closed the terminal, as it does when it ends;
+  // the time of that, or nullopt when it is still open after limit.
+  std::optional<BenchClock::time_point> ReadUntilClosed(std::chrono::milliseconds limit);
 
   ProcessFigures Figures() const;
 

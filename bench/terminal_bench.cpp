@@ -51,6 +51,9 @@ constexpr double TypedCharacterBytes = 1 + 2 * 5 + 8;
 constexpr double FirstOutputMs = 10;
 constexpr double PeakRssKiB = 4 * 1024;
 constexpr double FirstPageMs = 50;
+// A lone Esc acts after the key decoder's one wait of 25 ms.
+constexpr double EscQuitMs = 30;
+constexpr int Quits = 9;
 
 struct Row {
   std::string Measure;
@@ -215,6 +218,29 @@ void MeasureMainSession(const std::string& binary, const fs::path& dir) {
   NotePeak(program);
 }
 
+// From the key to the program's end at the main menu: Q acts at once, a lone
+// Esc once the wait for the rest of a sequence has passed.
+void MeasureQuits(const std::string& binary, const fs::path& dir) {
+  for (const char* key : {"q", "\x1b"}) {
+    std::vector<double> ms;
+    for (int i = 0; i < Quits; ++i) {
+      PtyProgram program(binary, dir.string());
+      ToMainMenu(program);
+      const BenchClock::time_point sent = program.Send(key);
+      if (const std::optional<BenchClock::time_point> closed = program.ReadUntilClosed(std::chrono::seconds(5)))
+        ms.push_back(Millis(*closed - sent).count());
+      else
+        std::fprintf(stderr, "terminal_bench: the program did not end after a quit key\n");
+    }
+    const std::string name = std::string(key[0] == 'q' ? "quit with Q" : "quit with a lone Esc") +
+                             ", key to the end (ms, median of " + std::to_string(Quits) + ")";
+    if (key[0] == 'q')
+      Add(name, Format("%.1f", Percentile(ms, 0.5)));
+    else
+      AddAtMost(name, Percentile(ms, 0.5), "%.1f", EscQuitMs);
+  }
+}
+
 struct Listing {
   double FirstPageMs = 0;
   double EndMs = 0;  // the program's own time: the benchmark's waits for quiet left out
@@ -291,6 +317,7 @@ int main(int argc, char* argv[]) {
   fs::create_directory(root / "session");
   MeasureStarts(binary, root / "session");
   MeasureMainSession(binary, root / "session");
+  MeasureQuits(binary, root / "session");
   MeasureListings(binary, root);
   Add("peak RSS, largest of every run (KiB)", Format("%.0f", static_cast<double>(peakRssKiB)),
       "<= " + Format("%.0f", PeakRssKiB), static_cast<double>(peakRssKiB) <= PeakRssKiB);
