@@ -12,12 +12,13 @@
 
 namespace {
 
-// What the handlers share with the program. Async-signal-safe calls only in
-// the handlers: no curses, no stdio, no allocation.
+// What the handlers share with the program: the signal of each kind that came
+// last, or 0. Async-signal-safe calls only in the handlers: no curses, no
+// stdio, no allocation.
 volatile std::sig_atomic_t endingSignal = 0;
 volatile std::sig_atomic_t breakSignal = 0;
-volatile std::sig_atomic_t continued = 0;
 volatile std::sig_atomic_t stopAsked = 0;
+volatile std::sig_atomic_t continued = 0;
 int wakeRead = -1;
 int wakeWrite = -1;  // non-blocking
 struct sigaction libraryWinch {};
@@ -36,30 +37,10 @@ void Wake() {
 
 // Record and wake: the program acts at its next wait, where it can restore
 // the terminal with the terminal library.
-void OnEndingSignal(int signo) {
+template <volatile std::sig_atomic_t& seen>
+void Record(int signo) {
   const int saved = errno;
-  endingSignal = signo;
-  Wake();
-  errno = saved;
-}
-
-void OnBreakSignal(int) {
-  const int saved = errno;
-  breakSignal = 1;
-  Wake();
-  errno = saved;
-}
-
-void OnContinue(int) {
-  const int saved = errno;
-  continued = 1;
-  Wake();
-  errno = saved;
-}
-
-void OnStopRequest(int) {
-  const int saved = errno;
-  stopAsked = 1;
+  seen = signo;
   Wake();
   errno = saved;
 }
@@ -90,10 +71,10 @@ struct HandledSignal {
 };
 
 // Every signal whose default action ends the process, and the stop and
-// continue of a shell's job control. SIGXFSZ
-// is left out: the program ignores it so that a write past the size limit
-// fails as a full disk does. A signal that was ignored when the program
-// started, as a parent may arrange for a daemon or a pipeline, stays ignored.
+// continue of a shell's job control. SIGXFSZ is left out: the program ignores
+// it so that a write past the size limit fails as a full disk does. A signal
+// that was ignored when the program started, as a parent may arrange for a
+// pipeline, stays ignored.
 std::vector<HandledSignal> HandledSignals() {
   std::vector<HandledSignal> list = {
       {SIGTERM, Kind::EndAtWait},
@@ -160,16 +141,16 @@ bool InstallSignalHandlers() {
         Install(s.Signo, OnCrashSignal, static_cast<int>(SA_RESETHAND), nullptr);
         break;
       case Kind::Break:
-        Install(s.Signo, OnBreakSignal, SA_RESTART, nullptr);
+        Install(s.Signo, Record<breakSignal>, SA_RESTART, nullptr);
         break;
       case Kind::Stop:
-        Install(s.Signo, OnStopRequest, SA_RESTART, nullptr);
+        Install(s.Signo, Record<stopAsked>, SA_RESTART, nullptr);
         break;
       case Kind::Continue:
-        Install(s.Signo, OnContinue, SA_RESTART, nullptr);
+        Install(s.Signo, Record<continued>, SA_RESTART, nullptr);
         break;
       default:
-        Install(s.Signo, OnEndingSignal, SA_RESTART, nullptr);
+        Install(s.Signo, Record<endingSignal>, SA_RESTART, nullptr);
         break;
     }
     installed.push_back({s.Signo, previous});

@@ -26,6 +26,30 @@ struct Picture {
 
 std::vector<std::string> Interior(const HeadlessConsole& console) { return RowsAt(console, 2, 2, 78, 23); }
 
+// Figures that show one number of the record as it is: the share price on
+// the left, the market value (price x shares / 1000000, with a million shares)
+// after its label, and times interest earned (with an interest expense of 1)
+// on the right.
+enum class Shown { Price, MarketValue, TimesInterest };
+
+CompanyRecord Showing(Shown where, double value) {
+  CompanyRecord r = WorkedRecord();
+  switch (where) {
+    case Shown::Price:
+      r.StockPrice = value;
+      break;
+    case Shown::MarketValue:
+      r.StockPrice = value;
+      r.SharesOutstanding = 1e6;
+      break;
+    case Shown::TimesInterest:
+      r.IncomeBeforeInterestAndTaxes = value;
+      r.InterestExpense = 1;
+      break;
+  }
+  return r;
+}
+
 }  // namespace
 
 TEST(ReportTest, WorkedExampleEveryCell) {
@@ -106,79 +130,44 @@ TEST(ReportTest, NegativeFiguresKeepTheirSign) {
 }
 
 TEST(ReportTest, EachValueKeepsToItsSpaceAndStaysItsOwnNumber) {
-  // The space of a value: columns 30-39 on the left, 22-39 for the market
-  // value and 70-78 on the right; what follows it must be untouched.
+  struct Space {
+    int firstColumn, lastColumn, row;  // console columns and row
+  };
+  const Space spaces[] = {{30, 39, 7}, {22, 39, 19}, {70, 78, 20}};
   struct Case {
     const char* name;
-    void (*set)(CompanyRecord&);
-    int firstColumn, lastColumn, row;
+    Shown where;
+    double value;
     const char* shown;
   };
   const Case cases[] = {
-      {"fits as it is", [](CompanyRecord& r) { r.StockPrice = 1234567.89; }, 30, 39, 7, "1234567.89"},
-      {"one decimal", [](CompanyRecord& r) { r.StockPrice = 12345678.9; }, 30, 39, 7, "12345678.9"},
-      {"no decimals", [](CompanyRecord& r) { r.StockPrice = 123456789.4; }, 30, 39, 7, "123456789"},
-      {"exponent on the left", [](CompanyRecord& r) { r.StockPrice = 12345678901; }, 30, 39, 7, "1.2346E+10"},
-      {"negative on the left", [](CompanyRecord& r) { r.StockPrice = -123456789.4; }, 30, 39, 7, "-123456789"},
-      {"fits on the right",
-       [](CompanyRecord& r) {
-         r.IncomeBeforeInterestAndTaxes = 123456.78;
-         r.InterestExpense = 1;
-       },
-       70, 78, 20, "123456.78"},
-      {"one decimal on the right",
-       [](CompanyRecord& r) {
-         r.IncomeBeforeInterestAndTaxes = 1234567.5;
-         r.InterestExpense = 1;
-       },
-       70, 78, 20, "1234567.5"},
-      {"exponent on the right",
-       [](CompanyRecord& r) {
-         r.IncomeBeforeInterestAndTaxes = 120000000000;
-         r.InterestExpense = 1;
-       },
-       70, 78, 20, "1.200E+11"},
-      {"negative exponent form, rounded",
-       [](CompanyRecord& r) {
-         r.IncomeBeforeInterestAndTaxes = -1234567890;
-         r.InterestExpense = 1;
-       },
-       70, 78, 20, "-1.23E+09"},
-      {"market value as it is",
-       [](CompanyRecord& r) {
-         r.StockPrice = 50;
-         r.SharesOutstanding = 2e10;
-       },
-       22, 39, 19, "  1000000.00"},
-      {"market value with one decimal",
-       [](CompanyRecord& r) {
-         r.StockPrice = 1e6;
-         r.SharesOutstanding = 1e15;
-       },
-       22, 39, 19, "1000000000000000.0"},
-      {"market value in exponent form",
-       [](CompanyRecord& r) {
-         r.StockPrice = 1e14;
-         r.SharesOutstanding = 1e12;
-       },
-       22, 39, 19, "1.000000000000E+20"},
+      {"fits as it is", Shown::Price, 1234567.89, "1234567.89"},
+      {"one decimal", Shown::Price, 12345678.9, "12345678.9"},
+      {"no decimals", Shown::Price, 123456789.4, "123456789"},
+      {"negative, no decimals", Shown::Price, -123456789.4, "-123456789"},
+      {"exponent on the left, rounded", Shown::Price, 12345678901, "1.2346E+10"},
+      {"market value as it is", Shown::MarketValue, 1000000, "  1000000.00"},
+      {"market value with one decimal", Shown::MarketValue, 1e15, "1000000000000000.0"},
+      {"market value as an exponent", Shown::MarketValue, 1e20, "1.000000000000E+20"},
+      {"fits on the right", Shown::TimesInterest, 123456.78, "123456.78"},
+      {"one decimal on the right", Shown::TimesInterest, 1234567.5, "1234567.5"},
+      {"exponent on the right", Shown::TimesInterest, 120000000000, "1.200E+11"},
+      {"negative exponent, rounded", Shown::TimesInterest, -1234567890, "-1.23E+09"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessConsole console;
-    CompanyRecord r = WorkedRecord();
-    c.set(r);
-    Report(console, r);
-    const int row = c.row + 1, length = c.lastColumn - c.firstColumn + 1;  // screen rows and columns
+    Report(console, Showing(c.where, c.value));
+    const Space& space = spaces[static_cast<int>(c.where)];
+    const int row = space.row + 1, length = space.lastColumn - space.firstColumn + 1;  // screen rows and columns
     std::string want = c.shown;
     want.resize(static_cast<std::size_t>(length), ' ');
-    EXPECT_EQ(console.TextAt(c.firstColumn + 1, row, length), want);  // every cell of the space
-    for (int x = c.firstColumn + 1; x <= c.lastColumn + 1; ++x) EXPECT_EQ(console.AttrAt(x, row), 0x0F) << x;
-    if (c.lastColumn == 39) {
-      EXPECT_EQ(console.CharAt(41, row), c.row == 7 ? 'P' : 'R');  // the right label starts in its place
-    } else {
+    EXPECT_EQ(console.TextAt(space.firstColumn + 1, row, length), want);  // every cell of the space
+    for (int x = space.firstColumn + 1; x <= space.lastColumn + 1; ++x) EXPECT_EQ(console.AttrAt(x, row), 0x0F) << x;
+    if (c.where == Shown::TimesInterest)
       EXPECT_EQ(console.TextAt(2, row + 1, 6), "Debt T");  // nothing wrapped onto the next row
-    }
+    else
+      EXPECT_EQ(console.CharAt(41, row), c.where == Shown::Price ? 'P' : 'R');  // the right label is in its place
   }
 }
 

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -215,6 +216,13 @@ TmuxOptions OptionsFor(const Terminal& terminal) { return {.WorkDir = "", .Term 
   return ShowsMainScreen(session, terminal, 1);
 }
 
+::testing::AssertionResult SendSignal(TmuxSession& session, int signo) {
+  const std::optional<pid_t> pid = session.ProgramPid();
+  if (!pid) return ::testing::AssertionFailure() << "no program running";
+  if (kill(*pid, signo) != 0) return ::testing::AssertionFailure() << "kill: " << std::strerror(errno);
+  return ::testing::AssertionSuccess();
+}
+
 TEST(MainScreenE2ETest, DrawsTitleStatusAndMenu) {
   const Terminal terminals[] = {
       Vga,
@@ -300,9 +308,7 @@ TEST(MainScreenE2ETest, EveryWayOutEndsWithItsCodeAndRestoresTheTerminal) {
       ASSERT_TRUE(OpenMainMenu(session));
     }
     if (c.Signal != 0) {
-      const std::optional<pid_t> pid = session.ProgramPid();
-      ASSERT_TRUE(pid);
-      ASSERT_EQ(kill(*pid, c.Signal), 0);
+      ASSERT_TRUE(SendSignal(session, c.Signal));
     } else {
       ASSERT_TRUE(session.SendKeys(c.Keys));
     }
@@ -337,9 +343,7 @@ TEST(MainScreenE2ETest, WithoutAnAlternateScreenEveryWayOutLeavesTheScreenBlank)
       ASSERT_TRUE(session.SendKeys({"Enter"}));
       ASSERT_TRUE(session.WaitForText("Main Menu"));
       if (way.Signal != 0) {
-        const std::optional<pid_t> pid = session.ProgramPid();
-        ASSERT_TRUE(pid);
-        ASSERT_EQ(kill(*pid, way.Signal), 0);
+        ASSERT_TRUE(SendSignal(session, way.Signal));
       } else {
         ASSERT_TRUE(session.SendKeys(way.Keys));
       }
