@@ -81,9 +81,12 @@ std::string ShortestReal6(double value) {
   assert(RoundToReal6(value) == value);
   // A 39-bit fraction needs at most 13 significant digits to be told apart
   // from its neighbours; 17 would name the double exactly in any case.
+  // The encoder would also take a larger text for the largest Real6, but the
+  // input fields read a magnitude above it as 0.
   for (int digits = 1; digits < 17; ++digits) {
     const std::string text = FixedToDigits(value, digits);
-    if (EncodeReal6(std::strtod(text.c_str(), nullptr)) == EncodeReal6(value)) return text;
+    const double back = std::strtod(text.c_str(), nullptr);
+    if (std::fabs(back) <= Real6Max && EncodeReal6(back) == EncodeReal6(value)) return text;
   }
   return FixedToDigits(value, 17);
 }

@@ -1,0 +1,58 @@
+#pragma once
+// Reading records back from CSV (a header row, then one row per company) or
+// JSON (an array of objects), as --export writes them and as a spreadsheet
+// saves them, and checking every row. Pure: bytes in, checked rows or every
+// problem out; writing the data files is import_files'.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "company/company_record.h"
+
+// What one input may hold. Beyond these the input is refused with a problem
+// instead of costing ever more memory and time; each leaves ample room for
+// what the program writes (an exported row takes about 300 bytes).
+constexpr std::size_t MaxImportBytes = std::size_t(64) << 20;
+constexpr std::size_t MaxImportRows = 100'000;
+constexpr std::size_t MaxCellBytes = 4096;
+// Problems told one by one; the rest are counted.
+constexpr std::size_t MaxProblemsListed = 20;
+
+struct ImportedRow {
+  std::string BaseName;  // 1 to 8 characters, ".kv" dropped
+  CompanyRecord Record;
+  long Line = 0;  // where the row begins in the input, from 1
+};
+
+struct CheckedRows {
+  std::vector<ImportedRow> Rows;
+  // The first MaxProblemsListed problems, each "SOURCE:LINE: column: what",
+  // printable as it stands; ProblemCount counts them all.
+  std::vector<std::string> Problems;
+  std::size_t ProblemCount = 0;
+  bool Ok() const { return ProblemCount == 0; }
+  void Add(std::string problem);
+};
+
+// Fills buffer with the input's next bytes and returns how many; 0 at the
+// end, nullopt when the input cannot be read.
+using ByteSource = std::function<std::optional<std::size_t>(std::span<char> buffer)>;
+
+// Reads the whole input, CSV or JSON by its first character, and checks each
+// row: its columns, texts, numbers and file name, and no file named twice.
+// source names the input in the problems.
+CheckedRows ReadImport(std::string_view source, const ByteSource& input);
+CheckedRows ReadImport(std::string_view source, std::string_view content);
+
+// A cell of a number column as the input fields read it, rounded to a six-byte
+// real; nullopt with why when it is not a plain decimal in range.
+struct NumberCell {
+  std::optional<double> Value{};
+  std::string_view Problem{};
+};
+NumberCell ReadNumberCell(std::string_view text);
