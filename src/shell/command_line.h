@@ -1,26 +1,33 @@
 #pragma once
 // The command line around the full-screen program: what a run is asked to do,
-// and what it does without ever touching the terminal: help, version and the
-// report of data files on standard output. The full-screen program is main's.
+// and what it does without ever touching the terminal: help, version, the
+// report and the export of data files on standard output, and the import of
+// records into data files. The full-screen program is main's.
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "analysis/report_export.h"
+enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, Misuse };
 
-enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Misuse };
+enum class OutputFormat { Text, Csv, Json, Table };
 
 struct CommandLine {
   Action Do = Action::RunProgram;
-  ReportFormat Format = ReportFormat::Text;
-  std::vector<std::string> Files;  // for Report, as typed
-  std::string Problem;             // for Misuse: what is wrong, in one line
+  OutputFormat Format = OutputFormat::Text;  // Report: Text unless given; Export: Csv unless given
+  std::vector<std::string> Files;            // as typed; for Import the one input, "-" for standard input
+  std::vector<std::string> Columns;          // for a Table: empty for the default columns
+  std::string SortKey;                       // for Report: empty keeps the order of Files
+  bool Descending = false;
+  bool Replace = false;  // for Import
+  std::string Problem;   // for Misuse: what is wrong, in one line
 };
 
-// args without the program's name. Options are read in order, GNU style: the
-// first --help or --version wins, unless a wrong option comes before it;
-// "--" ends the options.
+// args without the program's name, through getopt_long: options and FILEs
+// in any order, "--format csv" as well as "--format=csv", an option's name
+// shortened while it stays unique, and "--" ends the options. The first
+// --help or --version wins, unless a wrong option comes before it. Each call
+// starts afresh, so a process may parse any number of command lines.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Where a FILE of the command line is looked for: its directory ("." when it
@@ -29,6 +36,7 @@ std::pair<std::string, std::string> DataFileLocation(const std::string& file);
 
 // Does what command asks for, unless that is RunProgram, on standard output
 // and standard error, and returns the exit code: 0; 1 when a file could not be
-// reported or the output could not be written; 2 for Misuse. Output to a
-// closed pipe ends the run without a message.
+// reported or exported, an import was refused or failed, or the output could
+// not be written; 2 for Misuse. Output to a closed pipe ends the run without
+// a message.
 int RunCommandLine(const CommandLine& command);

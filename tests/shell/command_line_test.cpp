@@ -10,12 +10,13 @@
 #include "company/data_file.h"
 #include "support/temp_dir.h"
 
+// Many command lines in one process: each parse starts afresh.
 TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
   using Args = std::vector<std::string>;
   struct Case {
     Args args;
     Action want;
-    ReportFormat format = ReportFormat::Text;
+    OutputFormat format = OutputFormat::Text;
     Args files = {};
     const char* problem = "";
   };
@@ -25,20 +26,41 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
       {{"--version"}, Action::ShowVersion},
       {{"--version", "--help"}, Action::ShowVersion},
       {{"--report", "A", "--help"}, Action::ShowHelp},
-      {{"--report", "ACME"}, Action::Report, ReportFormat::Text, {"ACME"}},
-      {{"--report", "--format=csv", "a", "b.kv"}, Action::Report, ReportFormat::Csv, {"a", "b.kv"}},
-      {{"a", "--format", "json", "--report"}, Action::Report, ReportFormat::Json, {"a"}},
-      {{"--report", "--format=csv", "--format=text", "a"}, Action::Report, ReportFormat::Text, {"a"}},
-      {{"--report", "--", "--odd", "-"}, Action::Report, ReportFormat::Text, {"--odd", "-"}},
-      {{"--bogus", "--help"}, Action::Misuse, ReportFormat::Text, {}, "unrecognized option '--bogus'"},
-      {{"-r"}, Action::Misuse, ReportFormat::Text, {}, "unrecognized option '-r'"},
-      {{"--report", "--format"}, Action::Misuse, ReportFormat::Text, {}, "option '--format' requires an argument"},
-      {{"--report", "--format=xml", "a"}, Action::Misuse, ReportFormat::Text, {}, "invalid format 'xml'"},
-      {{"--report", "--format=", "a"}, Action::Misuse, ReportFormat::Text, {}, "invalid format ''"},
-      {{"--report=csv", "a"}, Action::Misuse, ReportFormat::Text, {}, "option '--report' doesn't allow an argument"},
-      {{"--report"}, Action::Misuse, ReportFormat::Text, {}, "--report needs at least one FILE"},
-      {{"--format=csv"}, Action::Misuse, ReportFormat::Text, {}, "--format goes only with --report"},
-      {{"ACME"}, Action::Misuse, ReportFormat::Text, {}, "unexpected argument 'ACME'"},
+      {{"--report", "ACME"}, Action::Report, OutputFormat::Text, {"ACME"}},
+      {{"--report", "--format=csv", "a", "b.kv"}, Action::Report, OutputFormat::Csv, {"a", "b.kv"}},
+      {{"a", "--format", "json", "--report"}, Action::Report, OutputFormat::Json, {"a"}},
+      {{"--report", "--format=csv", "--format=text", "a"}, Action::Report, OutputFormat::Text, {"a"}},
+      {{"--report", "--", "--odd", "-"}, Action::Report, OutputFormat::Text, {"--odd", "-"}},
+      {{"--repo", "--form=table", "a"}, Action::Report, OutputFormat::Table, {"a"}},
+      {{"--export", "a", "b"}, Action::Export, OutputFormat::Csv, {"a", "b"}},
+      {{"--export", "--format=json", "a"}, Action::Export, OutputFormat::Json, {"a"}},
+      {{"--import", "-"}, Action::Import, OutputFormat::Text, {"-"}},
+      {{"--bogus", "--help"}, Action::Misuse, OutputFormat::Text, {}, "unrecognized option '--bogus'"},
+      {{"--bogus=1"}, Action::Misuse, OutputFormat::Text, {}, "unrecognized option '--bogus=1'"},
+      {{"-r"}, Action::Misuse, OutputFormat::Text, {}, "invalid option -- 'r'"},
+      {{"--rep", "a"}, Action::Misuse, OutputFormat::Text, {}, "option '--rep' is ambiguous"},
+      {{"--report", "--format"}, Action::Misuse, OutputFormat::Text, {}, "option '--format' requires an argument"},
+      {{"--report", "--form"}, Action::Misuse, OutputFormat::Text, {}, "option '--format' requires an argument"},
+      {{"--report", "--format=xml", "a"}, Action::Misuse, OutputFormat::Text, {}, "invalid format 'xml'"},
+      {{"--report", "--format=", "a"}, Action::Misuse, OutputFormat::Text, {}, "invalid format ''"},
+      {{"--report=csv", "a"}, Action::Misuse, OutputFormat::Text, {}, "option '--report' doesn't allow an argument"},
+      {{"--report"}, Action::Misuse, OutputFormat::Text, {}, "--report needs at least one FILE"},
+      {{"--format=csv"}, Action::Misuse, OutputFormat::Text, {}, "--format goes only with --report"},
+      {{"ACME"}, Action::Misuse, OutputFormat::Text, {}, "unexpected argument 'ACME'"},
+      {{"--export"}, Action::Misuse, OutputFormat::Text, {}, "--export needs at least one FILE"},
+      {{"--export", "--format=table", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "invalid format 'table' for --export (use csv or json)"},
+      {{"--import"}, Action::Misuse, OutputFormat::Text, {}, "--import takes one FILE"},
+      {{"--import", "a", "b"}, Action::Misuse, OutputFormat::Text, {}, "--import takes one FILE"},
+      {{"--report", "--import", "--export", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "--report, --import and --export cannot go together"},
+      {{"--replace", "--report", "a"}, Action::Misuse, OutputFormat::Text, {}, "--replace goes only with --import"},
+      {{"--export", "--sort=name", "a"}, Action::Misuse, OutputFormat::Text, {}, "--sort goes only with --report"},
+      {{"--report", "--sort=-colour", "a"}, Action::Misuse, OutputFormat::Text, {}, "unknown key 'colour' in --sort"},
+      {{"--report", "--columns=name", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "--columns goes only with --report --format=table"},
+      {{"--report", "--format=table", "--columns=name,,file", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "unknown key '' in --columns"},
   };
   for (const Case& c : cases) {
     std::string name;
@@ -46,14 +68,31 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
     SCOPED_TRACE(name);
     const CommandLine got = ParseCommandLine(c.args);
     EXPECT_EQ(got.Do, c.want);
-    if (c.want == Action::Report) {
+    if (c.want == Action::Report || c.want == Action::Export) {
       EXPECT_EQ(got.Format, c.format);
-      EXPECT_EQ(got.Files, c.files);
     }
-    if (c.want == Action::Misuse) {
+    if (c.want != Action::Misuse) {
+      EXPECT_EQ(got.Files, c.files);
+    } else {
       EXPECT_EQ(got.Problem.substr(0, std::string(c.problem).size()), c.problem);
     }
   }
+}
+
+TEST(CommandLineTest, TakesTheTableColumnsTheSortAndTheReplace) {
+  const CommandLine table = ParseCommandLine(
+      {"--report", "--format", "table", "--columns", "name,return_on_equity_pct", "--sort=-dividend_yield_pct", "a"});
+  ASSERT_EQ(table.Do, Action::Report);
+  EXPECT_EQ(table.Columns, (std::vector<std::string>{"name", "return_on_equity_pct"}));
+  EXPECT_EQ(table.SortKey, "dividend_yield_pct");
+  EXPECT_TRUE(table.Descending);
+
+  const CommandLine sorted = ParseCommandLine({"--report", "--format=csv", "--sort=file", "a"});
+  EXPECT_EQ(sorted.SortKey, "file");
+  EXPECT_FALSE(sorted.Descending);
+
+  EXPECT_TRUE(ParseCommandLine({"--import", "--replace", "x.csv"}).Replace);
+  EXPECT_FALSE(ParseCommandLine({"--import", "x.csv"}).Replace);
 }
 
 // A FILE is found the way Retrieve File finds a base name, in the directory
