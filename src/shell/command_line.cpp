@@ -27,7 +27,8 @@ constexpr std::string_view Version = "kestrova " KESTROVA_VERSION "\n";
 
 constexpr std::string_view Help =
     "Usage: kestrova\n"
-    "  or:  kestrova --report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY] FILE...\n"
+    "  or:  kestrova --report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n"
+    "                FILE...\n"
     "  or:  kestrova --export [--format=csv|json] FILE...\n"
     "  or:  kestrova --import [--replace] FILE\n"
     "Basic fundamental analysis of stocks on a full-screen 80x25 terminal.\n"
@@ -65,8 +66,9 @@ constexpr std::string_view Help =
     "      back up every company of this directory into one file\n"
     "  kestrova --import companies.csv\n"
     "      a data file for each row of a spreadsheet saved as CSV\n"
-    "  kestrova --export ACME > acme.csv; (edit acme.csv); kestrova --import --replace acme.csv\n"
-    "      correct a stored company\n"
+    "  kestrova --export ACME > acme.csv\n"
+    "  kestrova --import --replace acme.csv\n"
+    "      correct a stored company: export it, edit acme.csv, import it back\n"
     "  kestrova --report --format=table --sort=-dividend_yield_pct *.KV *.kv\n"
     "      compare the companies, the highest dividend yield first\n"
     "\n"

@@ -11,7 +11,10 @@
 
 #include <array>
 #include <chrono>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -31,6 +34,8 @@ struct RunOptions {
   bool ignoreSigpipe = false;
   // Standard output goes to this file instead of a pipe.
   std::string stdoutFile;
+  // Standard input comes from this file instead of /dev/null.
+  std::string stdinFile = "/dev/null";
 };
 
 struct Finished {
@@ -53,7 +58,7 @@ Finished RunKestrova(const std::vector<std::string>& args, const RunOptions& opt
   if (pid == 0) {
     ::signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
     const int out = options.stdoutFile.empty() ? outPipe[1] : ::open(options.stdoutFile.c_str(), O_WRONLY);
-    const int null = ::open("/dev/null", O_RDONLY);
+    const int null = ::open(options.stdinFile.c_str(), O_RDONLY);
     if (out < 0 || null < 0) ::_exit(126);
     ::dup2(null, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
@@ -104,6 +109,19 @@ void Store(const std::string& name, const CompanyRecord& record) {
   std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in the current directory, sorted.
+std::vector<std::string> Listing() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
@@ -111,7 +129,12 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
   const Finished help = RunKestrova({"--help"});
   EXPECT_TRUE(help.Exited(0));
   EXPECT_EQ(help.out.substr(0, 16), "Usage: kestrova\n");
-  EXPECT_NE(help.out.find("--report [--format=FORMAT] FILE..."), std::string::npos);
+  for (const char* usage : {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                FILE...\n",
+                            "--export [--format=csv|json] FILE...\n", "--import [--replace] FILE\n"}) {
+    EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
+  }
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   EXPECT_EQ(help.err, "");
 
   const Finished version = RunKestrova({"--version"});
@@ -130,7 +153,8 @@ TEST(CommandLineE2eTest, AWrongCommandLineIsNamedOnStandardErrorWithExitCodeTwo)
       {{"--bogus"}, "kestrova: unrecognized option '--bogus'\n"},
       {{"--report"}, "kestrova: --report needs at least one FILE\n"},
       {{"--report", "--format"}, "kestrova: option '--format' requires an argument\n"},
-      {{"--report", "--format=xml", "ACME"}, "kestrova: invalid format 'xml' (use text, csv or json)\n"},
+      {{"--report", "--format=xml", "ACME"}, "kestrova: invalid format 'xml' (use text, csv, json or table)\n"},
+      {{"--import", "a.csv", "b.csv"}, "kestrova: --import takes one FILE (- for standard input)\n"},
       {{"ACME"}, "kestrova: unexpected argument 'ACME'\n"},
   };
   for (const Case& c : cases) {
@@ -235,4 +259,105 @@ TEST(CommandLineE2eTest, AFailedWriteIsToldAndFails) {
     EXPECT_TRUE(run.Exited(1)) << run.status;
     EXPECT_EQ(run.err, "kestrova: write error: No space left on device\n");
   }
+}
+
+// A backup and its restore into an empty directory give the same bytes, in
+// either format, and a missing or damaged file is named as --report names it.
+TEST(CommandLineE2eTest, ExportThenImportGivesByteIdenticalFiles) {
+  TempDir backup;
+  CompanyRecord extremes;
+  extremes.CompanyName = "Smith, \"Q\"\r\n\x82\x1B\xFF";
+  extremes.TickerSymbol = "a,b";
+  extremes.StockPrice = 0x1.fffffffffep126;
+  extremes.Dividend = -0x1p-128;
+  extremes.NetIncome = -1234.5;
+  Store("ACME.KV", WorkedRecord());
+  Store("odd.kv", extremes);
+  std::ofstream("BAD.KV") << "short";
+  for (const char* format : {"csv", "json"}) {
+    SCOPED_TRACE(format);
+    const std::string saved = backup.Path() + "/companies." + format;
+    std::ofstream(saved).flush();
+    RunOptions toFile;
+    toFile.stdoutFile = saved;
+    const Finished exported =
+        RunKestrova({"--export", std::string("--format=") + format, "ACME.KV", "nosuch", "bad", "odd.kv"}, toFile);
+    EXPECT_TRUE(exported.Exited(1)) << exported.status;
+    EXPECT_EQ(exported.err, "kestrova: nosuch: not found\nkestrova: bad: damaged\n");
+
+    TempDir restore;
+    const Finished imported = RunKestrova({"--import", saved});
+    EXPECT_TRUE(imported.Exited(0)) << imported.status << imported.err;
+    EXPECT_EQ(imported.err, "");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"ACME.KV", "ODD.KV"}));
+    EXPECT_EQ(Contents("ACME.KV"), Contents(backup.Path() + "/ACME.KV"));
+    EXPECT_EQ(Contents("ODD.KV"), Contents(backup.Path() + "/odd.kv"));
+  }
+}
+
+// Any problem, or a file that exists without --replace, leaves the directory
+// exactly as it was; --replace replaces only the files the rows name.
+TEST(CommandLineE2eTest, ImportIsAllOrNothingAndReplacesOnlyWhenTold) {
+  TempDir dir;
+  CompanyRecord old;
+  old.CompanyName = "Old";
+  Store("ACME.KV", old);
+  Store("OTHER.KV", old);
+  std::ofstream("bad.csv") << "file,name,dividend\nNEW,New,1\nACME,Acme,\"1,5\"\nX/Y,,\n";
+  std::ofstream("good.csv") << "file,name,dividend\nNEW,New,1\nacme.kv,Acme,2\n";
+  const std::vector<std::string> before = Listing();
+
+  const Finished bad = RunKestrova({"--import", "bad.csv"});
+  EXPECT_TRUE(bad.Exited(1));
+  EXPECT_EQ(bad.err,
+            "kestrova: bad.csv:3: dividend: \"1,5\" is not a number\n"
+            "kestrova: bad.csv:4: file: \"X/Y\" holds a character a file name cannot have\n"
+            "kestrova: nothing was imported\n");
+  EXPECT_EQ(Listing(), before);
+
+  const Finished exists = RunKestrova({"--import", "good.csv"});
+  EXPECT_TRUE(exists.Exited(1));
+  EXPECT_EQ(exists.err, "kestrova: good.csv:3: file: ACME.KV exists\nkestrova: nothing was imported\n");
+  EXPECT_EQ(Listing(), before);
+
+  RunOptions fromStdin;
+  fromStdin.stdinFile = "good.csv";
+  const Finished replaced = RunKestrova({"--import", "--replace", "-"}, fromStdin);
+  EXPECT_TRUE(replaced.Exited(0)) << replaced.err;
+  EXPECT_EQ(replaced.out + replaced.err, "");
+  std::vector<std::string> after = before;
+  after.push_back("NEW.KV");
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(Listing(), after);
+  const Finished report = RunKestrova({"--export", "ACME", "OTHER", "NEW"});
+  EXPECT_NE(report.out.find("\r\nACME,Acme,,,0,2,"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("\r\nOTHER,Old,,,0,0,"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("\r\nNEW,New,,,0,1,"), std::string::npos) << report.out;
+
+  const Finished missing = RunKestrova({"--import", "nosuch.csv"});
+  EXPECT_TRUE(missing.Exited(1));
+  EXPECT_EQ(missing.err, "kestrova: nosuch.csv: No such file or directory\n");
+}
+
+// To a pipe the table is whole, however many columns; sorted descending,
+// a company whose figure divides by zero comes last.
+TEST(CommandLineE2eTest, TheSortedTableGoesWholeToAPipe) {
+  TempDir dir;
+  CompanyRecord noDividend = WorkedRecord(), bigDividend = WorkedRecord();
+  noDividend.Dividend = 0;
+  bigDividend.Dividend = 4;
+  Store("ACME.KV", WorkedRecord());
+  Store("NODIV.KV", noDividend);
+  Store("BIG.KV", bigDividend);
+  const Finished table = RunKestrova({"--report", "--format=table", "--sort=-price_to_dividend",
+                                      "--columns=file,price_to_dividend,name,ticker,date,current_price,"
+                                      "current_dividend,price_to_sales,earnings_per_share,book_value_per_share",
+                                      "big", "NODIV", "ACME"});
+  EXPECT_TRUE(table.Exited(0)) << table.err;
+  EXPECT_EQ(table.err, "");
+  EXPECT_EQ(table.out,
+            "File     P/D  Name          Ticker  Date      Price  Dividend   P/S   EPS  BV/Sh\n"
+            "ACME   25.00  Acme Widgets  ACME    12/31/89  50.00      2.00  2.50  2.50  10.00\n"
+            "big    12.50  Acme Widgets  ACME    12/31/89  50.00      4.00  2.50  2.50  10.00\n"
+            "NODIV      -  Acme Widgets  ACME    12/31/89  50.00      0.00  2.50  2.50  10.00\n");
 }

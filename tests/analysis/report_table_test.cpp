@@ -1,0 +1,80 @@
+#include "analysis/report_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/report_figures.h"
+#include "support/worked_example.h"
+
+namespace {
+
+// The worked example with its dividend set: price to dividend is 50 / dividend,
+// and undefined for no dividend.
+ReportedCompany WithDividend(std::string file, double dividend, std::string name = "Acme Widgets") {
+  CompanyRecord r = WorkedRecord();
+  r.Dividend = dividend;
+  r.CompanyName = name;
+  return {std::move(file), r};
+}
+
+std::vector<std::string> Files(const std::vector<ReportedCompany>& companies) {
+  std::vector<std::string> files;
+  for (const ReportedCompany& c : companies) files.push_back(c.File);
+  return files;
+}
+
+}  // namespace
+
+TEST(ReportTableTest, SortsEitherWayWithUndefinedLastAndTiesByFile) {
+  const std::vector<ReportedCompany> given = {
+      WithDividend("E", 0, "b"), WithDividend("C", 2, "a"), WithDividend("D", 4, "b"),
+      WithDividend("A", 2, "c"), WithDividend("B", 0, "a"),
+  };
+  struct Case {
+    const char* key;
+    bool descending;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"price_to_dividend", false, {"D", "A", "C", "B", "E"}},
+      {"price_to_dividend", true, {"A", "C", "D", "B", "E"}},
+      {"name", false, {"B", "C", "D", "E", "A"}},
+      {"name", true, {"A", "D", "E", "B", "C"}},
+      {"file", true, {"E", "D", "C", "B", "A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.descending ? " descending" : ""));
+    std::vector<ReportedCompany> companies = given;
+    SortReported(companies, c.key, c.descending);
+    EXPECT_EQ(Files(companies), c.want);
+  }
+}
+
+TEST(ReportTableTest, AlignsTheColumnsAndLeavesOutWhatDoesNotFit) {
+  const std::vector<ReportedCompany> companies = {WithDividend("ACME.KV", 2), WithDividend("Z", 0, "Caf\x82")};
+  const std::vector<std::string> columns = {"name", "price_to_dividend", "ticker"};
+  const ReportTable whole = FormatReportTable(companies, columns, 0);
+  EXPECT_EQ(whole.Text,
+            "Name            P/D  Ticker\n"
+            "Acme Widgets  25.00  ACME\n"
+            "Café              -  ACME\n");  // one column for é, however many bytes
+  EXPECT_TRUE(whole.LeftOut.empty());
+
+  const ReportTable narrow = FormatReportTable(companies, columns, 20);
+  EXPECT_EQ(narrow.Text, "Name            P/D\nAcme Widgets  25.00\nCafé              -\n");
+  EXPECT_EQ(narrow.LeftOut, (std::vector<std::string>{"ticker"}));
+
+  const ReportTable tiny = FormatReportTable(companies, columns, 5);
+  EXPECT_EQ(tiny.Text, "Name\nAcme Widgets\nCafé\n");  // the first column stays
+  EXPECT_EQ(tiny.LeftOut, (std::vector<std::string>{"price_to_dividend", "ticker"}));
+}
+
+TEST(ReportTableTest, EveryKeyIsKnownAndTheDefaultsFitAnEightyColumnTerminal) {
+  for (const ReportFigure& f : ReportFigures) EXPECT_TRUE(IsReportKey(f.Key)) << f.Key;
+  for (const char* key : {"file", "name", "ticker", "date"}) EXPECT_TRUE(IsReportKey(key)) << key;
+  EXPECT_FALSE(IsReportKey("stock_price"));  // a stored number, not a figure of the report
+  const std::vector<ReportedCompany> companies = {WithDividend("ACME.KV", 2)};
+  EXPECT_TRUE(FormatReportTable(companies, DefaultTableColumns, 80).LeftOut.empty());
+}
