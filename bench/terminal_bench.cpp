@@ -5,6 +5,9 @@
 //
 // Usage: terminal_bench [path to kestrova]
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -287,6 +291,93 @@ void MeasureListings(const std::string& binary, const fs::path& root) {
   }
 }
 
+// One run of the command line with its output thrown away: wall time and
+// the peak resident memory of the child.
+struct CommandRun {
+  double Ms = 0;
+  long PeakRssKiB = 0;
+};
+
+CommandRun RunCommand(const std::string& binary, const fs::path& dir, const std::vector<std::string>& args) {
+  std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const auto started = BenchClock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (chdir(dir.c_str()) != 0 || null < 0) _exit(126);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  CommandRun run{Millis(BenchClock::now() - started).count(), usage.ru_maxrss};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::fprintf(stderr, "terminal_bench: %s %s failed (status %d)\n", binary.c_str(), args.front().c_str(), status);
+  return run;
+}
+
+// The median of a few runs: the page cache is warm after the first.
+CommandRun Median(const std::function<CommandRun()>& run, int runs = 5) {
+  std::vector<double> ms;
+  long peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    const CommandRun one = run();
+    ms.push_back(one.Ms);
+    peak = std::max(peak, one.PeakRssKiB);
+  }
+  return {Percentile(ms, 0.5), peak};
+}
+
+// Import of 10,000 rows into an empty directory, then the export and the
+// sorted table of those files, each beside the csv report of the same files.
+void MeasureCommandLine(const std::string& binary, const fs::path& root) {
+  constexpr int Rows = 10000;
+  const fs::path csv = root / "companies.csv";
+  {
+    std::ofstream out(csv, std::ios::binary);
+    out << "file,name,ticker,date,stock_price,dividend,shares_outstanding,gross_income,net_income,total_assets,"
+           "current_assets,current_liabilities,stockholder_equity,fixed_assets,accounts_receivable,inventory,"
+           "total_debt,income_before_interest_and_taxes,interest_expense,preferred_stock_obligation\r\n";
+    for (int i = 0; i < Rows; ++i)
+      out << "C" << i << ",\"Company " << i << ", Inc\",T" << i % 1000 << ",12/31/89," << 10 + i % 97 << ".25,"
+          << i % 7 << ".5,10,200,25,400,120,60,100,160,30,40,150,50,10,1\r\n";
+  }
+  std::vector<std::string> files;
+  for (int i = 0; i < Rows; ++i) files.push_back("C" + std::to_string(i) + ".KV");
+  const auto with = [&files](std::vector<std::string> args) {
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+  };
+
+  int attempt = 0;
+  const CommandRun import = Median([&] {
+    const fs::path dir = root / ("import" + std::to_string(attempt++));
+    fs::create_directory(dir);
+    return RunCommand(binary, dir, {"--import", csv.string()});
+  });
+  const fs::path dir = root / "import0";
+  const CommandRun report = Median([&] { return RunCommand(binary, dir, with({"--report", "--format=csv"})); });
+  const CommandRun exported = Median([&] { return RunCommand(binary, dir, with({"--export"})); });
+  const CommandRun table = Median(
+      [&] { return RunCommand(binary, dir, with({"--report", "--format=table", "--sort=-dividend_yield_pct"})); });
+
+  const std::string rows = std::to_string(Rows);
+  Add("--report --format=csv of " + rows + " files (ms, median)", Format("%.1f", report.Ms));
+  Add("--import of " + rows + " rows into an empty directory (ms)", Format("%.1f", import.Ms));
+  AddAtMost("  import / csv report", import.Ms / report.Ms, "%.2f", 5);
+  Add("--export of " + rows + " files (ms)", Format("%.1f", exported.Ms));
+  AddAtMost("  export / csv report", exported.Ms / report.Ms, "%.2f", 1);
+  Add("--report --format=table --sort of " + rows + " files (ms)", Format("%.1f", table.Ms));
+  AddAtMost("  sorted table / csv report", table.Ms / report.Ms, "%.2f", 1.5);
+  const double peak = double(std::max({import.PeakRssKiB, exported.PeakRssKiB, table.PeakRssKiB, report.PeakRssKiB}));
+  AddAtMost("command line, " + rows + " rows: peak RSS (KiB)", peak, "%.0f", 16 * 1024);
+}
+
 void PrintTable() {
   std::size_t width = 0;
   for (const Row& row : table) width = std::max(width, row.Measure.size());
@@ -319,6 +410,7 @@ int main(int argc, char* argv[]) {
   MeasureMainSession(binary, root / "session");
   MeasureQuits(binary, root / "session");
   MeasureListings(binary, root);
+  MeasureCommandLine(binary, root);
   Add("peak RSS, largest of every run (KiB)", Format("%.0f", static_cast<double>(peakRssKiB)),
       "<= " + Format("%.0f", PeakRssKiB), static_cast<double>(peakRssKiB) <= PeakRssKiB);
   fs::remove_all(root);
