@@ -1,8 +1,8 @@
 #include "company/exported_text.h"
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "company/real6.h"
@@ -14,11 +14,14 @@ namespace {
 std::string FixedToDigits(double value, int digits) {
   assert(std::isfinite(value) && digits >= 1 && digits <= 17);
   if (value == 0) return "0";
-  // "-d.ddd...e-XXX": glibc rounds the exact binary value correctly.
+  // "-d.ddd...e-XXX", rounded correctly from the exact binary value, and
+  // without printf's cost: an export converts every figure several times.
   char scientific[40];
-  const int length = std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, value);
-  assert(length > 0 && length < int(sizeof scientific));
-  std::string_view text(scientific, std::size_t(length));
+  const std::to_chars_result end =
+      std::to_chars(scientific, scientific + sizeof scientific - 1, value, std::chars_format::scientific, digits - 1);
+  assert(end.ec == std::errc());
+  *end.ptr = '\0';
+  std::string_view text(scientific, std::size_t(end.ptr - scientific));
   const bool negative = text.front() == '-';
   if (negative) text.remove_prefix(1);
   const std::size_t e = text.find('e');
@@ -85,7 +88,8 @@ std::string ShortestReal6(double value) {
   // input fields read a magnitude above it as 0.
   for (int digits = 1; digits < 17; ++digits) {
     const std::string text = FixedToDigits(value, digits);
-    const double back = std::strtod(text.c_str(), nullptr);
+    double back = 0;
+    (void)std::from_chars(text.data(), text.data() + text.size(), back);
     if (std::fabs(back) <= Real6Max && EncodeReal6(back) == EncodeReal6(value)) return text;
   }
   return FixedToDigits(value, 17);
