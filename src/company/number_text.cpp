@@ -29,12 +29,11 @@ bool IsSmallExponent(std::string_view digits) {
 
 }  // namespace
 
-double TextToReal(std::string_view text) {
-  std::size_t pos = text.find_first_not_of(' ');
-  if (pos == std::string_view::npos) return 0;
-  const bool negative = text[pos] == '-';
-  if (text[pos] == '+' || negative) ++pos;
-
+std::optional<PlainDecimal> SplitPlainDecimal(std::string_view text) {
+  PlainDecimal parts;
+  std::size_t pos = 0;
+  parts.Negative = !text.empty() && text[0] == '-';
+  if (parts.Negative || (!text.empty() && text[0] == '+')) ++pos;
   // The grammar is checked here because std::from_chars takes more (inf,
   // nan) and stops quietly at the first character it does not take.
   const std::size_t start = pos;
@@ -45,20 +44,36 @@ double TextToReal(std::string_view text) {
     anyDigit = anyDigit || fractionEnd > end + 1;
     end = fractionEnd;
   }
-  if (!anyDigit) return 0;  // a lone point reads 0, and so does nothing at all
+  if (!anyDigit) return std::nullopt;
+  parts.Mantissa = text.substr(start, end - start);
   if (end < text.size() && (text[end] == 'E' || text[end] == 'e')) {
     std::size_t digits = end + 1;
     if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
-    if (!IsSmallExponent(text.substr(digits))) return 0;
-    end = text.size();
+    if (SkipDigits(text, digits) == digits) return std::nullopt;
+    parts.Exponent = text.substr(end + 1, SkipDigits(text, digits) - end - 1);
+    end = SkipDigits(text, digits);
   }
-  if (end != text.size()) return 0;
+  if (end != text.size()) return std::nullopt;
+  parts.Number = text.substr(start);
+  return parts;
+}
+
+double TextToReal(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 0;
+  // A lone point reads 0, and so does anything outside the grammar.
+  const std::optional<PlainDecimal> parts = SplitPlainDecimal(text.substr(first));
+  if (!parts) return 0;
+  const std::string_view exponent = parts->Exponent;
+  if (!exponent.empty() && !IsSmallExponent(exponent.substr(exponent[0] == '+' || exponent[0] == '-')))
+    return 0;
 
   double magnitude = 0;
-  const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + end, magnitude);
-  if (ec != std::errc() || ptr != text.data() + end) return 0;
+  const std::string_view number = parts->Number;
+  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), magnitude);
+  if (ec != std::errc() || ptr != number.data() + number.size()) return 0;
   if (magnitude < Real6Min || magnitude > Real6Max) return 0;  // a zero of either sign as well
-  return RoundToReal6(negative ? -magnitude : magnitude);
+  return RoundToReal6(parts->Negative ? -magnitude : magnitude);
 }
 
 std::string IntToText(long n, int width) {

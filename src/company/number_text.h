@@ -1,8 +1,22 @@
 #pragma once
 // Conversions between texts and numbers, independent of the locale. Pure.
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+// A plain decimal that fills the whole of a text: an optional sign, digits
+// with an optional fraction (or a point and digits), and an optional exponent
+// E/e with an optional sign and digits.
+struct PlainDecimal {
+  bool Negative = false;
+  std::string_view Number;    // all but the sign, as std::from_chars reads it
+  std::string_view Mantissa;  // the digits and the point
+  std::string_view Exponent;  // its sign and digits after the E; empty without one
+};
+// Nothing when text is anything else: no digit, a stray character, an E
+// without digits, a word such as inf or nan.
+std::optional<PlainDecimal> SplitPlainDecimal(std::string_view text);
 
 // Leading blanks, an optional sign, digits with an optional fraction (or a
 // point and digits; a lone point reads 0) and an optional exponent E/e with

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "company/number_text.h"
 #include "company/real6.h"
 #include "company/record_exchange.h"
 #include "screen/cp437.h"
@@ -45,13 +46,6 @@ std::string Shown(std::string_view text) {
   return "\"" + PrintableUtf8(text.substr(0, MaxShown)) + (cut ? "...\"" : "\"");
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t SkipDigits(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && IsDigit(text[pos])) ++pos;
-  return pos;
-}
-
 // For a decimal that does not fit a double: whether it is too large rather
 // than too small, from the place of its first significant digit.
 bool TooLarge(std::string_view digits, std::string_view exponent) {
@@ -68,7 +62,7 @@ bool TooLarge(std::string_view digits, std::string_view exponent) {
   long scale = 0;
   const bool negative = !exponent.empty() && exponent.front() == '-';
   for (char c : exponent)
-    if (IsDigit(c)) scale = std::min(scale * 10 + (c - '0'), 100'000L);
+    if (c >= '0' && c <= '9') scale = std::min(scale * 10 + (c - '0'), 100'000L);
   return place + (negative ? -scale : scale) > 0;
 }
 
@@ -534,42 +528,23 @@ NumberCell ReadNumberCell(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {.Value = 0.0};
   text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-
-  // The grammar is checked here: std::from_chars also takes inf and nan.
-  std::size_t pos = 0;
-  const bool negative = text[0] == '-';
-  if (negative || text[0] == '+') ++pos;
-  const std::size_t start = pos;
-  std::size_t end = SkipDigits(text, pos);
-  bool anyDigit = end > start;
-  if (end < text.size() && text[end] == '.') {
-    const std::size_t fractionEnd = SkipDigits(text, end + 1);
-    anyDigit = anyDigit || fractionEnd > end + 1;
-    end = fractionEnd;
-  }
-  const std::size_t digitsEnd = end;
-  if (anyDigit && end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-    std::size_t exponent = end + 1;
-    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
-    end = SkipDigits(text, exponent) > exponent ? SkipDigits(text, exponent) : text.size() + 1;
-  }
-  if (!anyDigit || end != text.size()) return {.Problem = "is not a number"};
+  const std::optional<PlainDecimal> parts = SplitPlainDecimal(text);
+  if (!parts) return {.Problem = "is not a number"};
 
   double magnitude = 0;
-  const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + end, magnitude);
-  if (ec == std::errc::result_out_of_range) {
-    const std::string_view exponent = digitsEnd < end ? text.substr(digitsEnd + 1) : std::string_view();
-    magnitude = TooLarge(text.substr(start, digitsEnd - start), exponent) ? HUGE_VAL : 0x1p-1074;
-  } else if (ec != std::errc() || ptr != text.data() + end) {
+  const std::string_view number = parts->Number;
+  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), magnitude);
+  if (ec == std::errc::result_out_of_range)
+    magnitude = TooLarge(parts->Mantissa, parts->Exponent) ? HUGE_VAL : 0x1p-1074;
+  else if (ec != std::errc() || ptr != number.data() + number.size())
     return {.Problem = "is not a number"};
-  }
   // The range is the input fields': they read a magnitude outside it as 0.
   // Here a magnitude below the smallest Real6 is refused as well, rather than
   // stored as 0: a figure quietly zero turns the ratios built on it into
   // nonsense.
   if (magnitude > Real6Max || (magnitude != 0 && magnitude < Real6Min))
     return {.Problem = "is outside the six-byte range"};
-  return {.Value = RoundToReal6(negative ? -magnitude : magnitude)};
+  return {.Value = RoundToReal6(parts->Negative ? -magnitude : magnitude)};
 }
 
 CheckedRows ReadImport(std::string_view source, const ByteSource& input) {
