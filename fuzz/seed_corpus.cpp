@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "company/company_record.h"
@@ -142,6 +143,28 @@ bool KeyDecoder() {
   return true;
 }
 
+// What --import reads: exports in both formats, a spreadsheet's CSV, and
+// rows that are refused.
+bool Import() {
+  const std::pair<const char*, std::string_view> inputs[] = {
+      {"export_csv",
+       "file,name,ticker,date,stock_price,dividend,shares_outstanding,gross_income,net_income,total_assets,"
+       "current_assets,current_liabilities,stockholder_equity,fixed_assets,accounts_receivable,inventory,"
+       "total_debt,income_before_interest_and_taxes,interest_expense,preferred_stock_obligation\r\n"
+       "ACME.KV,\"Acme, \"\"The\"\" Corp\",ACME,12/31/88,50,1.2,1000000,40000000,2500000,30000000,8000000,"
+       "4000000,20000000,0,0,0,5000000,0,0,1\r\n"},
+      {"export_json",
+       "[\n  {\n    \"file\": \"BETA.KV\",\n    \"name\": \"B\\u00e9ta \u2190\",\n    \"ticker\": \"B\",\n"
+       "    \"stock_price\": -0.000000000001,\n    \"dividend\": 170141183460000000000000000000000000000\n  }\n]\n"},
+      {"spreadsheet_csv",
+       "\xEF\xBB\xBFticker,file,dividend,name\r\nAB,one,\"1e2\",\"x, y\"\r\n,two,,\r\n,,,\r\n"},
+      {"refused_rows", "file,name,bogus\nthis/is,far too long a company name for its field,1\nok,,\nOK,,\n"},
+  };
+  for (const auto& [name, bytes] : inputs)
+    if (!Write("import", name, Text(bytes))) return false;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,5 +173,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   root = argv[1];
-  return DataFile() && Real6() && TextToReal() && FormatReal() && KeyDecoder() ? 0 : 1;
+  return DataFile() && Real6() && TextToReal() && FormatReal() && KeyDecoder() && Import() ? 0 : 1;
 }
