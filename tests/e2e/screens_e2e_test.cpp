@@ -152,7 +152,7 @@ const std::vector<Region> ListingCells = {{1, 1, 24, 79}};
 TEST(FileDirectoryE2ETest, ListsAHundredAndSixFilesOnTwoPages) {
   TmuxSession session;
   for (int n = 1; n <= 106; ++n) {
-    char name[16];
+    char name[32];  // room for any int, so the compiler need not prove n small
     std::snprintf(name, sizeof name, "CO%03d.KV", n);
     std::ofstream(session.WorkDir() + "/" + name, std::ios::binary) << std::string(137, '\0');
   }
