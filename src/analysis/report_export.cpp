@@ -16,20 +16,11 @@ namespace {
 // row, the company on row 3, the figures on rows 7 to 21.
 constexpr int LastRow = 21;
 
-// The console columns a line of UTF-8 takes: each glyph of a record text is
-// one cell, as on the screen, however many bytes it needs.
-std::size_t Columns(std::string_view utf8) {
-  std::size_t columns = 0;
-  for (char c : utf8)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
-  return columns;
-}
-
 // Puts text at a 1-based column of a plain line. Where the screen would let a
 // later text cover the end of an earlier one, the later one moves right past
 // it with a blank between, so that no digit of a long value is lost.
 void PutAt(std::string& line, int column, std::string_view text) {
-  const std::size_t at = static_cast<std::size_t>(column - 1), taken = Columns(line);
+  const std::size_t at = static_cast<std::size_t>(column - 1), taken = Utf8Length(line);
   line.append(taken > at ? 1 : at - taken, ' ');
   line += text;
 }

@@ -69,16 +69,6 @@ std::string TextOf(const ReportedCompany& c, std::string_view key) {
   return Cp437TextToUtf8(c.Record.DataDate.View());
 }
 
-// Characters, not bytes: each glyph takes one column of the terminal.
-std::size_t Columns(std::string_view utf8) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    (void)NextUtf8(utf8, pos);
-    ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 const std::vector<std::string> DefaultTableColumns = {
@@ -139,7 +129,7 @@ ReportTable FormatReportTable(std::span<const ReportedCompany> companies, std::s
         column.Cells.push_back(value ? FormatReal(*value, 0, 2) : "-");
       }
     }
-    for (const std::string& cell : column.Cells) column.Width = std::max(column.Width, Columns(cell));
+    for (const std::string& cell : column.Cells) column.Width = std::max(column.Width, Utf8Length(cell));
     table.push_back(std::move(column));
   }
 
@@ -157,7 +147,7 @@ ReportTable FormatReportTable(std::span<const ReportedCompany> companies, std::s
     std::string line;
     for (std::size_t i = 0; i < shown; ++i) {
       const std::string& cell = table[i].Cells[row];
-      const std::string padding(table[i].Width - Columns(cell), ' ');
+      const std::string padding(table[i].Width - Utf8Length(cell), ' ');
       if (i > 0) line.append(Gap, ' ');
       line += table[i].Figure != nullptr ? padding + cell : cell + padding;
     }

@@ -318,13 +318,14 @@ class BatchWriter {
   BatchSave result_;
 };
 
-// The last record of the regular file BASENAME.kv in the open directory dir,
-// matched without regard to case; nullopt for an empty file.
-Result<std::optional<CompanyRecord>> ReadLastRecord(int dir, std::string_view baseName) {
-  if (!UsableBaseName(baseName)) return {.Error = Failure::NotFound};
-  const std::optional<std::string> name = FindNameIgnoringCase(dir, DataFileName(baseName));
+// The last record of the regular file BASENAME.kv in directory, matched
+// without regard to case; nullopt for an empty file.
+Result<std::optional<CompanyRecord>> ReadLastRecord(const std::string& directory, std::string_view baseName) {
+  FileHandle dir(Files().OpenDirectory(AT_FDCWD, directory));
+  if (!dir.IsOpen() || !UsableBaseName(baseName)) return {.Error = Failure::NotFound};
+  const std::optional<std::string> name = FindNameIgnoringCase(dir.Fd(), DataFileName(baseName));
   if (!name) return {.Error = Failure::NotFound};
-  FileHandle file(Files().OpenForReading(dir, *name));
+  FileHandle file(Files().OpenForReading(dir.Fd(), *name));
   if (!file.IsOpen()) return {.Error = Failure::NotFound};
   struct stat info;
   if (Files().StatOpen(file.Fd(), info) != 0) return {.Error = Failure::BadData};
@@ -368,18 +369,14 @@ Failure SaveCompanyFile(std::string_view baseName) {
 }
 
 Failure ReadCompanyFile(std::string_view baseName) {
-  FileHandle dir(Files().OpenDirectory(AT_FDCWD, "."));
-  if (!dir.IsOpen()) return Failure::NotFound;
-  const Result<std::optional<CompanyRecord>> read = ReadLastRecord(dir.Fd(), baseName);
+  const Result<std::optional<CompanyRecord>> read = ReadLastRecord(".", baseName);
   if (!read.Ok()) return read.Error;
   if (read.Value) CurrentCompany = *read.Value;
   return Failure::None;
 }
 
 Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName) {
-  FileHandle dir(Files().OpenDirectory(AT_FDCWD, directory));
-  if (!dir.IsOpen()) return {.Error = Failure::NotFound};
-  const Result<std::optional<CompanyRecord>> read = ReadLastRecord(dir.Fd(), baseName);
+  const Result<std::optional<CompanyRecord>> read = ReadLastRecord(directory, baseName);
   if (!read.Ok()) return {.Error = read.Error};
   if (!read.Value) return {.Error = Failure::BadData};
   return {.Value = *read.Value};

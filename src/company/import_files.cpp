@@ -1,41 +1,24 @@
 #include "company/import_files.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <cstring>
-#include <memory>
-#include <unordered_map>
 
 #include "company/data_file.h"
 #include "screen/cp437.h"
-
-namespace {
-
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return folded;
-}
-
-}  // namespace
+#include "screen/file_ops.h"
 
 void CheckNoneExist(std::string_view source, std::span<const ImportedRow> rows, CheckedRows& checked) {
-  // One pass over the directory, not one per row: ten thousand rows would
-  // otherwise read it ten thousand times.
-  std::unordered_map<std::string, std::string> existing;  // folded name: the name on disk
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("."), &::closedir);
-  if (!dir) return;  // the save finds the directory unusable and says so
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name.size() < 4 || name.size() > 11 || Folded(name.substr(name.size() - 3)) != ".KV") continue;
-    struct stat info;
-    if (::stat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode)) existing.emplace(Folded(name), name);
-  }
-  for (const ImportedRow& row : rows)
-    if (const auto found = existing.find(Folded(row.BaseName) + ".KV"); found != existing.end())
-      checked.Add(std::string(source) + ":" + std::to_string(row.Line) + ": file: " + PrintableUtf8(found->second) +
+  FileHandle dir(Files().OpenDirectory(AT_FDCWD, "."));
+  if (!dir.IsOpen()) return;  // the save finds the directory unusable and says so
+  std::vector<std::string> names;
+  names.reserve(rows.size());
+  for (const ImportedRow& row : rows) names.push_back(row.BaseName + ".KV");
+  // One listing of the directory for all rows, not one for each.
+  const std::vector<std::optional<std::string>> found = FindNamesIgnoringCase(dir.Fd(), names);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (found[i])
+      checked.Add(std::string(source) + ":" + std::to_string(rows[i].Line) + ": file: " + PrintableUtf8(*found[i]) +
                   " exists");
 }
 

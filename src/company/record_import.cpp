@@ -19,6 +19,7 @@
 #include "company/real6.h"
 #include "company/record_exchange.h"
 #include "screen/cp437.h"
+#include "screen/file_ops.h"
 
 void CheckedRows::Add(std::string problem) {
   if (Problems.size() < MaxProblemsListed) Problems.push_back(std::move(problem));
@@ -171,9 +172,7 @@ class RowChecker {
   void SetFile(std::string_view text) {
     fileCell_ = text;
     std::string_view base = text;
-    if (base.size() >= 3 && base[base.size() - 3] == '.' && (base[base.size() - 2] | 0x20) == 'k' &&
-        (base[base.size() - 1] | 0x20) == 'v')
-      base.remove_suffix(3);
+    if (base.size() >= 3 && EqualIgnoringCase(base.substr(base.size() - 3), ".kv")) base.remove_suffix(3);
     if (base.empty()) return Reject(RecordColumns[0], "is empty");
     if (base.size() > 8) return Reject(RecordColumns[0], Shown(text) + " is longer than 8 characters");
     if (std::any_of(base.begin(), base.end(), [](char c) { return c < ' ' || c > '~' || c == '/'; }))

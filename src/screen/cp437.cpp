@@ -106,6 +106,12 @@ std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& pos) {
   return c;
 }
 
+std::size_t Utf8Length(std::string_view utf8) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < utf8.size(); ++count) (void)NextUtf8(utf8, pos);
+  return count;
+}
+
 std::optional<std::uint8_t> UnicodeToCp437(char32_t c) {
   if (IsControl(c)) return std::nullopt;
   if (c < 0x7F) return static_cast<std::uint8_t>(c);

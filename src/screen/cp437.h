@@ -20,6 +20,10 @@ std::string Cp437TextToUtf8(std::string_view text);
 // byte, moving pos past that one byte only.
 std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& pos);
 
+// The characters of utf8, an invalid byte counting as one: the terminal
+// columns it takes where each glyph is one cell.
+std::size_t Utf8Length(std::string_view utf8);
+
 // The code whose glyph is c: a blank is 32, never 0. Nothing for a character
 // the code page lacks, and nothing for a control character (C0, DEL, C1),
 // which no code shows as itself.
