@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <set>
@@ -15,6 +16,9 @@
 #include "screen/file_ops.h"
 
 CompanyRecord CurrentCompany;
+
+// The periods of a file are read into, and written from, records laid end to end.
+static_assert(sizeof(RecordBytes) == RecordSize);
 
 namespace {
 
@@ -84,6 +88,7 @@ struct PlannedFile {
   bool ReplacesLink = false;           // a link that leads to no file
   bool FlushAlone = false;             // the only file of the batch on its file system
   std::string Temporary;               // while one exists
+  std::vector<std::uint8_t> Content;   // the records it is to hold
 };
 
 class BatchWriter {
@@ -146,15 +151,63 @@ class BatchWriter {
     if (!Locate(request, file)) return false;
     if (file.Earlier) {
       if (!S_ISREG(file.Earlier->st_mode)) return Fail(request, SaveStep::NotAFile, 0);
-      if (!wanted.MayReplace) return Fail(request, SaveStep::Exists, 0);
+      if (wanted.Mode == SaveMode::New) return Fail(request, SaveStep::Exists, 0);
       // Root may write any file, so a file without a write bit for anyone
       // counts as read-only whoever runs the program.
       if ((file.Earlier->st_mode & 0222) == 0 || !Files().MayWrite(Fd(file.Directory), file.Name))
         return Fail(request, SaveStep::ReadOnly, 0);
-    } else if (file.ReplacesLink && !wanted.MayReplace) {
+    } else if (file.ReplacesLink && wanted.Mode == SaveMode::New) {
       return Fail(request, SaveStep::Exists, 0);
     }
     if (!targets_.emplace(file.Directory, file.Name).second) return Fail(request, SaveStep::SameFile, 0);
+    return Compose(request, file);
+  }
+
+  // The records the file is to hold. Periods already in the file keep their
+  // bytes as they are; only the ones the request brings are encoded.
+  bool Compose(std::size_t request, PlannedFile& file) {
+    const SaveRequest& wanted = requests_[request];
+    std::vector<RecordBytes> records;
+    if (wanted.Mode == SaveMode::Add && file.Earlier && !ReadPeriodsToAddTo(request, file, records)) return false;
+    std::vector<CountedString<8>> dates;
+    for (const RecordBytes& bytes : records) dates.push_back(DecodeRecord(bytes).DataDate);
+    std::vector<std::string_view> views;
+    for (const CompanyRecord& period : wanted.Periods) {
+      std::size_t index = records.size();
+      bool replaces = false;
+      if (wanted.Mode == SaveMode::Add) {
+        views.assign(dates.size(), {});
+        for (std::size_t i = 0; i < dates.size(); ++i) views[i] = dates[i].View();
+        const PeriodPlace place = PlaceOfPeriod(views, period.DataDate.View());
+        index = place.Index;
+        replaces = place.Replaces;
+      }
+      if (replaces) {
+        records[index] = EncodeRecord(period);
+        dates[index] = period.DataDate;
+      } else {
+        records.insert(records.begin() + std::ptrdiff_t(index), EncodeRecord(period));
+        dates.insert(dates.begin() + std::ptrdiff_t(index), period.DataDate);
+      }
+    }
+    file.Content.reserve(records.size() * RecordSize);
+    for (const RecordBytes& bytes : records) file.Content.insert(file.Content.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+
+  // A damaged file (its length not a whole number of records) holds no
+  // period worth keeping and is replaced, as a save always replaced it; one
+  // that cannot be read is left alone, since its periods would be lost.
+  bool ReadPeriodsToAddTo(std::size_t request, const PlannedFile& file, std::vector<RecordBytes>& records) {
+    FileHandle handle(Files().OpenForReading(Fd(file.Directory), file.Name));
+    struct stat info;
+    if (!handle.IsOpen() || Files().StatOpen(handle.Fd(), info) != 0) return Fail(request, SaveStep::Read, errno);
+    const auto length = std::uint64_t(info.st_size);
+    if (length % RecordSize != 0) return true;
+    if (length / RecordSize > MaxPeriods) return Fail(request, SaveStep::TooLong, 0);
+    records.resize(length / RecordSize);
+    const std::span<std::uint8_t> bytes(records.empty() ? nullptr : records.front().data(), length);
+    if ((!bytes.empty() && !handle.ReadAllAt(bytes, 0)) || !handle.Close()) return Fail(request, SaveStep::Read, errno);
     return true;
   }
 
@@ -255,7 +308,7 @@ class BatchWriter {
     if (file.Earlier && (Files().ChangeOwner(handle.Fd(), file.Earlier->st_uid, file.Earlier->st_gid) != 0 ||
                          Files().ChangeMode(handle.Fd(), file.Earlier->st_mode & 0777) != 0))
       return failed(SaveStep::Write);
-    if (!handle.WriteAll(EncodeRecord(requests_[request].Record))) return failed(SaveStep::Write);
+    if (!handle.WriteAll(file.Content)) return failed(SaveStep::Write);
     if (file.FlushAlone && Files().SyncFile(handle.Fd()) != 0) return failed(SaveStep::Flush);
     if (!handle.Close()) return Fail(request, SaveStep::Write, errno);
     return true;
@@ -318,9 +371,14 @@ class BatchWriter {
   BatchSave result_;
 };
 
-// The last record of the regular file BASENAME.kv in directory, matched
-// without regard to case; nullopt for an empty file.
-Result<std::optional<CompanyRecord>> ReadLastRecord(const std::string& directory, std::string_view baseName) {
+// The regular file BASENAME.kv in directory, matched without regard to case,
+// open for reading, with the length it claims.
+struct OpenedDataFile {
+  FileHandle File;
+  std::uint64_t Length = 0;
+};
+
+Result<OpenedDataFile> OpenDataFile(const std::string& directory, std::string_view baseName) {
   FileHandle dir(Files().OpenDirectory(AT_FDCWD, directory));
   if (!dir.IsOpen() || !UsableBaseName(baseName)) return {.Error = Failure::NotFound};
   const std::optional<std::string> name = FindNameIgnoringCase(dir.Fd(), DataFileName(baseName));
@@ -332,17 +390,37 @@ Result<std::optional<CompanyRecord>> ReadLastRecord(const std::string& directory
   if (!S_ISREG(info.st_mode)) return {.Error = Failure::NotFound};
   // The length the file claims decides, not what reading it would give: a
   // kernel file that says 0 is empty however much it would produce.
-  const Result<std::optional<std::uint64_t>> last = LastRecordOffset(std::uint64_t(info.st_size));
+  return {.Value = {.File = std::move(file), .Length = std::uint64_t(info.st_size)}};
+}
+
+// The count records that begin at offset, in one read.
+Result<std::vector<CompanyRecord>> ReadRecords(FileHandle& file, std::uint64_t offset, std::size_t count) {
+  std::vector<RecordBytes> bytes(count);
+  if (count > 0 && !file.ReadAllAt(std::span(bytes.front().data(), count * RecordSize), off_t(offset)))
+    return {.Error = Failure::BadData};
+  if (!file.Close()) return {.Error = Failure::BadData};
+  std::vector<CompanyRecord> records;
+  records.reserve(count);
+  for (const RecordBytes& record : bytes) records.push_back(DecodeRecord(record));
+  return {.Value = std::move(records)};
+}
+
+// The last record of the regular file BASENAME.kv in directory, matched
+// without regard to case; nullopt for an empty file.
+Result<std::optional<CompanyRecord>> ReadLastRecord(const std::string& directory, std::string_view baseName) {
+  Result<OpenedDataFile> opened = OpenDataFile(directory, baseName);
+  if (!opened.Ok()) return {.Error = opened.Error};
+  const Result<std::optional<std::uint64_t>> last = LastRecordOffset(opened.Value.Length);
   if (!last.Ok()) return {.Error = last.Error};
   if (!last.Value) return {};
-  RecordBytes bytes;
-  if (!file.ReadAllAt(bytes, off_t(*last.Value)) || !file.Close()) return {.Error = Failure::BadData};
-  return {.Value = DecodeRecord(bytes)};
+  const Result<std::vector<CompanyRecord>> read = ReadRecords(opened.Value.File, *last.Value, 1);
+  if (!read.Ok()) return {.Error = read.Error};
+  return {.Value = read.Value.front()};
 }
 
 }  // namespace
 
-std::string_view SaveStepText(SaveStep step) {
+std::string SaveStepText(SaveStep step) {
   switch (step) {
     case SaveStep::None: return "";
     case SaveStep::Name: return "is not a usable name";
@@ -350,7 +428,9 @@ std::string_view SaveStepText(SaveStep step) {
     case SaveStep::ReadOnly: return "is read-only";
     case SaveStep::NotAFile: return "is not a regular file";
     case SaveStep::SameFile: return "is named twice";
+    case SaveStep::TooLong: return "holds more than " + std::to_string(MaxPeriods) + " periods";
     case SaveStep::Directory: return "cannot be looked up";
+    case SaveStep::Read: return "cannot be read";
     case SaveStep::Create: return "cannot be created";
     case SaveStep::Write: return "cannot be written";
     case SaveStep::Flush: return "cannot be flushed to disk";
@@ -364,7 +444,7 @@ BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveReq
 }
 
 Failure SaveCompanyFile(std::string_view baseName) {
-  const SaveRequest request{.BaseName = std::string(baseName), .Record = CurrentCompany, .MayReplace = true};
+  const SaveRequest request{.BaseName = std::string(baseName), .Periods = {CurrentCompany}, .Mode = SaveMode::Add};
   return SaveCompanyFiles(".", std::span(&request, 1)).Error;
 }
 
@@ -380,6 +460,15 @@ Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_
   if (!read.Ok()) return {.Error = read.Error};
   if (!read.Value) return {.Error = Failure::BadData};
   return {.Value = *read.Value};
+}
+
+Result<std::vector<CompanyRecord>> ReadCompanyPeriods(const std::string& directory, std::string_view baseName) {
+  Result<OpenedDataFile> opened = OpenDataFile(directory, baseName);
+  if (!opened.Ok()) return {.Error = opened.Error};
+  const std::uint64_t length = opened.Value.Length;
+  if (length % RecordSize != 0) return {.Error = Failure::BadData};
+  const std::uint64_t count = std::min<std::uint64_t>(length / RecordSize, MaxPeriods);
+  return ReadRecords(opened.Value.File, length - count * RecordSize, std::size_t(count));
 }
 
 Result<std::optional<std::uint64_t>> LastRecordOffset(std::uint64_t length) {

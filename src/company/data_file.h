@@ -12,18 +12,28 @@
 #include <vector>
 
 #include "company/company_record.h"
+#include "company/periods.h"
 #include "screen/result.h"
 
 // The one company the program holds; all zero until the first entry or retrieval.
 extern CompanyRecord CurrentCompany;
 
-// One file of a save: Record becomes the only record of BASENAME.KV, the base
-// name upper-cased, or of the regular file whose name matches that without
-// regard to case, under its own name.
+// What a save does with the periods of the file it saves into.
+enum class SaveMode {
+  New,      // the file may not exist yet; the request's periods become its records
+  Replace,  // the request's periods become the file's records, whatever it held
+  // Each of the request's periods is added to the file's own by the save rule
+  // (PlaceOfPeriod): the same period is corrected in place, a new one goes in
+  // date order. A file that is missing, empty or damaged starts with none.
+  Add,
+};
+
+// One file of a save: BASENAME.KV, the base name upper-cased, or the regular
+// file whose name matches that without regard to case, under its own name.
 struct SaveRequest {
   std::string BaseName;  // 1 or more characters, no '/' (no ".KV": it is added)
-  CompanyRecord Record;
-  bool MayReplace = true;  // false: a file of the name that already exists is a failure
+  std::vector<CompanyRecord> Periods;  // oldest first; one or more
+  SaveMode Mode = SaveMode::Add;
 };
 
 // What stopped a save. The refusals (Name to SameFile) are found before
@@ -35,7 +45,9 @@ enum class SaveStep {
   ReadOnly,   // the file has no write bit for anyone, or this user may not write it
   NotAFile,   // a directory or other non-regular file has the name
   SameFile,   // an earlier request of the batch names the same file
+  TooLong,    // the file holds more than MaxPeriods periods to add to
   Directory,  // the directory (or one a link leads to) cannot be opened or looked into
+  Read,       // the periods of the file to add to cannot be read
   Create,     // the temporary file cannot be created
   Write,      // writing or closing it, or giving it the earlier file's mode, owner and group
   Flush,      // it could not be flushed to disk
@@ -43,7 +55,7 @@ enum class SaveStep {
 };
 
 // A few words for the step, to follow a file name: "exists", "is read-only".
-std::string_view SaveStepText(SaveStep step);
+std::string SaveStepText(SaveStep step);
 
 struct SavedFile {
   std::string Name;  // as it stands in the directory: "ACME.KV", or the case-blind match "acme.kv"
@@ -64,7 +76,8 @@ struct [[nodiscard]] BatchSave {
 // Saves every request into directory (relative to the current directory, or
 // absolute), all or nothing up to the renames:
 //  1. every request is checked (name, existing file, links followed to the
-//     file they lead to, no two requests naming one file);
+//     file they lead to, no two requests naming one file), and the periods of
+//     each file a request adds to are read;
 //  2. leftover temporary files of these targets whose writer is dead are removed;
 //  3. each record is written to a hidden temporary file beside its target,
 //     created exclusively, with the mode, owner and group of the file it replaces;
@@ -80,8 +93,8 @@ struct [[nodiscard]] BatchSave {
 // never replaced.
 BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests);
 
-// Stores CurrentCompany in the current directory as SaveCompanyFiles stores
-// one request that may replace. NotSaved leaves any earlier file as it was.
+// Adds CurrentCompany to the periods of its file in the current directory,
+// as SaveCompanyFiles adds one request. NotSaved leaves any earlier file as it was.
 [[nodiscard]] Failure SaveCompanyFile(std::string_view baseName);
 
 // Opens, for reading only, the regular file BASENAME.kv matched without regard
@@ -96,6 +109,11 @@ BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveReq
 // for a caller that names its own directory. BadData also for an empty file,
 // which holds no company. CurrentCompany is not touched.
 Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName);
+
+// Every period of the file BASENAME.kv in directory, matched the same way,
+// oldest first, but only the last MaxPeriods of a longer file: NotFound and
+// BadData as ReadCompanyFile gives them; an empty file has no periods.
+Result<std::vector<CompanyRecord>> ReadCompanyPeriods(const std::string& directory, std::string_view baseName);
 
 // Where the last record of a data file of length bytes begins: nullopt for an
 // empty file, BadData when the length is not a whole number of records.

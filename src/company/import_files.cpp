@@ -25,7 +25,8 @@ void CheckNoneExist(std::string_view source, std::span<const ImportedRow> rows, 
 std::vector<std::string> SaveImportedRows(std::string_view source, std::span<const ImportedRow> rows, bool replace) {
   std::vector<SaveRequest> requests;
   requests.reserve(rows.size());
-  for (const ImportedRow& row : rows) requests.push_back({row.BaseName, row.Record, replace});
+  for (const ImportedRow& row : rows)
+    requests.push_back({row.BaseName, {row.Record}, replace ? SaveMode::Replace : SaveMode::New});
   const BatchSave saved = SaveCompanyFiles(".", requests);
   std::vector<std::string> told;
   if (saved.Error == Failure::None) return told;

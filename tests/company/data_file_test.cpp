@@ -112,7 +112,7 @@ TEST(LastRecordOffsetTest, LastWholeRecordIsReadAndOtherLengthsAreDamaged) {
   }
 }
 
-TEST_F(DataFileTest, SaveWritesOneRecordInPlaceOfTheLastAndReadGivesItBack) {
+TEST_F(DataFileTest, SaveOfTheSamePeriodKeepsOneRecordAndReadGivesItBack) {
   CurrentCompany = First;
   ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
@@ -121,11 +121,117 @@ TEST_F(DataFileTest, SaveWritesOneRecordInPlaceOfTheLastAndReadGivesItBack) {
   CurrentCompany = Second;
   ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
-  EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));  // replaced whole: still 137 bytes
+  EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));  // the same date: corrected, still 137 bytes
 
   CurrentCompany = {};
   ASSERT_EQ(ReadCompanyFile("ACME"), Failure::None);
   EXPECT_EQ(CurrentCompany, Second);
+}
+
+CompanyRecord Dated(std::string_view date, double price = 10) {
+  CompanyRecord record = Company("Acme Anvils", price);
+  record.DataDate = date;
+  return record;
+}
+
+TEST_F(DataFileTest, SaveAddsANewPeriodInDateOrderAndCorrectsTheSameOneInPlace) {
+  const CompanyRecord y21 = Dated("12/31/21"), y22 = Dated("12/31/22"), y23 = Dated("12/31/23");
+  struct Case {
+    const char* name;
+    Bytes before;  // empty: no file
+    CompanyRecord saved;
+    Bytes after;
+  };
+  const Case cases[] = {
+      {"no file: one period", {}, y22, Encoded({y22})},
+      {"a later date goes last", Encoded({y21, y22}), y23, Encoded({y21, y22, y23})},
+      {"an earlier one first", Encoded({y22, y23}), y21, Encoded({y21, y22, y23})},
+      {"one between them in the middle", Encoded({y21, y23}), y22, Encoded({y21, y22, y23})},
+      {"the same text corrects that period", Encoded({y21, y22, y23}), Dated("12/31/22", 99),
+       Encoded({y21, Dated("12/31/22", 99), y23})},
+      {"the same day written another way", Encoded({y21, Dated("1/5/23"), y23}), Dated("01/05/23", 99),
+       Encoded({y21, Dated("01/05/23", 99), y23})},
+      {"and with four digits of year", Encoded({y21, Dated("1/5/23"), y23}), Dated("1/5/2023", 99),
+       Encoded({y21, Dated("1/5/2023", 99), y23})},
+      {"a text equal but for blanks at the ends", Encoded({Dated("Q4"), y23}), Dated(" Q4 ", 99),
+       Encoded({Dated(" Q4 ", 99), y23})},
+      {"a date that does not read as one goes last", Encoded({y21, y23}), Dated("FY22"),
+       Encoded({y21, y23, Dated("FY22")})},
+      {"nor does a date among periods that do not all read", Encoded({y21, Dated("FY22"), y23}), y22,
+       Encoded({y21, Dated("FY22"), y23, y22})},
+      {"an empty file: one period", Bytes{}, y22, Encoded({y22})},
+      {"a damaged file: replaced by one period", Bytes(140, 0x81), y22, Encoded({y22})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir rowDir;
+    if (!c.before.empty() || std::string_view(c.name).starts_with("an empty")) WriteBytes("ACME.KV", c.before);
+    CurrentCompany = c.saved;
+    ASSERT_EQ(SaveCompanyFile("acme"), Failure::None);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
+    EXPECT_EQ(ReadBytes("ACME.KV"), c.after);
+    // A reader of the last record sees the newest period, the one saved when it is the latest.
+    CurrentCompany = {};
+    ASSERT_EQ(ReadCompanyFile("ACME"), Failure::None);
+    EXPECT_EQ(EncodeRecord(CurrentCompany), EncodeRecord(DecodeRecord(std::span<const std::uint8_t, RecordSize>(
+                                                c.after.data() + c.after.size() - RecordSize, RecordSize))));
+  }
+}
+
+TEST_F(DataFileTest, PeriodsBeyondTheLastThousandAreNeitherReadNorAddedTo) {
+  std::vector<CompanyRecord> periods;
+  for (int i = 0; i < 1001; ++i) periods.push_back(Dated("Q" + std::to_string(i)));
+  Bytes thousand, more;
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    const RecordBytes one = EncodeRecord(periods[i]);
+    if (i > 0) thousand.insert(thousand.end(), one.begin(), one.end());
+    more.insert(more.end(), one.begin(), one.end());
+  }
+
+  WriteBytes("ACME.KV", more);
+  const Result<std::vector<CompanyRecord>> read = ReadCompanyPeriods(".", "acme");
+  ASSERT_TRUE(read.Ok());
+  EXPECT_EQ(read.Value, std::vector<CompanyRecord>(periods.begin() + 1, periods.end()));
+  CurrentCompany = Dated("new");
+  const SaveRequest request{.BaseName = "ACME", .Periods = {Dated("new")}, .Mode = SaveMode::Add};
+  const BatchSave refused = SaveCompanyFiles(".", std::span(&request, 1));
+  EXPECT_EQ(refused.Error, Failure::NotSaved);
+  EXPECT_EQ(refused.FailedStep, SaveStep::TooLong);
+  EXPECT_EQ(SaveCompanyFile("ACME"), Failure::NotSaved);
+  EXPECT_EQ(ReadBytes("ACME.KV"), more);
+
+  WriteBytes("ACME.KV", thousand);
+  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  const RecordBytes added = EncodeRecord(Dated("new"));
+  Bytes grown = thousand;
+  grown.insert(grown.end(), added.begin(), added.end());
+  EXPECT_EQ(ReadBytes("ACME.KV"), grown);
+}
+
+TEST_F(DataFileTest, PeriodsAlreadyInTheFileKeepTheirBytesWhenOneIsAdded) {
+  // Bytes past a text's length are not significant, but a save that only
+  // adds a period has no business changing them.
+  Bytes earlier = Encoded({Dated("12/31/21")});
+  earlier[1 + 11] = 'x';  // behind "Acme Anvils"
+  WriteBytes("ACME.KV", earlier);
+  CurrentCompany = Dated("12/31/22");
+  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  Bytes want = earlier;
+  const RecordBytes added = EncodeRecord(Dated("12/31/22"));
+  want.insert(want.end(), added.begin(), added.end());
+  EXPECT_EQ(ReadBytes("ACME.KV"), want);
+}
+
+TEST_F(DataFileTest, PeriodsAreReadOldestFirstOrSaidWhyNot) {
+  WriteBytes("acme.kv", Encoded({First, Second}));
+  EXPECT_EQ(ReadCompanyPeriods(".", "ACME").Value, (std::vector<CompanyRecord>{First, Second}));
+  WriteBytes("EMPTY.KV", {});
+  const Result<std::vector<CompanyRecord>> empty = ReadCompanyPeriods(".", "empty");
+  EXPECT_TRUE(empty.Ok());
+  EXPECT_TRUE(empty.Value.empty());
+  WriteBytes("BAD.KV", Bytes(140, 0));
+  EXPECT_EQ(ReadCompanyPeriods(".", "bad").Error, Failure::BadData);
+  EXPECT_EQ(ReadCompanyPeriods(".", "none").Error, Failure::NotFound);
 }
 
 TEST_F(DataFileTest, ReadTakesTheLastRecordOrSaysWhyNotAndOtherwiseKeepsTheCompany) {
@@ -544,9 +650,9 @@ TEST_F(DataFileTest, BatchSavesEveryFileAsSaveDoesWithOneFlushAndNamesWhatItWrot
   WriteBytes("acme.kv", Encoded({First}));
   ASSERT_EQ(::chmod("acme.kv", 0604), 0);
   const SaveRequest requests[] = {
-      {.BaseName = "Acme", .Record = Second, .MayReplace = true},
-      {.BaseName = "bolt", .Record = First, .MayReplace = false},
-      {.BaseName = "Crane", .Record = Second, .MayReplace = true},
+      {.BaseName = "Acme", .Periods = {Second}, .Mode = SaveMode::Replace},
+      {.BaseName = "bolt", .Periods = {First}, .Mode = SaveMode::New},
+      {.BaseName = "Crane", .Periods = {Second}, .Mode = SaveMode::Replace},
   };
   CountingFlushes counting;
   ScopedFileOps installed(counting);
@@ -591,17 +697,17 @@ TEST_F(DataFileTest, BatchThatCannotBeSavedWholeWritesNothing) {
   };
   const Case cases[] = {
       {"an existing file that may not be replaced",
-       {{"NEW", Second, false}, {"acme", Second, false}}, std::nullopt, 1, 1, SaveStep::Exists},
-      {"one file named twice, in two letter cases", {{"ACME", Second, true}, {"Acme", First, true}}, std::nullopt, 1,
+       {{"NEW", {Second}, SaveMode::New}, {"acme", {Second}, SaveMode::New}}, std::nullopt, 1, 1, SaveStep::Exists},
+      {"one file named twice, in two letter cases", {{"ACME", {Second}, SaveMode::Replace}, {"Acme", {First}, SaveMode::Replace}}, std::nullopt, 1,
        1, SaveStep::SameFile},
-      {"a name with '/'", {{"NEW", Second, true}, {"sub/X", Second, true}}, std::nullopt, 1, 1, SaveStep::Name},
-      {"a read-only file", {{"NEW", Second, true}, {"LOCKED", Second, true}}, std::nullopt, 1, 1,
+      {"a name with '/'", {{"NEW", {Second}, SaveMode::Replace}, {"sub/X", {Second}, SaveMode::Replace}}, std::nullopt, 1, 1, SaveStep::Name},
+      {"a read-only file", {{"NEW", {Second}, SaveMode::Replace}, {"LOCKED", {Second}, SaveMode::Replace}}, std::nullopt, 1, 1,
        SaveStep::ReadOnly},
-      {"the second temporary file cannot be created", {{"NEW", Second, true}, {"ACME", Second, true}},
+      {"the second temporary file cannot be created", {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}},
        FileStep::Create, 2, 1, SaveStep::Create},
-      {"the second one cannot be written", {{"NEW", Second, true}, {"ACME", Second, true}}, FileStep::Write, 2, 1,
+      {"the second one cannot be written", {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}}, FileStep::Write, 2, 1,
        SaveStep::Write},
-      {"closing the second fails", {{"NEW", Second, true}, {"ACME", Second, true}}, FileStep::Close, 2, 1,
+      {"closing the second fails", {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}}, FileStep::Close, 2, 1,
        SaveStep::Write},
   };
   for (const Case& c : cases) {
@@ -654,7 +760,7 @@ TEST_F(DataFileTest, BatchWhoseFlushOrRenameFailsSaysWhichFilesWereAlreadyReplac
     SCOPED_TRACE(c.name);
     TempDir rowDir;
     for (const char* name : {"A.KV", "B.KV", "C.KV"}) WriteBytes(name, old);
-    const SaveRequest requests[] = {{"A", Second, true}, {"B", Second, true}, {"C", Second, true}};
+    const SaveRequest requests[] = {{"A", {Second}, SaveMode::Replace}, {"B", {Second}, SaveMode::Replace}, {"C", {Second}, SaveMode::Replace}};
     const std::unique_ptr<FileOps> ops = c.ops();
     ScopedFileOps installed(*ops);
     const BatchSave saved = SaveCompanyFiles(".", requests);

@@ -154,6 +154,9 @@ struct SaveFault {
   // call, in order, as the log shows it.
   const char* Calls = "";
   const char* Error = "";
+  // Which of the watched calls fails, from 1: the save reads the earlier
+  // file's periods through the directory before it creates its temporary file.
+  int When = 1;
   bool OnDirectory = false;
   std::vector<std::string> Injected = {};
   // Unprivileged: the data file's mode and owner, and the directory's.
@@ -174,6 +177,7 @@ const SaveFault Faults[] = {
      .How = Way::Strace,
      .Calls = "openat",
      .Error = "ENOSPC",
+     .When = 2,
      .OnDirectory = true,
      .Injected = {"openat(", ", \".ACME.KV.", "-0.tmp\", O_WRONLY|O_CREAT|O_EXCL"}},
     {.Name = "permission_bits",
@@ -223,7 +227,7 @@ std::string TracedCommand(const SaveFault& fault, const FaultTree& tree) {
   // Leak checking stops the world with ptrace, which a traced process cannot.
   const std::string script =
       "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" exec strace -D -f -qq -o " +
-      ShellQuote(tree.Log()) + " -P " + watched + " -e inject=" + fault.Calls + ":error=" + fault.Error + " " + Binary;
+      ShellQuote(tree.Log()) + " -P " + watched + " -e inject=" + fault.Calls + ":error=" + fault.Error + ":when=" + std::to_string(fault.When) + "+ " + Binary;
   return "sh -c " + ShellQuote(script);
 }
 
