@@ -1,25 +1,16 @@
 #include "shell/command_line.h"
 
-#include <fcntl.h>
 #include <getopt.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
-#include "analysis/report_export.h"
 #include "analysis/report_table.h"
-#include "company/data_file.h"
-#include "company/import_files.h"
-#include "company/record_exchange.h"
-#include "company/record_import.h"
-#include "screen/cp437.h"
 #include "screen/file_ops.h"
+#include "shell/command_output.h"
+#include "shell/commands.h"
 
 namespace {
 
@@ -96,184 +87,6 @@ std::optional<OutputFormat> FormatNamed(std::string_view name) {
   if (name == "json") return OutputFormat::Json;
   if (name == "table") return OutputFormat::Table;
   return std::nullopt;
-}
-
-enum class Delivery { Done, Stopped };
-
-// Writes all of text to fd. A reader that went away (a closed pipe) stops
-// the run quietly, as it would any filter; any other failure is told.
-Delivery WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
-      if (errno != EPIPE && fd != STDERR_FILENO) {
-        const std::string message = std::string("kestrova: write error: ") + std::strerror(errno) + "\n";
-        (void)WriteAll(STDERR_FILENO, message);
-      }
-      return Delivery::Stopped;
-    }
-    text.remove_prefix(std::size_t(written));
-  }
-  return Delivery::Done;
-}
-
-// Sends what the writer has put into buffer so far, and empties it.
-Delivery Flush(std::ostringstream& buffer) {
-  const Delivery delivery = WriteAll(STDOUT_FILENO, buffer.view());
-  buffer.str({});
-  return delivery;
-}
-
-void Tell(std::string_view line) { (void)WriteAll(STDERR_FILENO, "kestrova: " + std::string(line) + "\n"); }
-
-void Complain(std::string_view problem) { Tell(PrintableUtf8(problem)); }
-
-std::string_view Reason(Failure failure) { return failure == Failure::NotFound ? "not found" : "damaged"; }
-
-// Reads each FILE in turn; a failed one is named on standard error at once
-// and the rest are still read. False when any failed.
-template <typename Use>
-bool ForEachRecord(const std::vector<std::string>& files, Use use) {
-  bool allRead = true;
-  for (const std::string& file : files) {
-    const auto [directory, baseName] = DataFileLocation(file);
-    const Result<CompanyRecord> read = ReadCompanyFile(directory, baseName);
-    if (!read.Ok()) {
-      Complain(file + ": " + std::string(Reason(read.Error)));
-      allRead = false;
-      continue;
-    }
-    if (!use(file, read.Value)) break;
-  }
-  return allRead;
-}
-
-ReportFormat WriterFormat(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::Csv:
-      return ReportFormat::Csv;
-    case OutputFormat::Json:
-      return ReportFormat::Json;
-    default:
-      return ReportFormat::Text;
-  }
-}
-
-// The width a table must keep to: the terminal's when it is one, else any.
-std::size_t TableWidth() {
-  winsize size{};
-  if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-    return size.ws_col;
-  return 0;
-}
-
-// A sorted report or a table needs every company before its first line; the
-// others go out company by company, each before the next file is read, so
-// that a failure in between shows where it happened.
-int RunReport(const CommandLine& command) {
-  std::ostringstream buffer;
-  if (command.SortKey.empty() && command.Format != OutputFormat::Table) {
-    ReportWriter writer(buffer, WriterFormat(command.Format));
-    if (Flush(buffer) == Delivery::Stopped) return 1;
-    bool stopped = false;
-    const bool allRead = ForEachRecord(command.Files, [&](const std::string& file, const CompanyRecord& record) {
-      writer.Add(file, record);
-      stopped = Flush(buffer) == Delivery::Stopped;
-      return !stopped;
-    });
-    if (stopped) return 1;
-    writer.Finish();
-    if (Flush(buffer) == Delivery::Stopped) return 1;
-    return allRead ? 0 : 1;
-  }
-
-  std::vector<ReportedCompany> companies;
-  const bool allRead = ForEachRecord(command.Files, [&](const std::string& file, const CompanyRecord& record) {
-    companies.push_back({file, record});
-    return true;
-  });
-  if (!command.SortKey.empty()) SortReported(companies, command.SortKey, command.Descending);
-  if (command.Format == OutputFormat::Table) {
-    const std::size_t width = TableWidth();
-    const ReportTable table =
-        FormatReportTable(companies, command.Columns.empty() ? DefaultTableColumns : command.Columns, width);
-    if (!table.LeftOut.empty()) {
-      std::string leftOut;
-      for (const std::string& key : table.LeftOut) leftOut += (leftOut.empty() ? "" : ", ") + key;
-      Tell("the terminal's " + std::to_string(width) + " columns leave out " + leftOut +
-           " (a pipe or a file gets them all)");
-    }
-    if (WriteAll(STDOUT_FILENO, table.Text) == Delivery::Stopped) return 1;
-    return allRead ? 0 : 1;
-  }
-  ReportWriter writer(buffer, WriterFormat(command.Format));
-  for (const ReportedCompany& company : companies) {
-    writer.Add(company.File, company.Record);
-    // A pipe takes the output as it comes; the buffer stays small.
-    if (buffer.view().size() >= 64 * 1024 && Flush(buffer) == Delivery::Stopped) return 1;
-  }
-  writer.Finish();
-  if (Flush(buffer) == Delivery::Stopped) return 1;
-  return allRead ? 0 : 1;
-}
-
-int RunExport(const CommandLine& command) {
-  std::ostringstream buffer;
-  RecordWriter writer(buffer, command.Format == OutputFormat::Json ? ExportFormat::Json : ExportFormat::Csv);
-  if (Flush(buffer) == Delivery::Stopped) return 1;
-  bool stopped = false;
-  const bool allRead = ForEachRecord(command.Files, [&](const std::string& file, const CompanyRecord& record) {
-    // The file's own name, so that the column imports as it stands.
-    writer.Add(std::string_view(file).substr(file.rfind('/') + 1), record);
-    if (buffer.view().size() >= 64 * 1024) stopped = Flush(buffer) == Delivery::Stopped;
-    return !stopped;
-  });
-  if (stopped) return 1;
-  writer.Finish();
-  if (Flush(buffer) == Delivery::Stopped) return 1;
-  return allRead ? 0 : 1;
-}
-
-void TellProblems(const CheckedRows& checked) {
-  for (const std::string& problem : checked.Problems) Tell(problem);
-  if (checked.ProblemCount > checked.Problems.size())
-    Tell("and " + std::to_string(checked.ProblemCount - checked.Problems.size()) + " more problems");
-  Tell("nothing was imported");
-}
-
-// Every row is read and checked, and the files it would replace looked for,
-// before the first data file is written.
-int RunImport(const CommandLine& command) {
-  const std::string& file = command.Files.front();
-  const bool standardInput = file == "-";
-  const std::string source = standardInput ? "(standard input)" : PrintableUtf8(file);
-  FileHandle opened(standardInput ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!standardInput && !opened.IsOpen()) {
-    Tell(source + ": " + std::strerror(errno));
-    return 1;
-  }
-  const int fd = standardInput ? STDIN_FILENO : opened.Fd();
-  int readError = 0;
-  CheckedRows checked = ReadImport(source, [&](std::span<char> buffer) -> std::optional<std::size_t> {
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-      if (got >= 0) return std::size_t(got);
-      if (errno != EINTR) {
-        readError = errno;
-        return std::nullopt;
-      }
-    }
-  });
-  if (readError != 0) Tell(source + ": " + std::strerror(readError));
-  if (checked.Ok() && !command.Replace) CheckNoneExist(source, checked.Rows, checked);
-  if (!checked.Ok()) {
-    TellProblems(checked);
-    return 1;
-  }
-  const std::vector<std::string> failure = SaveImportedRows(source, checked.Rows, command.Replace);
-  for (const std::string& line : failure) Complain(line);
-  return failure.empty() ? 0 : 1;
 }
 
 // The options, each told apart by a value no short option has.

@@ -1,8 +1,7 @@
 #pragma once
 // The command line around the full-screen program: what a run is asked to do,
-// and what it does without ever touching the terminal: help, version, the
-// report and the export of data files on standard output, and the import of
-// records into data files. The full-screen program is main's.
+// and the dispatch of what it does without ever touching the terminal; each
+// command has a file of its own (commands.h). The full-screen program is main's.
 
 #include <string>
 #include <utility>

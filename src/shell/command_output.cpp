@@ -1,0 +1,54 @@
+#include "shell/command_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "company/data_file.h"
+#include "screen/cp437.h"
+#include "shell/command_line.h"
+
+Delivery WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) {
+      if (errno != EPIPE && fd != STDERR_FILENO) {
+        const std::string message = std::string("kestrova: write error: ") + std::strerror(errno) + "\n";
+        (void)WriteAll(STDERR_FILENO, message);
+      }
+      return Delivery::Stopped;
+    }
+    text.remove_prefix(std::size_t(written));
+  }
+  return Delivery::Done;
+}
+
+Delivery Flush(std::ostringstream& buffer) {
+  const Delivery delivery = WriteAll(STDOUT_FILENO, buffer.view());
+  buffer.str({});
+  return delivery;
+}
+
+void Tell(std::string_view line) { (void)WriteAll(STDERR_FILENO, "kestrova: " + std::string(line) + "\n"); }
+
+void Complain(std::string_view problem) { Tell(PrintableUtf8(problem)); }
+
+std::string_view Reason(Failure failure) { return failure == Failure::NotFound ? "not found" : "damaged"; }
+
+bool ForEachRecord(const std::vector<std::string>& files,
+                   const std::function<bool(const std::string& file, const CompanyRecord& record)>& use) {
+  bool allRead = true;
+  for (const std::string& file : files) {
+    const auto [directory, baseName] = DataFileLocation(file);
+    const Result<CompanyRecord> read = ReadCompanyFile(directory, baseName);
+    if (!read.Ok()) {
+      Complain(file + ": " + std::string(Reason(read.Error)));
+      allRead = false;
+      continue;
+    }
+    if (!use(file, read.Value)) break;
+  }
+  return allRead;
+}

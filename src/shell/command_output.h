@@ -1,0 +1,35 @@
+#pragma once
+// What every command of the command line shares: writing to standard output
+// and standard error as a filter does, and reading the data files it names.
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "company/company_record.h"
+#include "screen/result.h"
+
+enum class Delivery { Done, Stopped };
+
+// Writes all of text to fd. A reader that went away (a closed pipe) stops
+// the run quietly, as it would any filter; any other failure is told.
+Delivery WriteAll(int fd, std::string_view text);
+
+// Sends what a writer has put into buffer so far to standard output, and empties it.
+Delivery Flush(std::ostringstream& buffer);
+
+// One line on standard error: "kestrova: " and line, which must be printable.
+void Tell(std::string_view line);
+// The same for a line that may hold anything a file or an input gave.
+void Complain(std::string_view problem);
+
+// What a failed read of a data file is called.
+std::string_view Reason(Failure failure);
+
+// Reads the current period of each FILE in turn; a failed one is named on
+// standard error at once and the rest are still read. use returns false to
+// stop. False when any failed.
+bool ForEachRecord(const std::vector<std::string>& files,
+                   const std::function<bool(const std::string& file, const CompanyRecord& record)>& use);

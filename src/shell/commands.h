@@ -1,0 +1,9 @@
+#pragma once
+// The commands of the command line, one file each; each returns the exit code
+// RunCommandLine documents.
+
+#include "shell/command_line.h"
+
+int RunReport(const CommandLine& command);
+int RunExport(const CommandLine& command);
+int RunImport(const CommandLine& command);

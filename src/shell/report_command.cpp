@@ -1,0 +1,86 @@
+// --report: the current period of each data file as text, CSV, JSON or a
+// table, company by company unless it must be sorted first.
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "analysis/report_export.h"
+#include "analysis/report_table.h"
+#include "shell/command_output.h"
+#include "shell/commands.h"
+
+namespace {
+
+ReportFormat WriterFormat(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::Csv:
+      return ReportFormat::Csv;
+    case OutputFormat::Json:
+      return ReportFormat::Json;
+    default:
+      return ReportFormat::Text;
+  }
+}
+
+// The width a table must keep to: the terminal's when it is one, else any.
+std::size_t TableWidth() {
+  winsize size{};
+  if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    return size.ws_col;
+  return 0;
+}
+
+}  // namespace
+
+// A sorted report or a table needs every company before its first line; the
+// others go out company by company, each before the next file is read, so
+// that a failure in between shows where it happened.
+int RunReport(const CommandLine& command) {
+  std::ostringstream buffer;
+  if (command.SortKey.empty() && command.Format != OutputFormat::Table) {
+    ReportWriter writer(buffer, WriterFormat(command.Format));
+    if (Flush(buffer) == Delivery::Stopped) return 1;
+    bool stopped = false;
+    const bool allRead = ForEachRecord(command.Files, [&](const std::string& file, const CompanyRecord& record) {
+      writer.Add(file, record);
+      stopped = Flush(buffer) == Delivery::Stopped;
+      return !stopped;
+    });
+    if (stopped) return 1;
+    writer.Finish();
+    if (Flush(buffer) == Delivery::Stopped) return 1;
+    return allRead ? 0 : 1;
+  }
+
+  std::vector<ReportedCompany> companies;
+  const bool allRead = ForEachRecord(command.Files, [&](const std::string& file, const CompanyRecord& record) {
+    companies.push_back({file, record});
+    return true;
+  });
+  if (!command.SortKey.empty()) SortReported(companies, command.SortKey, command.Descending);
+  if (command.Format == OutputFormat::Table) {
+    const std::size_t width = TableWidth();
+    const ReportTable table =
+        FormatReportTable(companies, command.Columns.empty() ? DefaultTableColumns : command.Columns, width);
+    if (!table.LeftOut.empty()) {
+      std::string leftOut;
+      for (const std::string& key : table.LeftOut) leftOut += (leftOut.empty() ? "" : ", ") + key;
+      Tell("the terminal's " + std::to_string(width) + " columns leave out " + leftOut +
+           " (a pipe or a file gets them all)");
+    }
+    if (WriteAll(STDOUT_FILENO, table.Text) == Delivery::Stopped) return 1;
+    return allRead ? 0 : 1;
+  }
+  ReportWriter writer(buffer, WriterFormat(command.Format));
+  for (const ReportedCompany& company : companies) {
+    writer.Add(company.File, company.Record);
+    // A pipe takes the output as it comes; the buffer stays small.
+    if (buffer.view().size() >= 64 * 1024 && Flush(buffer) == Delivery::Stopped) return 1;
+  }
+  writer.Finish();
+  if (Flush(buffer) == Delivery::Stopped) return 1;
+  return allRead ? 0 : 1;
+}
+
