@@ -102,14 +102,23 @@ class BatchWriter {
       return std::move(result_);
     }
     files_.resize(requests_.size());
+    // The names matched without regard to case, in one listing for the batch.
     std::vector<std::string> names;
-    for (const SaveRequest& request : requests_)
-      names.push_back(UsableBaseName(request.BaseName) ? DataFileName(request.BaseName) : "");
-    const std::vector<std::optional<std::string>> matches = FindNamesIgnoringCase(Fd(0), names);
+    std::vector<std::size_t> matched;
     for (std::size_t i = 0; i < requests_.size(); ++i) {
-      files_[i].Shown = matches[i].value_or(names[i]);
-      if (!Plan(i)) return std::move(result_);
+      const SaveRequest& request = requests_[i];
+      if (!UsableBaseName(request.BaseName)) continue;
+      if (request.ExactName) {
+        files_[i].Shown = request.BaseName;
+        continue;
+      }
+      names.push_back(DataFileName(request.BaseName));
+      matched.push_back(i);
     }
+    const std::vector<std::optional<std::string>> matches = FindNamesIgnoringCase(Fd(0), names);
+    for (std::size_t m = 0; m < matched.size(); ++m) files_[matched[m]].Shown = matches[m].value_or(names[m]);
+    for (std::size_t i = 0; i < requests_.size(); ++i)
+      if (!Plan(i)) return std::move(result_);
     ChooseFlushes();
     RemoveLeftovers();
     bool written = true;

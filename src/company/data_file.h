@@ -34,6 +34,9 @@ struct SaveRequest {
   std::string BaseName;  // 1 or more characters, no '/' (no ".KV": it is added)
   std::vector<CompanyRecord> Periods;  // oldest first; one or more
   SaveMode Mode = SaveMode::Add;
+  // Where the file's name is known to the letter (a backup restored): BaseName
+  // is then the whole name, extension included, and no other name matches it.
+  bool ExactName = false;
 };
 
 // What stopped a save. The refusals (Name to SameFile) are found before

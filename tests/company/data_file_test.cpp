@@ -773,3 +773,17 @@ TEST_F(DataFileTest, BatchWhoseFlushOrRenameFailsSaysWhichFilesWereAlreadyReplac
     EXPECT_EQ((std::vector<Bytes>{ReadBytes("A.KV"), ReadBytes("B.KV"), ReadBytes("C.KV")}), c.after);
   }
 }
+
+TEST_F(DataFileTest, BatchOfExactNamesKeepsEachFileApartByItsLetterCase) {
+  WriteBytes("ACME.KV", Encoded({First}));
+  const SaveRequest requests[] = {
+      {.BaseName = "acme.kv", .Periods = {Second}, .Mode = SaveMode::New, .ExactName = true},
+      {.BaseName = "ACME.KV", .Periods = {Second}, .Mode = SaveMode::Replace, .ExactName = true},
+  };
+  const BatchSave saved = SaveCompanyFiles(".", requests);
+  ASSERT_EQ(saved.Error, Failure::None);
+  EXPECT_EQ(SavedNames(saved), (std::vector<std::string>{"acme.kv created", "ACME.KV replaced"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"ACME.KV", "acme.kv"}));
+  EXPECT_EQ(ReadBytes("acme.kv"), Encoded({Second}));
+  EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
+}
