@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -168,6 +170,16 @@ std::size_t TableWidth() {
   return 0;
 }
 
+// A cut name ends in an ellipsis where the user's locale is UTF-8; a
+// terminal set to another character set would show its bytes as junk.
+std::string_view CutMark() {
+  const locale_t user = newlocale(LC_CTYPE_MASK, "", locale_t(0));
+  if (user == locale_t(0)) return "~";
+  const bool utf8 = std::string_view(nl_langinfo_l(CODESET, user)) == "UTF-8";
+  freelocale(user);
+  return utf8 ? "…" : "~";
+}
+
 // A sorted report or a table needs every company before its first line; the
 // others go out company by company, each before the next file is read, so
 // that a failure in between shows where it happened.
@@ -197,7 +209,8 @@ int RunReport(const CommandLine& command) {
   if (command.Format == OutputFormat::Table) {
     const std::size_t width = TableWidth();
     const ReportTable table =
-        FormatReportTable(companies, command.Columns.empty() ? DefaultTableColumns : command.Columns, width);
+        FormatReportTable(companies, command.Columns.empty() ? DefaultTableColumns : command.Columns, width,
+                          command.SortKey, CutMark());
     if (!table.LeftOut.empty()) {
       std::string leftOut;
       for (const std::string& key : table.LeftOut) leftOut += (leftOut.empty() ? "" : ", ") + key;
