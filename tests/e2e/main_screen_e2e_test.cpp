@@ -369,6 +369,15 @@ char ProcessState(pid_t pid) {
   return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
 
+// Waits up to five seconds for the process to be stopped.
+::testing::AssertionResult BecomesStopped(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ProcessState(pid) != 'T' && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ProcessState(pid) == 'T') return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "process " << pid << " is in state " << ProcessState(pid) << ", not stopped";
+}
+
 TEST(MainScreenE2ETest, StoppedAndContinuedItTakesItsTerminalBack) {
   TmuxSession session;
   // Without job control the shell leaves a stopped program alone; the test
@@ -379,10 +388,7 @@ TEST(MainScreenE2ETest, StoppedAndContinuedItTakesItsTerminalBack) {
   const std::optional<pid_t> pid = session.ProgramPid();
   ASSERT_TRUE(pid);
   ASSERT_EQ(kill(*pid, SIGSTOP), 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (ProcessState(*pid) != 'T' && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(ProcessState(*pid), 'T');
+  ASSERT_TRUE(BecomesStopped(*pid));
 
   // Cooked modes with echo, as a shell sets them, and a screen of its own.
   const std::string tty = "/proc/" + std::to_string(*pid) + "/fd/0";
@@ -424,7 +430,7 @@ TEST(MainScreenE2ETest, StopSignalsGiveTheTerminalBackUntilTheProgramIsContinued
     // The shell goes on past a stopped job, and finds its terminal as it left it.
     ASSERT_TRUE(session.WaitForExit());
     EXPECT_EQ(session.ExitCode(), 128 + signo);
-    EXPECT_EQ(ProcessState(*pid), 'T');
+    EXPECT_TRUE(BecomesStopped(*pid));
     EXPECT_TRUE(session.TerminalRestored());
 
     ASSERT_TRUE(session.Run("fg"));
@@ -444,10 +450,7 @@ TEST(MainScreenE2ETest, StartedInTheBackgroundItWaitsStoppedUntilBroughtToTheFor
   ASSERT_TRUE(session.WaitForExit());
   const std::optional<pid_t> pid = session.ProgramPid();
   ASSERT_TRUE(pid);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (ProcessState(*pid) != 'T' && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(ProcessState(*pid), 'T');
+  ASSERT_TRUE(BecomesStopped(*pid));
   EXPECT_TRUE(session.TerminalRestored());
 
   ASSERT_TRUE(session.Run("fg"));
