@@ -2,16 +2,25 @@
 # missing first, then build with the CMake presets.
 PRESET ?= dev
 BUILD := build/$(PRESET)
+# The program alone, optimised as the package has it, for make run and make
+# install: neither needs what the tests need.
+RELEASE := build/release
 
-.PHONY: all setup configure build run test clean
+.PHONY: all setup setup-run configure configure-release build run test clean
 
 all: build
 
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh test
+
+setup-run:
+	@scripts/setup.sh run
 
 configure: setup
 	@cmake --preset $(PRESET) >/dev/null
+
+configure-release: setup-run
+	@cmake --preset release >/dev/null
 
 build: configure
 	@cmake --build --preset $(PRESET)
@@ -19,9 +28,9 @@ build: configure
 # Starts the program in the directory make was called from, where its data
 # files go: with make -C the shell's directory, not this one.
 RUN_DIR := $(or $(PWD),$(CURDIR))
-run: configure
-	@cmake --build --preset $(PRESET) --target kestrova
-	@cd "$(RUN_DIR)" && "$(CURDIR)/$(BUILD)/src/kestrova"
+run: configure-release
+	@cmake --build --preset release --target kestrova
+	@cd "$(RUN_DIR)" && "$(CURDIR)/$(RELEASE)/src/kestrova"
 
 test: build
 	@ctest --preset $(PRESET) -j $$(nproc)
@@ -42,16 +51,18 @@ fuzz: setup
 	@cmake --build --preset fuzz
 	@scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# Installs the program, its manual page and its bash completion under PREFIX,
-# for instance make install PREFIX=$HOME/.local; DESTDIR stages it.
+# Installs the program, stripped, its manual page and its bash completion
+# under PREFIX, for instance make install PREFIX=$HOME/.local; DESTDIR stages
+# it. No test is built for it.
 PREFIX ?= /usr/local
 .PHONY: install
 # CMake's list of the installed files leaves out DESTDIR; it goes in, so that
 # the list names the files make uninstall is to remove, and never the same
 # paths outside the stage.
-MANIFEST := $(BUILD)/install_manifest.txt
-install: build
-	@cmake --install $(BUILD) --prefix "$(PREFIX)"
+MANIFEST := $(RELEASE)/install_manifest.txt
+install: configure-release
+	@cmake --build --preset release
+	@cmake --install $(RELEASE) --prefix "$(PREFIX)" --strip
 	@if [ -n "$(DESTDIR)" ]; then \
 	  awk -v stage="$(DESTDIR)" '{ print stage $$0 }' $(MANIFEST) > $(MANIFEST).new && mv $(MANIFEST).new $(MANIFEST); \
 	fi

@@ -88,19 +88,47 @@ _kestrova() {
     return 0
   fi
 
-  local file
   case $command in
-    --report | --export)
-      # Data files in any letter case, and directories on the way to them.
-      while IFS= read -r file; do
-        [[ -d $file || ${file,,} == *.kv ]] && COMPREPLY+=("$file")
-      done < <(compgen -f -- "$cur")
-      ;;
-    --import)
-      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-      ;;
+    --report | --export) _kestrova_files "$cur" _kestrova_data_file ;;
+    --import) _kestrova_files "$cur" _kestrova_input any ;;
   esac
   compopt -o filenames 2>/dev/null
+  return 0
+}
+
+_kestrova_data_file() { [[ ${1,,} == *.kv ]]; }
+_kestrova_input() { [[ ${1,,} == *.csv || ${1,,} == *.json ]]; }
+
+# The entries of the directory that word names whose names begin with the
+# rest of word, letter case ignored, as the program ignores it: the
+# directories and those that pass the test wanted, or when none passes and
+# there is a third argument, all of them. Hidden ones only for a rest that
+# begins with a dot. compgen lists the directory, a leading ~ kept as typed
+# and still understood, and the match is made here.
+_kestrova_files() {
+  local word=$1 wanted=$2 fallback=${3-} dir= file name
+  [[ $word == */* ]] && dir=${word%/*}/
+  local rest=${word#"$dir"} from=$dir
+  # Only a name that begins with a dot lists . and .. too.
+  [[ $rest == .* ]] && from=$dir.
+  local -A directories=()
+  while IFS= read -r file; do directories[$file]=1; done < <(compgen -d -- "$from")
+  local chosen=() others=()
+  COMPREPLY=()
+  while IFS= read -r file; do
+    name=${file##*/}
+    [[ ${name,,} == "${rest,,}"* ]] || continue
+    [[ $name == .* && $rest != .* ]] && continue
+    if [[ ${directories[$file]-} ]]; then
+      COMPREPLY+=("$file")
+    elif "$wanted" "$name"; then
+      chosen+=("$file")
+    else
+      others+=("$file")
+    fi
+  done < <(compgen -f -- "$from")
+  COMPREPLY+=("${chosen[@]}")
+  [[ $fallback && ${#chosen[@]} -eq 0 ]] && COMPREPLY+=("${others[@]}")
   return 0
 }
 complete -F _kestrova kestrova

@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is
-# missing. As root it installs them; otherwise it says what to install.
+# Installs the Debian packages that are missing for what make is about to do:
+#   scripts/setup.sh run    building and running the program (make run, make install)
+#   scripts/setup.sh test   that, and every test and check (make test and the others; the default)
+# As root it installs them; otherwise it says what to install.
 set -euo pipefail
 
-# clang and libclang-rt-dev (libFuzzer and clang's sanitizer runtimes) are for
-# the fuzz preset; g++ brings its own sanitizer runtimes for the asan preset.
-# nlohmann-json and libcsv read what --import is given; dpkg-dev, file and
-# lintian build and check the Debian package, man-db reads its manual page.
-packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev strace
-  nlohmann-json3-dev libcsv-dev dpkg-dev file lintian man-db)
+# nlohmann-json and libcsv read what --import is given.
+run_packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcsv-dev)
+# tmux runs the program on a terminal and strace fails its calls for the end
+# to end tests. clang and libclang-rt-dev (libFuzzer and clang's sanitizer
+# runtimes) are for the fuzz preset; g++ brings its own sanitizer runtimes for
+# the asan preset. dpkg-dev, file and lintian build and check the Debian
+# package, man-db reads its manual page; file also checks what make install
+# installs.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace clang libclang-rt-dev dpkg-dev file lintian
+  man-db)
+
+case ${1-test} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: scripts/setup.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -111,12 +111,13 @@ void SortReported(std::vector<ReportedCompany>& companies, std::string_view key,
 }
 
 ReportTable FormatReportTable(std::span<const ReportedCompany> companies, std::span<const std::string> columns,
-                              std::size_t width) {
+                              std::size_t width, std::string_view keep, std::string_view cutMark) {
   struct Column {
     std::string_view Key;
     const ReportFigure* Figure;
     std::vector<std::string> Cells;  // the title first
     std::size_t Width = 0;
+    bool Shown = true;
   };
   std::vector<Column> table;
   for (const std::string& key : columns) {
@@ -129,27 +130,49 @@ ReportTable FormatReportTable(std::span<const ReportedCompany> companies, std::s
         column.Cells.push_back(value ? FormatReal(*value, 0, 2) : "-");
       }
     }
-    for (const std::string& cell : column.Cells) column.Width = std::max(column.Width, Utf8Length(cell));
+    for (const std::string& cell : column.Cells) column.Width = std::max(column.Width, DisplayWidth(cell));
     table.push_back(std::move(column));
   }
 
-  ReportTable out;
   constexpr std::size_t Gap = 2;
-  std::size_t shown = 0, lineWidth = 0;
-  for (; shown < table.size(); ++shown) {
-    const std::size_t wider = lineWidth + (shown > 0 ? Gap : 0) + table[shown].Width;
-    if (width != 0 && shown > 0 && wider > width) break;
-    lineWidth = wider;
+  constexpr std::size_t ShortestName = 10;
+  // With the names as short as they may be cut.
+  const auto lineWidth = [&] {
+    std::size_t total = 0, shown = 0;
+    for (const Column& column : table) {
+      if (!column.Shown) continue;
+      total += (shown++ > 0 ? Gap : 0) + (column.Key == "name" ? std::min(column.Width, ShortestName) : column.Width);
+    }
+    return total;
+  };
+  ReportTable out;
+  if (width != 0) {
+    for (std::size_t i = table.size(); i-- > 1 && lineWidth() > width;)
+      if (table[i].Key != "file" && table[i].Key != keep) table[i].Shown = false;
+    // The names then take what the other columns leave, up to their whole width.
+    const std::size_t used = lineWidth();
+    std::size_t spare = width > used ? width - used : 0;
+    for (Column& column : table) {
+      if (column.Key != "name" || !column.Shown || column.Width <= ShortestName) continue;
+      const std::size_t room = std::min(column.Width, ShortestName + spare);
+      spare -= room - ShortestName;
+      for (std::string& cell : column.Cells) cell = CutToWidth(cell, room, cutMark);
+      column.Width = room;
+    }
   }
-  for (std::size_t i = shown; i < table.size(); ++i) out.LeftOut.emplace_back(table[i].Key);
+  for (const Column& column : table)
+    if (!column.Shown) out.LeftOut.emplace_back(column.Key);
 
   for (std::size_t row = 0; row <= companies.size(); ++row) {
     std::string line;
-    for (std::size_t i = 0; i < shown; ++i) {
-      const std::string& cell = table[i].Cells[row];
-      const std::string padding(table[i].Width - Utf8Length(cell), ' ');
-      if (i > 0) line.append(Gap, ' ');
-      line += table[i].Figure != nullptr ? padding + cell : cell + padding;
+    bool first = true;
+    for (const Column& column : table) {
+      if (!column.Shown) continue;
+      const std::string& cell = column.Cells[row];
+      const std::string padding(column.Width - DisplayWidth(cell), ' ');
+      if (!first) line.append(Gap, ' ');
+      first = false;
+      line += column.Figure != nullptr ? padding + cell : cell + padding;
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out.Text += line + '\n';

@@ -34,7 +34,8 @@ struct ReportTable {
 
 // The table of companies in columns, which must be report keys. Figures have
 // two decimals, and a figure that cannot be computed shows as "-". width 0
-// means any width; otherwise the columns from the first one that would make a
-// line longer are left out (the first column always stays).
+// means any width. Otherwise a line longer than width first has its names cut
+// to as few as 10 columns, ending in cutMark; then columns are left out from
+// the right, but never the first one, file, nor keep (the key sorted by).
 ReportTable FormatReportTable(std::span<const ReportedCompany> companies, std::span<const std::string> columns,
-                              std::size_t width);
+                              std::size_t width, std::string_view keep = {}, std::string_view cutMark = "…");

@@ -1,5 +1,8 @@
 #include "screen/cp437.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <algorithm>
 #include <array>
 
@@ -55,6 +58,55 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 constexpr bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+struct Range {
+  char32_t First, Last;
+};
+// The format characters (general category Cf): invisible, yet they reorder
+// the text after them (U+202E writes it right to left) or hide in it
+// (U+200B, U+FEFF), so a name holding one could pass for another.
+constexpr Range FormatCharacters[] = {
+    {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},   {0x70F, 0x70F},
+    {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},   {0x200B, 0x200F}, {0x202A, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB}, {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+
+bool IsFormat(char32_t c) {
+  return std::any_of(std::begin(FormatCharacters), std::end(FormatCharacters),
+                     [c](const Range& r) { return c >= r.First && c <= r.Last; });
+}
+
+// Columns are counted by the C library's width table for UTF-8, which is what
+// the output is, whatever locale the process runs in: the command line sets
+// none, and in the C locale every character outside ASCII would count as
+// unprintable. Meanwhile the thread runs in that locale, and only for this.
+class Utf8Widths {
+ public:
+  Utf8Widths() : previous_(Locale() != locale_t(0) ? uselocale(Locale()) : locale_t(0)) {}
+  ~Utf8Widths() {
+    if (previous_ != locale_t(0)) uselocale(previous_);
+  }
+  Utf8Widths(const Utf8Widths&) = delete;
+  Utf8Widths& operator=(const Utf8Widths&) = delete;
+
+  // A character the table does not know (unassigned, a control character)
+  // still takes the one column of the glyph a terminal shows for it; without
+  // the table, as on a system lacking the UTF-8 locale, every one does.
+  std::size_t Of(char32_t c) const {
+    if (previous_ == locale_t(0) || c < 0x80) return 1;
+    const int width = wcwidth(static_cast<wchar_t>(c));
+    return width < 0 ? 1 : static_cast<std::size_t>(width);
+  }
+
+ private:
+  static locale_t Locale() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    return utf8;
+  }
+  locale_t previous_;
+};
 
 }  // namespace
 
@@ -151,7 +203,34 @@ std::string PrintableUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   for (std::size_t pos = 0; pos < bytes.size();) {
     const std::optional<char32_t> c = NextUtf8(bytes, pos);
-    AppendUtf8(out, c && !IsControl(*c) ? *c : U'?');
+    AppendUtf8(out, c && !IsControl(*c) && !IsFormat(*c) ? *c : U'?');
   }
   return out;
+}
+
+std::size_t DisplayWidth(std::string_view utf8) {
+  const Utf8Widths widths;
+  std::size_t columns = 0;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::optional<char32_t> c = NextUtf8(utf8, pos);
+    columns += c ? widths.Of(*c) : 1;
+  }
+  return columns;
+}
+
+std::string CutToWidth(std::string_view utf8, std::size_t columns, std::string_view mark) {
+  if (DisplayWidth(utf8) <= columns) return std::string(utf8);
+  const std::size_t room = columns - std::min(columns, DisplayWidth(mark));
+  const Utf8Widths widths;
+  std::size_t used = 0, pos = 0;
+  // A combining mark takes no column and stays with the character before it.
+  while (pos < utf8.size()) {
+    std::size_t next = pos;
+    const std::optional<char32_t> c = NextUtf8(utf8, next);
+    const std::size_t width = c ? widths.Of(*c) : 1;
+    if (used + width > room) break;
+    used += width;
+    pos = next;
+  }
+  return std::string(utf8.substr(0, pos)) + std::string(mark);
 }

@@ -37,5 +37,14 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8);
 std::string Utf8ToCp437Lossy(std::string_view bytes);
 
 // bytes for writing where a terminal may read them: valid UTF-8 is kept, and
-// each control character (C0, DEL, C1) and each invalid byte becomes '?'.
+// each control character (C0, DEL, C1), format character (bidi overrides,
+// zero-width characters, the soft hyphen) and invalid byte becomes '?'.
 std::string PrintableUtf8(std::string_view bytes);
+
+// The terminal columns text as PrintableUtf8 gives it takes: a combining mark
+// none, a wide or fullwidth character (CJK, most emoji) two, any other
+// character or invalid byte one. The same whatever the process's locale.
+std::size_t DisplayWidth(std::string_view utf8);
+// utf8 whole when it fits columns; else as much of it as fits with mark
+// after it, which may leave a column short of a wide character.
+std::string CutToWidth(std::string_view utf8, std::size_t columns, std::string_view mark);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "screen/cp437.h"
 #include "screen/key_decoder.h"
 #include "screen/terminal_glyphs.h"
 #include "screen/terminal_signals.h"
@@ -65,7 +66,7 @@ class TerminalBackend final : public Backend {
   void Pump();
   void Settle();
   void Collect();
-  void Suspend();
+  void Suspend(int signo);
   void TakeBack();
   void CheckSignals();
   int QuietMs() const;
@@ -109,15 +110,23 @@ bool TerminalBackend::Start(std::string& error) {
     return false;
   }
   handlersInstalled_ = true;
+  // The size is the terminal's own, from the system: LINES and COLUMNS left in
+  // the environment by a shell or a script would keep a stale size, and the
+  // notice, up. They go rather than being ignored with use_env: ignored, the
+  // size comes from terminfo, and ignored with use_tioctl, a resize is missed.
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
   screen_ = newterm(nullptr, stdout, stdin);
+  // TERM may hold anything, escape sequences too; the message shows it as text.
+  const std::string term = PrintableUtf8(std::getenv("TERM"));
   if (screen_ == nullptr) {
-    error = std::string("unknown terminal type '") + std::getenv("TERM") + "'";
+    error = "unknown terminal type '" + term + "'";
     return false;
   }
   set_term(screen_);
   active_ = true;
   if (TerminfoString("cup") == nullptr) {
-    error = std::string("terminal type '") + std::getenv("TERM") + "' cannot place the cursor";
+    error = "terminal type '" + term + "' cannot place the cursor";
     return false;
   }
   PrepareWayBack();
@@ -312,7 +321,7 @@ int TerminalBackend::QuietMs() const {
 void TerminalBackend::Collect() {
   while (std::optional<KeyPress> key = decoder_.Take()) {
     if (*key == CtrlZ)
-      Suspend();
+      Suspend(SIGTSTP);
     else if (key->Break)
       break_ = true;
     else
@@ -320,13 +329,13 @@ void TerminalBackend::Collect() {
   }
 }
 
-// Ctrl-Z stops the program as the shell expects: terminal back, stop, and
-// the whole screen again on resume.
-void TerminalBackend::Suspend() {
+// Ctrl-Z, and a stop signal another process sends, stop the program as the
+// shell expects: terminal back, stop, and the whole screen again on resume.
+void TerminalBackend::Suspend(int signo) {
   endwin();
   std::fputs(leaveAlternate_.c_str(), stdout);
   std::fflush(stdout);
-  StopForShell();
+  StopForShell(signo);
   Redraw();
 }
 
@@ -346,8 +355,8 @@ void TerminalBackend::CheckSignals() {
     EndBySignal(seen.Ending);
   }
   if (seen.Break) break_ = true;
-  if (seen.Stop)
-    Suspend();
+  if (seen.Stop != 0)
+    Suspend(seen.Stop);
   else if (seen.Continued)
     TakeBack();
 }

@@ -54,6 +54,39 @@ void OnWindowChange(int signo) {
   errno = saved;
 }
 
+// Stops the process by signo as its default action would, and returns once it
+// is continued. Async-signal-safe; inside a handler signo is blocked, so it
+// stops at the unblocking. An orphaned process group goes straight on.
+void StopBy(int signo) {
+  struct sigaction stop {}, ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signo, &stop, &ours);
+  raise(signo);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signo);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  sigaction(signo, &ours, nullptr);
+}
+
+// SIGTTIN and SIGTTOU. From the kernel they mean that the program touched its
+// terminal from the background, where the terminal and its modes belong to
+// the foreground job: stop at once, as the default action does, changing
+// nothing, and the interrupted call goes on once the program is back in the
+// foreground. Sent by another process to the foreground program they are a
+// stop like SIGTSTP, which puts the terminal back first at the next wait.
+void OnTerminalStop(int signo) {
+  const int saved = errno;
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+    StopBy(signo);
+  } else {
+    stopAsked = signo;
+    Wake();
+  }
+  errno = saved;
+}
+
 // Faults and signals that must end the program where it stands. SA_RESETHAND
 // has already made the action the default one, so the signal raised again
 // ends the process with the status it would have had.
@@ -63,14 +96,14 @@ void OnCrashSignal(int signo) {
   raise(signo);
 }
 
-enum class Kind { EndAtWait, EndAtWaitUnlessIgnored, Break, Crash, Stop, Continue };
+enum class Kind { EndAtWait, EndAtWaitUnlessIgnored, Break, Crash, Stop, TerminalStop, Continue };
 
 struct HandledSignal {
   int Signo;
   Kind How;
 };
 
-// Every signal whose default action ends the process, and the stop and
+// Every signal whose default action ends the process, and the stops and the
 // continue of a shell's job control. SIGXFSZ is left out: the program ignores
 // it so that a write past the size limit fails as a full disk does. A signal
 // that was ignored when the program started, as a parent may arrange for a
@@ -103,6 +136,8 @@ std::vector<HandledSignal> HandledSignals() {
       {SIGSTKFLT, Kind::EndAtWaitUnlessIgnored},
 #endif
       {SIGTSTP, Kind::Stop},
+      {SIGTTIN, Kind::TerminalStop},
+      {SIGTTOU, Kind::TerminalStop},
       {SIGCONT, Kind::Continue},
   };
   for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) list.push_back({signo, Kind::EndAtWaitUnlessIgnored});
@@ -135,7 +170,8 @@ bool InstallSignalHandlers() {
   for (const HandledSignal& s : HandledSignals()) {
     struct sigaction previous {};
     sigaction(s.Signo, nullptr, &previous);
-    if (s.How == Kind::EndAtWaitUnlessIgnored && previous.sa_handler == SIG_IGN) continue;
+    const bool keepIgnored = s.How == Kind::EndAtWaitUnlessIgnored || s.How == Kind::TerminalStop;
+    if (keepIgnored && previous.sa_handler == SIG_IGN) continue;
     switch (s.How) {
       case Kind::Crash:
         Install(s.Signo, OnCrashSignal, static_cast<int>(SA_RESETHAND), nullptr);
@@ -145,6 +181,9 @@ bool InstallSignalHandlers() {
         break;
       case Kind::Stop:
         Install(s.Signo, Record<stopAsked>, SA_RESTART, nullptr);
+        break;
+      case Kind::TerminalStop:
+        Install(s.Signo, OnTerminalStop, SA_RESTART, nullptr);
         break;
       case Kind::Continue:
         Install(s.Signo, Record<continued>, SA_RESTART, nullptr);
@@ -184,7 +223,7 @@ SignalsSeen TakeSignals() {
   SignalsSeen seen;
   seen.Ending = endingSignal;
   seen.Break = breakSignal != 0;
-  seen.Stop = stopAsked != 0;
+  seen.Stop = stopAsked;
   seen.Continued = continued != 0;
   breakSignal = 0;
   stopAsked = 0;
@@ -204,11 +243,8 @@ void EndBySignal(int signo) {
   std::_Exit(128 + signo);  // not reached: the default action of every ending signal ends the process
 }
 
-void StopForShell() {
-  struct sigaction previous {};
-  Install(SIGTSTP, SIG_DFL, 0, &previous);
-  raise(SIGTSTP);  // stops here; an orphaned process group goes straight on
-  sigaction(SIGTSTP, &previous, nullptr);
+void StopForShell(int signo) {
+  StopBy(signo);
   continued = 0;
 }
 

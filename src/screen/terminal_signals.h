@@ -22,7 +22,7 @@ int WakeFd();
 struct SignalsSeen {
   int Ending = 0;          // a signal that ends the program, or 0
   bool Break = false;      // SIGINT: Ctrl-Break at the key wait
-  bool Stop = false;       // SIGTSTP sent by another process: stop as Ctrl-Z does
+  int Stop = 0;            // SIGTSTP, SIGTTIN or SIGTTOU sent by another process: stop by it as Ctrl-Z does
   bool Continued = false;  // SIGCONT: the terminal may have been changed while stopped
 };
 SignalsSeen TakeSignals();
@@ -34,9 +34,9 @@ bool EndsWithExitCode(int signo);
 // After the terminal is back: ends the process by signo.
 [[noreturn]] void EndBySignal(int signo);
 
-// Stops the process as Ctrl-Z does for a shell's job, and returns once it is
-// continued; the SIGCONT of that resume is taken too.
-void StopForShell();
+// Stops the process by signo (SIGTSTP for Ctrl-Z) as a shell's job stops,
+// and returns once it is continued; the SIGCONT of that resume is taken too.
+void StopForShell(int signo);
 
 // Appends a terminfo string to the way back, without its padding ("$<5>",
 // which only the library's output routine understands).

@@ -1,5 +1,7 @@
 #include "shell/command_output.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +36,15 @@ Delivery Flush(std::ostringstream& buffer) {
 void Tell(std::string_view line) { (void)WriteAll(STDERR_FILENO, "kestrova: " + std::string(line) + "\n"); }
 
 void Complain(std::string_view problem) { Tell(PrintableUtf8(problem)); }
+
+bool UserLocaleIsUtf8() {
+  // The program itself stays in the C locale; only the user's is asked.
+  const locale_t user = newlocale(LC_CTYPE_MASK, "", locale_t(0));
+  if (user == locale_t(0)) return false;
+  const bool utf8 = std::string_view(nl_langinfo_l(CODESET, user)) == "UTF-8";
+  freelocale(user);
+  return utf8;
+}
 
 std::string_view Reason(Failure failure) { return failure == Failure::NotFound ? "not found" : "damaged"; }
 

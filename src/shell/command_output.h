@@ -25,6 +25,10 @@ void Tell(std::string_view line);
 // The same for a line that may hold anything a file or an input gave.
 void Complain(std::string_view problem);
 
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) is UTF-8, which decides
+// between drawing characters and plain ASCII in what goes to a terminal.
+bool UserLocaleIsUtf8();
+
 // What a failed read of a data file is called.
 std::string_view Reason(Failure failure);
 

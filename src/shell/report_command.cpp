@@ -32,6 +32,10 @@ std::size_t TableWidth() {
   return 0;
 }
 
+// A cut name ends in an ellipsis where the user's locale is UTF-8; a
+// terminal set to another character set would show its bytes as junk.
+std::string_view CutMark() { return UserLocaleIsUtf8() ? "…" : "~"; }
+
 }  // namespace
 
 // A sorted report or a table needs every company before its first line; the
@@ -63,7 +67,8 @@ int RunReport(const CommandLine& command) {
   if (command.Format == OutputFormat::Table) {
     const std::size_t width = TableWidth();
     const ReportTable table =
-        FormatReportTable(companies, command.Columns.empty() ? DefaultTableColumns : command.Columns, width);
+        FormatReportTable(companies, command.Columns.empty() ? DefaultTableColumns : command.Columns, width,
+                          command.SortKey, CutMark());
     if (!table.LeftOut.empty()) {
       std::string leftOut;
       for (const std::string& key : table.LeftOut) leftOut += (leftOut.empty() ? "" : ", ") + key;

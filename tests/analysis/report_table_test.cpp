@@ -67,7 +67,7 @@ TEST(ReportTableTest, AlignsTheColumnsAndLeavesOutWhatDoesNotFit) {
   EXPECT_EQ(narrow.LeftOut, (std::vector<std::string>{"ticker"}));
 
   const ReportTable tiny = FormatReportTable(companies, columns, 5);
-  EXPECT_EQ(tiny.Text, "Name\nAcme Widgets\nCafé\n");  // the first column stays
+  EXPECT_EQ(tiny.Text, "Name\nAcme Widg…\nCafé\n");  // the first column stays, its names cut
   EXPECT_EQ(tiny.LeftOut, (std::vector<std::string>{"price_to_dividend", "ticker"}));
 }
 
@@ -77,4 +77,82 @@ TEST(ReportTableTest, EveryKeyIsKnownAndTheDefaultsFitAnEightyColumnTerminal) {
   EXPECT_FALSE(IsReportKey("stock_price"));  // a stored number, not a figure of the report
   const std::vector<ReportedCompany> companies = {WithDividend("ACME.KV", 2)};
   EXPECT_TRUE(FormatReportTable(companies, DefaultTableColumns, 80).LeftOut.empty());
+}
+
+// A file name's columns are what a terminal shows: a wide character takes
+// two, a combining mark none, so the columns after it stay in line.
+TEST(ReportTableTest, WideAndCombiningFileNamesKeepTheColumnsAligned) {
+  const std::vector<ReportedCompany> companies = {WithDividend("日本.KV", 2), WithDividend("Cafe\u0301.KV", 4),
+                                                  WithDividend("ACME.KV", 0)};
+  const std::vector<std::string> columns = {"file", "price_to_dividend", "ticker"};
+  EXPECT_EQ(FormatReportTable(companies, columns, 0).Text,
+            "File       P/D  Ticker\n"
+            "日本.KV  25.00  ACME\n"
+            "Cafe\u0301.KV  12.50  ACME\n"
+            "ACME.KV      -  ACME\n");
+}
+
+// On a narrow terminal the names give way first, to no fewer than ten
+// columns, and only then columns go, from the right, never file nor the one
+// sorted by.
+TEST(ReportTableTest, NarrowTerminalCutsTheNamesThenLeavesOutColumnsButNeverFileNorTheSortKey) {
+  const std::vector<ReportedCompany> companies = {WithDividend("ACME.KV", 2, "Acme Widgets and Gadgets"),
+                                                  WithDividend("Z.KV", 0, "Zed")};
+  struct Case {
+    const char* name;
+    std::vector<std::string> columns;
+    std::size_t width;
+    std::string keep, cutMark;
+    std::string want;
+    std::vector<std::string> leftOut;
+  };
+  const std::vector<std::string> fileNamePrice = {"file", "name", "price_to_dividend", "current_price"};
+  const Case cases[] = {
+      {"wide enough: nothing cut", fileNamePrice, 47, "", "…",
+       "File     Name                        P/D  Price\n"
+       "ACME.KV  Acme Widgets and Gadgets  25.00  50.00\n"
+       "Z.KV     Zed                           -  50.00\n",
+       {}},
+      {"one column short: the name loses one", fileNamePrice, 46, "", "…",
+       "File     Name                       P/D  Price\n"
+       "ACME.KV  Acme Widgets and Gadge…  25.00  50.00\n"
+       "Z.KV     Zed                          -  50.00\n",
+       {}},
+      {"the name as short as it goes", fileNamePrice, 33, "", "…",
+       "File     Name          P/D  Price\n"
+       "ACME.KV  Acme Widg…  25.00  50.00\n"
+       "Z.KV     Zed             -  50.00\n",
+       {}},
+      {"then the last column goes, and the name has room again", fileNamePrice, 32, "", "…",
+       "File     Name                P/D\n"
+       "ACME.KV  Acme Widgets an…  25.00\n"
+       "Z.KV     Zed                   -\n",
+       {"current_price"}},
+      {"the sort key stays, the column before it goes", fileNamePrice, 32, "current_price", "…",
+       "File     Name              Price\n"
+       "ACME.KV  Acme Widgets an…  50.00\n"
+       "Z.KV     Zed               50.00\n",
+       {"price_to_dividend"}},
+      {"file stays wherever it is", {"name", "ticker", "file"}, 20, "", "…",
+       "Name         File\n"
+       "Acme Widge…  ACME.KV\n"
+       "Zed          Z.KV\n",
+       {"ticker"}},
+      {"nothing left to leave out: longer than the terminal", {"file", "current_price"}, 8, "current_price", "…",
+       "File     Price\n"
+       "ACME.KV  50.00\n"
+       "Z.KV     50.00\n",
+       {}},
+      {"where the locale is not UTF-8", {"name"}, 12, "", "~",
+       "Name\n"
+       "Acme Widget~\n"
+       "Zed\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReportTable table = FormatReportTable(companies, c.columns, c.width, c.keep, c.cutMark);
+    EXPECT_EQ(table.Text, c.want);
+    EXPECT_EQ(table.LeftOut, c.leftOut);
+  }
 }

@@ -1,4 +1,5 @@
-// The real binary's command line, run without a terminal: what it writes on
+// The real binary's command line, run without a terminal (and, for the
+// table's width, on one): what it writes on
 // standard output and standard error, its exit codes, and how it ends when
 // the reader of its output goes away.
 
@@ -25,6 +26,7 @@
 #include "support/report_readers.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
+#include "tmux_session.h"
 
 namespace {
 
@@ -360,4 +362,34 @@ TEST(CommandLineE2eTest, TheSortedTableGoesWholeToAPipe) {
             "ACME   25.00  Acme Widgets  ACME    12/31/89  50.00      2.00  2.50  2.50  10.00\n"
             "big    12.50  Acme Widgets  ACME    12/31/89  50.00      4.00  2.50  2.50  10.00\n"
             "NODIV      -  Acme Widgets  ACME    12/31/89  50.00      0.00  2.50  2.50  10.00\n");
+}
+
+// On a terminal the table keeps to its width: the name is cut first, with an
+// ellipsis where the locale is UTF-8 and ~ where it is not, then columns go
+// from the right, but not the one sorted by; what went is told on stderr.
+TEST(CommandLineE2eTest, OnANarrowTerminalTheTableCutsTheNameAndKeepsTheSortColumn) {
+  struct Case {
+    const char* locale;
+    const char* cutName;
+  };
+  const Case cases[] = {{"LC_ALL=C.UTF-8", "Acme Widget…"}, {"LC_ALL=C", "Acme Widget~"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    TempDir dir;
+    CompanyRecord record = WorkedRecord();
+    record.CompanyName = "Acme Widgets and Gadgets";
+    Store("ACME.KV", record);
+    TmuxSession session({.WorkDir = dir.Path(), .Term = "tmux-256color", .Env = {}});
+    ASSERT_TRUE(session.Resize(40, 25));
+    ASSERT_TRUE(session.Run("clear; env " + std::string(c.locale) + " " + ShellQuote(KESTROVA_BINARY) +
+                            " --report --format=table --sort=debt_to_equity_pct ACME"));
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), 0);
+    EXPECT_EQ(session.Stderr(),
+              "kestrova: the terminal's 40 columns leave out dividend_yield_pct, price_to_book_value, "
+              "return_on_equity_pct, current_ratio (a pipe or a file gets them all)\n");
+    const PaneScreen screen = session.Capture();
+    EXPECT_TRUE(screen.Contains("File  Name          Price    P/E    D/E%")) << screen.Dump();
+    EXPECT_TRUE(screen.Contains(std::string("ACME  ") + c.cutName + "  50.00  20.00  150.00")) << screen.Dump();
+  }
 }

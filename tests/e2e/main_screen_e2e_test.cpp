@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -368,6 +369,15 @@ char ProcessState(pid_t pid) {
   return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
 
+// Waits up to five seconds for the process to be stopped.
+::testing::AssertionResult BecomesStopped(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ProcessState(pid) != 'T' && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ProcessState(pid) == 'T') return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "process " << pid << " is in state " << ProcessState(pid) << ", not stopped";
+}
+
 TEST(MainScreenE2ETest, StoppedAndContinuedItTakesItsTerminalBack) {
   TmuxSession session;
   // Without job control the shell leaves a stopped program alone; the test
@@ -378,10 +388,7 @@ TEST(MainScreenE2ETest, StoppedAndContinuedItTakesItsTerminalBack) {
   const std::optional<pid_t> pid = session.ProgramPid();
   ASSERT_TRUE(pid);
   ASSERT_EQ(kill(*pid, SIGSTOP), 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (ProcessState(*pid) != 'T' && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(ProcessState(*pid), 'T');
+  ASSERT_TRUE(BecomesStopped(*pid));
 
   // Cooked modes with echo, as a shell sets them, and a screen of its own.
   const std::string tty = "/proc/" + std::to_string(*pid) + "/fd/0";
@@ -410,6 +417,59 @@ TEST(MainScreenE2ETest, StoppedAndContinuedItTakesItsTerminalBack) {
   EXPECT_TRUE(session.TerminalRestored());
 }
 
+// Sent by another process, a stop signal stops the program as Ctrl-Z does:
+// the shell has its terminal back meanwhile, and fg brings the screen back.
+TEST(MainScreenE2ETest, StopSignalsGiveTheTerminalBackUntilTheProgramIsContinued) {
+  for (const int signo : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(signo));
+    TmuxSession session;
+    ASSERT_TRUE(OpenMainMenu(session));
+    const std::optional<pid_t> pid = session.ProgramPid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(kill(*pid, signo), 0);
+    // The shell goes on past a stopped job, and finds its terminal as it left it.
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), 128 + signo);
+    EXPECT_TRUE(BecomesStopped(*pid));
+    EXPECT_TRUE(session.TerminalRestored());
+
+    ASSERT_TRUE(session.Run("fg"));
+    EXPECT_TRUE(ShowsMainScreen(session, Vga, 1));
+    ASSERT_TRUE(session.SendKeys({"q"}));
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), 0);
+    EXPECT_TRUE(session.TerminalRestored());
+  }
+}
+
+// Started in the background, the program may not take the terminal from the
+// job in the foreground: it stops at once, changing nothing, until fg.
+TEST(MainScreenE2ETest, StartedInTheBackgroundItWaitsStoppedUntilBroughtToTheForeground) {
+  TmuxSession session;
+  ASSERT_TRUE(session.Run(Binary + " & true"));
+  ASSERT_TRUE(session.WaitForExit());
+  const std::optional<pid_t> pid = session.ProgramPid();
+  ASSERT_TRUE(pid);
+  ASSERT_TRUE(BecomesStopped(*pid));
+  EXPECT_TRUE(session.TerminalRestored());
+
+  ASSERT_TRUE(session.Run("fg"));
+  ASSERT_TRUE(session.WaitForText(NoticePrompt));
+  ASSERT_TRUE(session.SendKeys({"Enter"}));
+  EXPECT_TRUE(ShowsMainScreen(session, Vga, 1));
+  ASSERT_TRUE(session.SendKeys({"q"}));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+// A size left in the environment, by a shell or a script, is not the
+// terminal's: the 80x25 pane shows the screen, not the notice.
+TEST(MainScreenE2ETest, TheTerminalsOwnSizeCountsNotLinesAndColumnsInTheEnvironment) {
+  TmuxSession session({.WorkDir = "", .Term = Vga.Term, .Env = {"COLUMNS=40", "LINES=10"}});
+  EXPECT_TRUE(OpenMainMenu(session));
+}
+
 TEST(MainScreenE2ETest, RefusesAnUnusableTerminalWithOneLine) {
   struct Case {
     const char* Name;
@@ -418,6 +478,8 @@ TEST(MainScreenE2ETest, RefusesAnUnusableTerminalWithOneLine) {
   const Case cases[] = {
       {"no TERM", "env -u TERM " + Binary},
       {"unknown TERM", "env TERM=kestrova-no-such-terminal " + Binary},
+      // It would retitle the terminal if the message wrote it as it is.
+      {"TERM holding an escape sequence", "env TERM=\"$(printf 'zz\\033]2;PWNED\\007')\" " + Binary},
       {"no cursor addressing", "env TERM=dumb " + Binary},
       {"output not a terminal", Binary + " >/dev/null"},
       {"input not a terminal", Binary + " </dev/null"},
@@ -431,6 +493,8 @@ TEST(MainScreenE2ETest, RefusesAnUnusableTerminalWithOneLine) {
     const std::string message = session.Stderr();
     EXPECT_TRUE(message.starts_with("kestrova: ")) << message;
     EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+    EXPECT_TRUE(std::none_of(message.begin(), message.end() - 1, [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+        << message;
     EXPECT_TRUE(session.TerminalRestored());
   }
 }

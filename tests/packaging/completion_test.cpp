@@ -67,12 +67,13 @@ Ran RunTimed(std::vector<std::string> args) {
 }
 
 // Sources the completion and asks it about `kestrova WORDS...`, the last word
-// being the one completed; one reply a line. Anything the script writes on
+// being the one completed, with the home directory in ./home; one reply a line. Anything the script writes on
 // standard error shows up among the replies.
 std::vector<std::string> Complete(const std::vector<std::string>& words) {
   std::vector<std::string> args = {
       "bash", "--norc", "--noprofile", "-c",
       "source \"$1\" || exit 3; shift\n"
+      "HOME=$PWD/home\n"
       "COMP_WORDS=(kestrova \"$@\"); COMP_CWORD=$#\n"
       "_kestrova kestrova \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD - 1]}\"\n"
       "for reply in \"${COMPREPLY[@]}\"; do printf '%s\\n' \"$reply\"; done",
@@ -109,9 +110,13 @@ TEST(CompletionTest, KeysAreTheColumnsOfTheCsvReportInTheirOrder) {
 
 TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
   TempDir dir;
-  for (const char* name : {"ACME.KV", "beta.kv", "Gamma.Kv", "old acme.kv", "-dash.kv", "notes.txt", "ACME.KV.bak"})
+  for (const char* name : {"ACME.KV", "beta.kv", "Gamma.Kv", "old acme.kv", "-dash.kv", "notes.txt", "ACME.KV.bak",
+                           ".hidden.kv"})
     Touch(name);
-  ASSERT_EQ(::mkdir("data", 0755), 0);
+  for (const char* name : {"data", "home", "home/stocks", "inputs", "inputs/old"}) ASSERT_EQ(::mkdir(name, 0755), 0);
+  for (const char* name : {"home/Shares.KV", "home/notes.txt", "inputs/companies.CSV", "inputs/rows.Json",
+                           "inputs/notes.txt"})
+    Touch(name);
   struct Case {
     const char* name;
     std::vector<std::string> words;
@@ -131,15 +136,24 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
       {"a descending sort key", {"--report", "--sort=-div"}, {"--sort=-dividend_payout_ratio_pct", "--sort=-dividend_yield_pct"}},
       {"the last column of a list, not one given", {"--report", "--columns=file,f"}, {"--columns=file,fixed_asset_turnover"}},
       {"a column list split at the =", {"--report", "--columns", "=", "name,tic"}, {"name,ticker"}},
-      {"report: data files in any case, and directories",
+      {"report: data files in any case, and directories, not hidden ones",
        {"--report", ""},
-       {"-dash.kv", "ACME.KV", "Gamma.Kv", "beta.kv", "data", "old acme.kv"}},
+       {"-dash.kv", "ACME.KV", "Gamma.Kv", "beta.kv", "data", "home", "inputs", "old acme.kv"}},
       {"export: a prefix, after its format", {"--export", "--format=csv", "G"}, {"Gamma.Kv"}},
+      {"letter case ignored", {"--report", "a"}, {"ACME.KV"}},
+      {"letter case ignored, the other way", {"--export", "GA"}, {"Gamma.Kv"}},
+      {"a hidden file when the name begins with a dot", {"--report", ".h"}, {".hidden.kv"}},
+      {"a directory under ~", {"--report", "~/sto"}, {"~/stocks"}},  // readline adds the slash
+      {"in ~, data files and directories", {"--export", "~/s"}, {"~/Shares.KV", "~/stocks"}},
       {"after --, a dash starts a file", {"--report", "--", "-"}, {"-dash.kv"}},
-      {"import: any file",
+      {"import: CSV and JSON in any case, and directories",
+       {"--import", "inputs/"},
+       {"inputs/companies.CSV", "inputs/old", "inputs/rows.Json"}},
+      {"import: any file when none is CSV or JSON",
        {"--import", ""},
-       {"-dash.kv", "ACME.KV", "ACME.KV.bak", "Gamma.Kv", "beta.kv", "data", "notes.txt", "old acme.kv"}},
-      {"import after --replace", {"--import", "--replace", "n"}, {"notes.txt"}},
+       {"-dash.kv", "ACME.KV", "ACME.KV.bak", "Gamma.Kv", "beta.kv", "data", "home", "inputs", "notes.txt",
+        "old acme.kv"}},
+      {"import after --replace", {"--import", "--replace", "inputs/n"}, {"inputs/notes.txt"}},
       {"an option that takes no value", {"--report", "--bogus=x"}, {}},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "screen/cp437.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <optional>
 #include <set>
@@ -85,11 +86,48 @@ TEST(Cp437Test, Utf8IsReadStrictly) {
       {"\xF4\x90\x80\x80", std::nullopt, "????", "????"},  // past U+10FFFF
       {"\xE2\x94", std::nullopt, "??", "??"},              // cut short at the end
       {"\xE2(x", std::nullopt, "?(x", "?(x"},              // cut short before ASCII
+      // Format characters: invisible, they turn what follows around or hide in it.
+      {"ACME\u202Evk.txt", std::nullopt, "ACME?vk.txt", "ACME?vk.txt"},  // right-to-left override
+      {"\u2066A\u2069", std::nullopt, "?A?", "?A?"},                      // bidi isolates
+      {"A\u200BB\u2060C\uFEFF", std::nullopt, "A?B?C?", "A?B?C?"},        // zero-width characters
+      {"AC\u00ADME", std::nullopt, "AC?ME", "AC?ME"},                      // soft hyphen
+      {"\U000E0041", std::nullopt, "?", "?"},                              // a tag character
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(Utf8ToCp437(c.bytes), c.strict);
     EXPECT_EQ(Utf8ToCp437Lossy(c.bytes), c.lossy);
     EXPECT_EQ(PrintableUtf8(c.bytes), c.printable);
+  }
+}
+
+// Columns as a UTF-8 terminal shows them, the same in the C locale the
+// command line runs in as in a UTF-8 one.
+TEST(Cp437Test, DisplayWidthCountsTerminalColumnsInAnyLocale) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    const char* cutToFive;  // CutToWidth(text, 5, "…")
+  };
+  const Case cases[] = {
+      {"ACME", 4, "ACME"},
+      {"ACME.KV", 7, "ACME…"},
+      {"café", 4, "café"},
+      {"Cafe\u0301s.KV", 8, "Cafe\u0301…"},  // the combining accent stays with its e
+      {"日本語.KV", 9, "日本…"},
+      {"A日本語", 7, "A日…"},                  // 本 would not fit: a column short
+      {"😀😀", 4, "😀😀"},
+      {"caf\xE9", 4, "caf\xE9"},               // an invalid byte is shown as one '?'
+  };
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const std::string previous = setlocale(LC_CTYPE, nullptr);
+    if (setlocale(LC_CTYPE, locale) == nullptr) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      EXPECT_EQ(DisplayWidth(c.text), c.width);
+      EXPECT_EQ(CutToWidth(c.text, 5, "…"), c.cutToFive);
+    }
+    setlocale(LC_CTYPE, previous.c_str());
   }
 }
