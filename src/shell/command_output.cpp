@@ -1,8 +1,11 @@
 #include "shell/command_output.h"
 
+#include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 
 #include "company/data_file.h"
@@ -51,4 +54,17 @@ bool ForEachRecord(const std::vector<std::string>& files,
     if (!use(file, read.Value)) break;
   }
   return allRead;
+}
+
+std::size_t TerminalColumns() {
+  winsize size{};
+  if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    return size.ws_col;
+  return 0;
+}
+
+bool UsesUtf8() {
+  // Only the character type: the number formats stay those of the C locale.
+  std::setlocale(LC_CTYPE, "");
+  return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
 }
