@@ -34,7 +34,8 @@ std::string Number(Figure value) { return value ? FormatReal(*value, 0, 2) : "-"
 
 std::string Percent(Figure value) {
   if (!value) return "-";
-  return (*value > 0 ? "+" : "") + FormatReal(*value, 0, 2) + "%";
+  std::string text = *value > 0 ? "+" : "";
+  return text.append(FormatReal(*value, 0, 2)).append("%");
 }
 
 std::string Date(const CompanyRecord& period) { return Cp437TextToUtf8(period.DataDate.View()); }
