@@ -466,6 +466,27 @@ TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
   EXPECT_EQ(lines[5].substr(74), " 20.00");
 }
 
+// A date of control bytes and the largest figures a file holds reach the
+// terminal as glyphs and digits, in the table and the chart alike.
+TEST(CommandLineE2eTest, HistoryOfHostilePeriodsSendsNoControlByte) {
+  TempDir dir;
+  CompanyRecord hostile = WorkedRecord(), largest = WorkedRecord();
+  hostile.DataDate = "\x1b[2J\a\r";
+  largest.StockPrice = largest.SharesOutstanding = 0x1.fffffffffep126;
+  largest.NetIncome = -0x1p-128;
+  Store("ODD.KV", std::vector<CompanyRecord>{hostile, largest});
+  RunOptions utf8;
+  utf8.env = {"LC_ALL=C.UTF-8"};
+  for (const char* shown : {"--figures=current_price,market_value_millions,price_to_earnings", "--chart=current_price"}) {
+    SCOPED_TRACE(shown);
+    const Finished run = RunKestrova({"--history", shown, "odd"}, utf8);
+    EXPECT_TRUE(run.Exited(0)) << run.status;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("←[2J•♪"), std::string::npos) << run.out;
+    EXPECT_FALSE(HasControlBytes(run.out)) << run.out;
+  }
+}
+
 TEST(CommandLineE2eTest, HistoryOfAFileThatCannotBeShownIsToldWithItsExitCode) {
   TempDir dir;
   Store("ACME.KV", FiveYears());
