@@ -16,23 +16,6 @@
 
 namespace {
 
-// Five years of the worked example: the price rises, the dividend stays, and
-// the earnings start with a loss and are nothing in two of the years, where
-// price to earnings has no value.
-std::vector<CompanyRecord> FiveYears() {
-  const char* const dates[] = {"12/31/19", "12/31/20", "12/31/21", "12/31/22", "12/31/23"};
-  const double netIncome[] = {-10, 0, 25, 0, 25};
-  std::vector<CompanyRecord> periods;
-  for (int i = 0; i < 5; ++i) {
-    CompanyRecord r = WorkedRecord();
-    r.DataDate = dates[i];
-    r.StockPrice = 10.0 * (i + 1);
-    r.NetIncome = netIncome[i];
-    periods.push_back(r);
-  }
-  return periods;
-}
-
 std::vector<ExportedFigure> FiguresNamed(const std::vector<std::string>& keys) {
   std::vector<ExportedFigure> figures;
   for (const std::string& key : keys) figures.push_back(*ExportedFigureNamed(key));
@@ -63,7 +46,7 @@ std::vector<std::string> Cells(const std::string& line) {
 }  // namespace
 
 TEST(HistoryTest, ShowsEveryPeriodChangeGrowthAndTrendOfEachFigure) {
-  const std::vector<CompanyRecord> periods = FiveYears();
+  const std::vector<CompanyRecord> periods = WorkedYears();
   const HistoryTable table = FormatHistory(periods, FourFigures, 0, Glyphs::Unicode);
   // Price: +25% on the year before, five times in four years (1461 days) is
   // 49.53% a year, rising. P/E: none where the earnings are 0, so neither a
@@ -132,7 +115,7 @@ TEST(HistoryTest, ChangeAndGrowthOnlyWhereTheyMeanSomething) {
 // On a narrow terminal the oldest periods go first; the label, the latest
 // period, change, CAGR and the trend of every period stay.
 TEST(HistoryTest, ANarrowTerminalLeavesOutTheOldestPeriods) {
-  const std::vector<CompanyRecord> periods = FiveYears();
+  const std::vector<CompanyRecord> periods = WorkedYears();
   struct Case {
     std::size_t width;
     std::size_t leftOut;
@@ -176,7 +159,7 @@ TEST(HistoryTest, ANarrowTerminalLeavesOutTheOldestPeriods) {
 // The csv and json of a history are the report's, a row per period, oldest
 // first, with the figures asked for: stored numbers as well as the report's.
 TEST(HistoryTest, CsvAndJsonHaveARowPerPeriodOldestFirst) {
-  const std::vector<CompanyRecord> periods = FiveYears();
+  const std::vector<CompanyRecord> periods = WorkedYears();
   const std::vector<ExportedFigure> figures = FiguresNamed({"price_to_earnings", "net_income"});
   const auto written = [&](ReportFormat format) {
     std::ostringstream out;
@@ -210,7 +193,7 @@ TEST(HistoryTest, CsvAndJsonHaveARowPerPeriodOldestFirst) {
 }
 
 TEST(HistoryTest, TheChartDrawsNegativeValuesLeftOfTheZeroLine) {
-  const std::vector<CompanyRecord> periods = FiveYears();
+  const std::vector<CompanyRecord> periods = WorkedYears();
   const ExportedFigure earnings = *ExportedFigureNamed("price_to_earnings");
   // 16 columns of bars for a span of 30: 5 for -10, 6 for 12, 11 for 20.
   EXPECT_EQ(FormatChart(periods, earnings, 40, Glyphs::Unicode),
