@@ -378,6 +378,44 @@ void MeasureCommandLine(const std::string& binary, const fs::path& root) {
   AddAtMost("command line, " + rows + " rows: peak RSS (KiB)", peak, "%.0f", 16 * 1024);
 }
 
+// The history of a file of 1,000 monthly periods in every format, each run
+// with its output thrown away: to a file the table is whole.
+void MeasureHistory(const std::string& binary, const fs::path& root) {
+  constexpr int Periods = 1000;
+  constexpr double HistoryMs = 50;
+  constexpr double HistoryRssKiB = 8 * 1024;
+  const fs::path dir = root / "history";
+  fs::create_directory(dir);
+  {
+    std::ofstream out(dir / "LONG.KV", std::ios::binary);
+    for (int month = 0; month < Periods; ++month) {
+      CompanyRecord r = WorkedRecord();
+      char date[16];
+      // From 1/1/69 on, every date in the years two digits name.
+      std::snprintf(date, sizeof date, "%d/1/%02d", month % 12 + 1, (69 + month / 12) % 100);
+      r.DataDate = date;
+      r.StockPrice = 10 + month % 97;
+      r.NetIncome = month % 5 == 0 ? 0 : 20 + month % 11;
+      const RecordBytes bytes = EncodeRecord(r);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+  }
+  const std::string periods = std::to_string(Periods);
+  long peak = 0;
+  for (const char* format : {"text", "csv", "json"}) {
+    const CommandRun run =
+        Median([&] { return RunCommand(binary, dir, {"--history", std::string("--format=") + format, "LONG"}); });
+    AddAtMost(std::string("--history --format=").append(format) + " of " + periods + " periods (ms, median)", run.Ms,
+              "%.1f", HistoryMs);
+    peak = std::max(peak, run.PeakRssKiB);
+  }
+  const CommandRun chart =
+      Median([&] { return RunCommand(binary, dir, {"--history", "--chart=current_price", "LONG"}); });
+  AddAtMost("--history --chart of " + periods + " periods (ms, median)", chart.Ms, "%.1f", HistoryMs);
+  peak = std::max(peak, chart.PeakRssKiB);
+  AddAtMost("--history of " + periods + " periods: peak RSS (KiB)", double(peak), "%.0f", HistoryRssKiB);
+}
+
 void PrintTable() {
   std::size_t width = 0;
   for (const Row& row : table) width = std::max(width, row.Measure.size());
@@ -411,6 +449,7 @@ int main(int argc, char* argv[]) {
   MeasureQuits(binary, root / "session");
   MeasureListings(binary, root);
   MeasureCommandLine(binary, root);
+  MeasureHistory(binary, root);
   Add("peak RSS, largest of every run (KiB)", Format("%.0f", static_cast<double>(peakRssKiB)),
       "<= " + Format("%.0f", PeakRssKiB), static_cast<double>(peakRssKiB) <= PeakRssKiB);
   fs::remove_all(root);

@@ -15,6 +15,14 @@ _kestrova_keys='file name ticker date
   inventory_turnover times_interest_earned debt_to_total_assets_pct
   debt_to_equity_pct'
 
+# The figures of --history's --figures and --chart: the report's, after its
+# texts, and the numbers of `kestrova --export`.
+_kestrova_figures="${_kestrova_keys#file name ticker date}
+  stock_price dividend shares_outstanding gross_income net_income
+  total_assets current_assets current_liabilities stockholder_equity
+  fixed_assets accounts_receivable inventory total_debt
+  income_before_interest_and_taxes interest_expense preferred_stock_obligation"
+
 _kestrova() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
   ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
@@ -24,7 +32,7 @@ _kestrova() {
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
       --) ended=1 ;;
-      --report | --export | --import) [[ $ended ]] || command=${COMP_WORDS[i]} ;;
+      --report | --export | --import | --history) [[ $ended ]] || command=${COMP_WORDS[i]} ;;
     esac
   done
 
@@ -39,7 +47,7 @@ _kestrova() {
       option=$prev
     elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
       option=${COMP_WORDS[COMP_CWORD - 2]} value=$cur
-    elif [[ $prev == --format || $prev == --columns || $prev == --sort ]]; then
+    elif [[ $prev == --format || $prev == --columns || $prev == --sort || $prev == --figures || $prev == --chart ]]; then
       option=$prev value=$cur
     fi
   fi
@@ -51,6 +59,7 @@ _kestrova() {
       --format)
         case $command in
           --export) words='csv json' ;;
+          --history) words='text csv json' ;;
           *) words='text csv json table' ;;
         esac
         ;;
@@ -58,13 +67,15 @@ _kestrova() {
         [[ $value == -* ]] && lead=- value=${value#-}
         words=$_kestrova_keys
         ;;
-      --columns)
+      --chart) words=$_kestrova_figures ;;
+      --columns | --figures)
         # Complete the last key of the list, leaving out those already given.
         if [[ $value == *,* ]]; then
           lead=${value%,*}, value=${value##*,}
         fi
-        local key
-        for key in $_kestrova_keys; do
+        local key all=$_kestrova_keys
+        [[ $option == --figures ]] && all=$_kestrova_figures
+        for key in $all; do
           [[ ,$lead == *,$key,* ]] || words+=" $key"
         done
         compopt -o nospace 2>/dev/null
@@ -81,7 +92,8 @@ _kestrova() {
       --report) words='--format= --columns= --sort=' ;;
       --export) words='--format=' ;;
       --import) words='--replace' ;;
-      *) words='--report --export --import --help --version' ;;
+      --history) words='--format= --figures= --chart=' ;;
+      *) words='--report --export --import --history --help --version' ;;
     esac
     mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
@@ -89,7 +101,7 @@ _kestrova() {
   fi
 
   case $command in
-    --report | --export) _kestrova_files "$cur" _kestrova_data_file ;;
+    --report | --export | --history) _kestrova_files "$cur" _kestrova_data_file ;;
     --import) _kestrova_files "$cur" _kestrova_input any ;;
   esac
   compopt -o filenames 2>/dev/null

@@ -67,36 +67,39 @@ std::array<std::pair<std::string_view, std::string>, 4> TextsOf(std::string_view
            {"date", Cp437TextToUtf8(r.DataDate.View())}}};
 }
 
-void WriteCsvRow(std::ostream& out, std::string_view file, const CompanyRecord& r) {
+void WriteCsvRow(std::ostream& out, std::string_view file, const CompanyRecord& r,
+                 std::span<const ExportedFigure> figures) {
   for (const auto& text : TextsOf(file, r)) out << CsvField(text.second) << ',';
-  for (std::size_t i = 0; i < ReportFigures.size(); ++i) {
+  for (std::size_t i = 0; i < figures.size(); ++i) {
     if (i > 0) out << ',';
-    if (const std::optional<double> value = ReportFigures[i].Value(r, Rule::Export)) out << TwelveDigits(*value);
+    if (const std::optional<double> value = figures[i].Value(r)) out << TwelveDigits(*value);
   }
   out << "\r\n";
 }
 
-void WriteJsonObject(std::ostream& out, std::string_view file, const CompanyRecord& r) {
+void WriteJsonObject(std::ostream& out, std::string_view file, const CompanyRecord& r,
+                     std::span<const ExportedFigure> figures) {
   out << "  {\n";
   for (const auto& [key, text] : TextsOf(file, r))
     out << "    \"" << key << "\": " << JsonString(text) << ",\n";
-  for (std::size_t i = 0; i < ReportFigures.size(); ++i) {
-    const std::optional<double> value = ReportFigures[i].Value(r, Rule::Export);
-    out << "    \"" << ReportFigures[i].Key << "\": " << (value ? TwelveDigits(*value) : "null")
-        << (i + 1 < ReportFigures.size() ? ",\n" : "\n");
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    const std::optional<double> value = figures[i].Value(r);
+    out << "    \"" << figures[i].Key << "\": " << (value ? TwelveDigits(*value) : "null")
+        << (i + 1 < figures.size() ? ",\n" : "\n");
   }
   out << "  }";
 }
 
 }  // namespace
 
-ReportWriter::ReportWriter(std::ostream& out, ReportFormat format) : out_(out), format_(format) {
+ReportWriter::ReportWriter(std::ostream& out, ReportFormat format, std::span<const ExportedFigure> figures)
+    : out_(out), format_(format), figures_(figures) {
   switch (format_) {
     case ReportFormat::Text:
       break;
     case ReportFormat::Csv:
       out_ << "file,name,ticker,date";
-      for (const ReportFigure& f : ReportFigures) out_ << ',' << f.Key;
+      for (const ExportedFigure& f : figures_) out_ << ',' << f.Key;
       out_ << "\r\n";
       break;
     case ReportFormat::Json:
@@ -112,11 +115,11 @@ void ReportWriter::Add(std::string_view file, const CompanyRecord& record) {
       WriteTextBlock(out_, file, record);
       break;
     case ReportFormat::Csv:
-      WriteCsvRow(out_, file, record);
+      WriteCsvRow(out_, file, record, figures_);
       break;
     case ReportFormat::Json:
       out_ << (added_ > 0 ? ",\n" : "\n");
-      WriteJsonObject(out_, file, record);
+      WriteJsonObject(out_, file, record, figures_);
       break;
   }
   ++added_;

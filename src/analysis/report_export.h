@@ -4,8 +4,10 @@
 // a stream out; finding and reading the data files is the caller's business.
 
 #include <ostream>
+#include <span>
 #include <string_view>
 
+#include "analysis/report_figures.h"
 #include "company/company_record.h"
 
 enum class ReportFormat { Text, Csv, Json };
@@ -18,7 +20,9 @@ enum class ReportFormat { Text, Csv, Json };
 class ReportWriter {
  public:
   // Writes what comes before the first company: the CSV header, JSON's "[".
-  ReportWriter(std::ostream& out, ReportFormat format);
+  // figures (one or more) are the columns of CSV and the members of JSON
+  // after the texts; the plain text is always the whole report.
+  ReportWriter(std::ostream& out, ReportFormat format, std::span<const ExportedFigure> figures = ReportFigureKeys());
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
 
@@ -32,5 +36,6 @@ class ReportWriter {
  private:
   std::ostream& out_;
   ReportFormat format_;
+  std::span<const ExportedFigure> figures_;
   int added_ = 0;
 };

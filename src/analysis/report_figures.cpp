@@ -1,6 +1,9 @@
 #include "analysis/report_figures.h"
 
+#include <vector>
+
 #include "analysis/ratios.h"
+#include "company/record_exchange.h"
 
 namespace {
 
@@ -73,3 +76,32 @@ const std::array<ReportFigure, 26> ReportFigures = {{
     {"Debt To Equity        ", "debt_to_equity_pct", 21, Rt, 3, false,
      [](R r, Rule rule) { return Formulas::DebtToEquity.Value(rule, r.TotalDebt, r.StockholderEquity); }},
 }};
+
+std::optional<double> ExportedFigure::Value(const CompanyRecord& record) const {
+  if (Report != nullptr) return Report->Value(record, Rule::Export);
+  return *Figures(record)[Stored];
+}
+
+std::string_view ExportedFigure::Label() const {
+  if (Report == nullptr) return Key;
+  const std::string_view label = Report->Label;
+  return label.substr(0, label.find_last_not_of(' ') + 1);
+}
+
+std::span<const ExportedFigure> ReportFigureKeys() {
+  static const std::vector<ExportedFigure> keys = [] {
+    std::vector<ExportedFigure> all;
+    for (const ReportFigure& f : ReportFigures) all.push_back({.Key = f.Key, .Report = &f});
+    return all;
+  }();
+  return keys;
+}
+
+std::optional<ExportedFigure> ExportedFigureNamed(std::string_view key) {
+  for (const ExportedFigure& f : ReportFigureKeys())
+    if (f.Key == key) return f;
+  for (const RecordColumn& column : RecordColumns)
+    if (column.Is == RecordColumn::Kind::Number && column.Key == key)
+      return ExportedFigure{.Key = column.Key, .Stored = column.Field};
+  return std::nullopt;
+}

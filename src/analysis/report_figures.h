@@ -1,10 +1,13 @@
 #pragma once
 // The 26 figures of the report in reading order: where each stands on the
 // report screen, its name for exported data and how it is computed from a
-// company record. Pure; the screen and the exporter both read this table.
+// company record; and every figure a key of exported data names. Pure; the
+// screen and the exporters read these tables.
 
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "analysis/ratios.h"
@@ -42,3 +45,22 @@ constexpr int LabelColumn(const ReportFigure& f) {
 constexpr int ValueColumn(const ReportFigure& f) {
   return f.Side == ReportSide::Left ? ReportLayout::LeftValueColumn : ReportLayout::RightValueColumn;
 }
+
+// A figure by its key in exported data, under the csv rule: one of the
+// report's, or one of the sixteen numbers a record stores (the columns of an
+// exported record, which always have a value).
+struct ExportedFigure {
+  std::string_view Key;
+  const ReportFigure* Report = nullptr;  // nullptr for a stored number
+  std::size_t Stored = 0;                // the stored number's index in Figures()
+
+  std::optional<double> Value(const CompanyRecord& record) const;
+  // What a person reads: the report's label without its padding, else the key.
+  std::string_view Label() const;
+};
+
+// The report's figures in its order: the figures of its csv and json.
+std::span<const ExportedFigure> ReportFigureKeys();
+
+// The figure key names, among the report's and then the stored numbers.
+std::optional<ExportedFigure> ExportedFigureNamed(std::string_view key);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "analysis/format_real.h"
 #include "analysis/report_figures.h"
+#include "company/periods.h"
 #include "screen/cp437.h"
 
 namespace {
@@ -80,33 +82,46 @@ bool IsReportKey(std::string_view key) {
 }
 
 void SortReported(std::vector<ReportedCompany>& companies, std::string_view key, bool descending) {
+  // Each company's key once, not once per comparison: a number where it has
+  // one (a figure, or the day a date names), else its text. Numbers come
+  // first either way: figures that cannot be computed, and dates that do not
+  // read as dates, after them.
+  struct Keyed {
+    std::optional<double> Number;
+    std::string_view Text;
+    std::size_t Index;
+  };
   const ReportFigure* figure = FigureOf(key);
-  if (figure == nullptr) {
-    const auto text = [key](const ReportedCompany& c) -> std::string_view {
-      if (key == "file") return c.File;
-      if (key == "name") return c.Record.CompanyName.View();
-      if (key == "ticker") return c.Record.TickerSymbol.View();
-      return c.Record.DataDate.View();
-    };
-    std::stable_sort(companies.begin(), companies.end(), [&](const ReportedCompany& a, const ReportedCompany& b) {
-      const int order = text(a).compare(text(b));
-      if (order != 0) return descending ? order > 0 : order < 0;
-      return a.File < b.File;
-    });
-    return;
-  }
-  // Each value once, not once per comparison.
-  std::vector<std::pair<std::optional<double>, std::size_t>> keyed;
+  std::vector<Keyed> keyed;
   keyed.reserve(companies.size());
-  for (std::size_t i = 0; i < companies.size(); ++i) keyed.emplace_back(figure->Value(companies[i].Record, Rule::Export), i);
-  std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-    if (a.first.has_value() != b.first.has_value()) return a.first.has_value();
-    if (a.first && *a.first != *b.first) return descending ? *a.first > *b.first : *a.first < *b.first;
-    return companies[a.second].File < companies[b.second].File;
+  for (std::size_t i = 0; i < companies.size(); ++i) {
+    const ReportedCompany& c = companies[i];
+    Keyed k;
+    k.Index = i;
+    if (figure != nullptr) {
+      k.Number = figure->Value(c.Record, Rule::Export);
+    } else if (key == "file") {
+      k.Text = c.File;
+    } else if (key == "name") {
+      k.Text = c.Record.CompanyName.View();
+    } else if (key == "ticker") {
+      k.Text = c.Record.TickerSymbol.View();
+    } else if (const std::optional<std::int32_t> day = DataDateDay(c.Record.DataDate.View())) {
+      k.Number = *day;
+    } else {
+      k.Text = c.Record.DataDate.View();
+    }
+    keyed.push_back(k);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    if (a.Number.has_value() != b.Number.has_value()) return a.Number.has_value();
+    if (a.Number && *a.Number != *b.Number) return descending ? *a.Number > *b.Number : *a.Number < *b.Number;
+    if (const int order = a.Text.compare(b.Text); order != 0) return descending ? order > 0 : order < 0;
+    return companies[a.Index].File < companies[b.Index].File;
   });
   std::vector<ReportedCompany> sorted;
   sorted.reserve(companies.size());
-  for (const auto& [value, index] : keyed) sorted.push_back(std::move(companies[index]));
+  for (const Keyed& k : keyed) sorted.push_back(std::move(companies[k.Index]));
   companies = std::move(sorted);
 }
 

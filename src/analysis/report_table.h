@@ -21,7 +21,9 @@ struct ReportedCompany {
 bool IsReportKey(std::string_view key);
 
 // By key, ascending or descending; figures that cannot be computed come last
-// either way, and equal values keep the order of their files' names.
+// either way, and equal values keep the order of their files' names. Dates go
+// by the day they name (DataDateDay), so that 1/5/24 comes after 12/31/23;
+// those that do not read as dates follow them, by text.
 void SortReported(std::vector<ReportedCompany>& companies, std::string_view key, bool descending);
 
 // What the table shows unless told otherwise.

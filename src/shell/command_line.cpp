@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "analysis/report_figures.h"
 #include "analysis/report_table.h"
 #include "screen/file_ops.h"
 #include "shell/command_output.h"
@@ -22,6 +23,8 @@ constexpr std::string_view Help =
     "                FILE...\n"
     "  or:  kestrova --export [--format=csv|json] FILE...\n"
     "  or:  kestrova --import [--replace] FILE\n"
+    "  or:  kestrova --history [--format=text|csv|json] [--figures=KEY,...]\n"
+    "                [--chart=KEY] FILE\n"
     "Basic fundamental analysis of stocks on a full-screen 80x25 terminal.\n"
     "\n"
     "Started without arguments, Kestrova runs its full-screen program in the\n"
@@ -30,7 +33,8 @@ constexpr std::string_view Help =
     "      --report           print the report of each data FILE on standard\n"
     "                           output and exit, without using the terminal\n"
     "      --format=FORMAT    the report as text (the default), csv, json or\n"
-    "                           table; the export as csv (the default) or json\n"
+    "                           table; the history as text (the default), csv\n"
+    "                           or json; the export as csv (the default) or json\n"
     "      --columns=KEY,...  the table's columns (default: file, name, price,\n"
     "                           P/E, dividend yield, P/BV, ROE, current ratio,\n"
     "                           debt to equity)\n"
@@ -42,15 +46,28 @@ constexpr std::string_view Help =
     "                           each row of FILE (CSV or JSON; - reads standard\n"
     "                           input); nothing is written if any row is wrong\n"
     "      --replace          let --import replace data files that exist\n"
+    "      --history          print every period of one data FILE: a row per\n"
+    "                           figure and a column per period, then the change\n"
+    "                           from the period before, the compound annual\n"
+    "                           growth (CAGR) and a sparkline; in csv and json a\n"
+    "                           row per period\n"
+    "      --figures=KEY,...  the figures of --history (default: the report's)\n"
+    "      --chart=KEY        draw one figure of --history as a bar per period\n"
     "      --help             display this help and exit\n"
     "      --version          output version information and exit\n"
     "\n"
     "A FILE names a data file: ACME, acme.kv and ACME.KV are the same file,\n"
     "found without regard to letter case in the current directory or in the\n"
     "directory that FILE names. A KEY is file, name, ticker, date or a column\n"
-    "name of --report --format=csv. In csv and json a figure is an empty field\n"
-    "or null only where it divides by zero; the text shows 0.00 wherever the\n"
-    "report screen does, the table shows -.\n"
+    "name of --report --format=csv; --sort=date goes by the day a date names.\n"
+    "The figures of --history are those of --report --format=csv and the\n"
+    "numbers of --export (total_assets, ...). In csv and json a figure is an\n"
+    "empty field or null only where it divides by zero; the text shows 0.00\n"
+    "wherever the report screen does, the table and the history show -.\n"
+    "\n"
+    "A data file keeps every period of its company, oldest first: a save with\n"
+    "a new Data Date adds a period, one with the same date corrects it. The\n"
+    "screens, --report and the table show the latest period.\n"
     "\n"
     "Examples:\n"
     "  kestrova --export *.KV *.kv > companies.csv\n"
@@ -59,15 +76,20 @@ constexpr std::string_view Help =
     "      a data file for each row of a spreadsheet saved as CSV\n"
     "  kestrova --export ACME > acme.csv\n"
     "  kestrova --import --replace acme.csv\n"
-    "      correct a stored company: export it, edit acme.csv, import it back\n"
+    "      correct a stored company, or drop one of its periods: export it,\n"
+    "      edit acme.csv (delete the period's row), import it back\n"
     "  kestrova --report --format=table --sort=-dividend_yield_pct *.KV *.kv\n"
     "      compare the companies, the highest dividend yield first\n"
+    "  kestrova --history ACME\n"
+    "      every figure of ACME across its periods, with its trend\n"
+    "  kestrova --history --chart=earnings_per_share ACME\n"
+    "      the earnings per share of each period as bars\n"
     "\n"
-    "Exit status: 0 if all went well; 1 if a FILE could not be reported or\n"
-    "exported, an import was refused, the output could not be written, or\n"
-    "there is no usable terminal; 2 if the command line is wrong. The manual\n"
-    "page kestrova(1) tells more: the screens, their keys, the data files and\n"
-    "what --import takes.\n";
+    "Exit status: 0 if all went well; 1 if a FILE could not be reported,\n"
+    "exported or shown as a history, an import was refused, the output could\n"
+    "not be written, or there is no usable terminal; 2 if the command line is\n"
+    "wrong. The manual page kestrova(1) tells more: the screens, their keys,\n"
+    "the data files and what --import takes.\n";
 
 CommandLine Asking(Action action) {
   CommandLine command;
@@ -90,14 +112,19 @@ std::optional<OutputFormat> FormatNamed(std::string_view name) {
 }
 
 // The options, each told apart by a value no short option has.
-enum OptionId { ReportId = 256, ExportId, ImportId, ReplaceId, FormatId, ColumnsId, SortId, HelpId, VersionId };
+enum OptionId {
+  ReportId = 256, ExportId, ImportId, ReplaceId, FormatId, ColumnsId, SortId, HelpId, VersionId,
+  HistoryId, FiguresId, ChartId,
+};
 
 constexpr option Options[] = {
     {"report", no_argument, nullptr, ReportId},       {"export", no_argument, nullptr, ExportId},
     {"import", no_argument, nullptr, ImportId},       {"replace", no_argument, nullptr, ReplaceId},
     {"format", required_argument, nullptr, FormatId}, {"columns", required_argument, nullptr, ColumnsId},
     {"sort", required_argument, nullptr, SortId},     {"help", no_argument, nullptr, HelpId},
-    {"version", no_argument, nullptr, VersionId},     {nullptr, 0, nullptr, 0},
+    {"version", no_argument, nullptr, VersionId},     {"history", no_argument, nullptr, HistoryId},
+    {"figures", required_argument, nullptr, FiguresId}, {"chart", required_argument, nullptr, ChartId},
+    {nullptr, 0, nullptr, 0},
 };
 
 std::string OptionName(int id) {
@@ -119,6 +146,44 @@ std::string WrongOption(const std::string& arg, int optionId, bool missingArgume
   return "unrecognized option '" + arg + "'";
 }
 
+// The keys of a comma-separated list, empty ones included.
+std::vector<std::string> CommaList(const std::string& list) {
+  std::vector<std::string> keys;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = list.find(',', from);
+    keys.push_back(list.substr(from, comma - from));
+    if (comma == std::string::npos) return keys;
+    from = comma + 1;
+  }
+}
+
+// --history's options: its format, its figures or its chart, and its one FILE.
+CommandLine HistoryCommand(CommandLine command, const std::optional<std::string>& format,
+                           const std::optional<std::string>& figures, const std::optional<std::string>& chart) {
+  if (chart && format) return Misuse("--chart and --format cannot go together");
+  if (chart && figures) return Misuse("--chart and --figures cannot go together");
+  const std::optional<OutputFormat> named = FormatNamed(format.value_or("text"));
+  if (named != OutputFormat::Text && named != OutputFormat::Csv && named != OutputFormat::Json)
+    return Misuse("invalid format '" + *format + "' for --history (use text, csv or json)");
+  command.Format = *named;
+  if (figures) {
+    for (std::string& key : CommaList(*figures)) {
+      if (!ExportedFigureNamed(key)) return Misuse("unknown figure '" + key + "' in --figures");
+      // A key twice would give a JSON object the same member twice.
+      if (std::find(command.Figures.begin(), command.Figures.end(), key) != command.Figures.end())
+        return Misuse("figure '" + key + "' twice in --figures");
+      command.Figures.push_back(std::move(key));
+    }
+  }
+  if (chart) {
+    if (!ExportedFigureNamed(*chart)) return Misuse("unknown figure '" + *chart + "' in --chart");
+    command.ChartKey = *chart;
+  }
+  if (command.Files.size() != 1) return Misuse("--history takes one FILE");
+  command.Do = Action::History;
+  return command;
+}
+
 std::string JoinedNames(const std::vector<int>& ids) {
   std::string names;
   for (std::size_t i = 0; i < ids.size(); ++i)
@@ -137,7 +202,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   CommandLine command;
   std::vector<int> actions;
-  std::optional<std::string> format, columns, sort;
+  std::optional<std::string> format, columns, sort, figures, chart;
   // 0 makes glibc start a new scan, forgetting the state of any earlier one;
   // its own messages are off, ours name the program alike.
   optind = 0;
@@ -151,6 +216,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case ReportId:
       case ExportId:
       case ImportId:
+      case HistoryId:
         if (std::find(actions.begin(), actions.end(), id) == actions.end()) actions.push_back(id);
         break;
       case ReplaceId:
@@ -165,6 +231,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case SortId:
         sort = optarg;
         break;
+      case FiguresId:
+        figures = optarg;
+        break;
+      case ChartId:
+        chart = optarg;
+        break;
       default:
         return Misuse(WrongOption(argv[std::size_t(optind) - 1], optopt, id == ':'));
     }
@@ -173,7 +245,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   if (actions.size() > 1) return Misuse(JoinedNames(actions) + " cannot go together");
   const int action = actions.empty() ? 0 : actions.front();
-  if (format && action != ReportId && action != ExportId) return Misuse("--format goes only with --report or --export");
+  if (format && action != ReportId && action != ExportId && action != HistoryId)
+    return Misuse("--format goes only with --report, --export or --history");
+  if (figures && action != HistoryId) return Misuse("--figures goes only with --history");
+  if (chart && action != HistoryId) return Misuse("--chart goes only with --history");
   if (command.Replace && action != ImportId) return Misuse("--replace goes only with --import");
   if (sort && action != ReportId) return Misuse("--sort goes only with --report");
   if (action == ReportId) {
@@ -183,14 +258,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (columns && command.Format != OutputFormat::Table)
       return Misuse("--columns goes only with --report --format=table");
     if (columns) {
-      for (std::size_t from = 0;; ) {
-        const std::size_t comma = columns->find(',', from);
-        command.Columns.push_back(columns->substr(from, comma - from));
-        if (!IsReportKey(command.Columns.back()))
-          return Misuse("unknown key '" + command.Columns.back() + "' in --columns");
-        if (comma == std::string::npos) break;
-        from = comma + 1;
-      }
+      command.Columns = CommaList(*columns);
+      for (const std::string& key : command.Columns)
+        if (!IsReportKey(key)) return Misuse("unknown key '" + key + "' in --columns");
     }
     if (sort) {
       command.Descending = sort->starts_with('-');
@@ -211,6 +281,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     command.Do = Action::Export;
     return command;
   }
+  if (action == HistoryId) return HistoryCommand(std::move(command), format, figures, chart);
   if (action == ImportId) {
     if (command.Files.size() != 1) return Misuse("--import takes one FILE (- for standard input)");
     command.Do = Action::Import;
@@ -243,6 +314,8 @@ int RunCommandLine(const CommandLine& command) {
       return RunExport(command);
     case Action::Import:
       return RunImport(command);
+    case Action::History:
+      return RunHistory(command);
     case Action::Misuse:
       Complain(command.Problem);
       (void)WriteAll(STDERR_FILENO, "Try 'kestrova --help' for more information.\n");

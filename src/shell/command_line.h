@@ -7,15 +7,17 @@
 #include <utility>
 #include <vector>
 
-enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, Misuse };
+enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, History, Misuse };
 
 enum class OutputFormat { Text, Csv, Json, Table };
 
 struct CommandLine {
   Action Do = Action::RunProgram;
-  OutputFormat Format = OutputFormat::Text;  // Report: Text unless given; Export: Csv unless given
+  OutputFormat Format = OutputFormat::Text;  // Report, History: Text unless given; Export: Csv unless given
   std::vector<std::string> Files;            // as typed; for Import the one input, "-" for standard input
   std::vector<std::string> Columns;          // for a Table: empty for the default columns
+  std::vector<std::string> Figures;          // for History, figures' keys: empty for the report's
+  std::string ChartKey;                      // for History: the figure to chart instead of the table
   std::string SortKey;                       // for Report: empty keeps the order of Files
   bool Descending = false;
   bool Replace = false;  // for Import
@@ -35,7 +37,7 @@ std::pair<std::string, std::string> DataFileLocation(const std::string& file);
 
 // Does what command asks for, unless that is RunProgram, on standard output
 // and standard error, and returns the exit code: 0; 1 when a file could not be
-// reported or exported, an import was refused or failed, or the output could
-// not be written; 2 for Misuse. Output to a closed pipe ends the run without
+// reported, exported or shown as a history, an import was refused or failed,
+// or the output could not be written; 2 for Misuse. Output to a closed pipe ends the run without
 // a message.
 int RunCommandLine(const CommandLine& command);

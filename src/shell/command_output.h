@@ -2,6 +2,7 @@
 // What every command of the command line shares: writing to standard output
 // and standard error as a filter does, and reading the data files it names.
 
+#include <cstddef>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -37,3 +38,7 @@ std::string_view Reason(Failure failure);
 // stop. False when any failed.
 bool ForEachRecord(const std::vector<std::string>& files,
                    const std::function<bool(const std::string& file, const CompanyRecord& record)>& use);
+
+// The columns of the terminal standard output goes to; 0 when it is no
+// terminal (a pipe or a file), which takes lines of any length.
+std::size_t TerminalColumns();

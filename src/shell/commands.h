@@ -7,3 +7,4 @@
 int RunReport(const CommandLine& command);
 int RunExport(const CommandLine& command);
 int RunImport(const CommandLine& command);
+int RunHistory(const CommandLine& command);

@@ -1,7 +1,6 @@
 // --report: the current period of each data file as text, CSV, JSON or a
 // table, company by company unless it must be sorted first.
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -22,14 +21,6 @@ ReportFormat WriterFormat(OutputFormat format) {
     default:
       return ReportFormat::Text;
   }
-}
-
-// The width a table must keep to: the terminal's when it is one, else any.
-std::size_t TableWidth() {
-  winsize size{};
-  if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-    return size.ws_col;
-  return 0;
 }
 
 // A cut name ends in an ellipsis where the user's locale is UTF-8; a
@@ -65,7 +56,7 @@ int RunReport(const CommandLine& command) {
   });
   if (!command.SortKey.empty()) SortReported(companies, command.SortKey, command.Descending);
   if (command.Format == OutputFormat::Table) {
-    const std::size_t width = TableWidth();
+    const std::size_t width = TerminalColumns();
     const ReportTable table =
         FormatReportTable(companies, command.Columns.empty() ? DefaultTableColumns : command.Columns, width,
                           command.SortKey, CutMark());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,4 +130,38 @@ TEST(ReportFiguresTest, ExportedDataComputesThroughAZeroThatIsNoDivisor) {
     EXPECT_EQ(figure->Value(r, Rule::Report), c.shown);
     EXPECT_EQ(figure->Value(r, Rule::Export), c.exported);
   }
+}
+
+// Every key the export writes for a number and every key of the report name
+// a figure; a stored number is the record's own, and texts are no figures.
+TEST(ReportFiguresTest, AKeyNamesAReportFigureOrAStoredNumber) {
+  const CompanyRecord r = WorkedRecord();
+  struct Case {
+    const char* key;
+    std::optional<double> want;
+    const char* label = "";
+  };
+  const Case cases[] = {
+      {"current_price", 50, "Current Price"},
+      {"market_value_millions", 50 * 10 / 1e6, "Market Value $mill"},
+      {"debt_to_equity_pct", 150, "Debt To Equity"},
+      {"stock_price", 50, "stock_price"},
+      {"total_assets", 400, "total_assets"},
+      {"preferred_stock_obligation", 1, "preferred_stock_obligation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::optional<ExportedFigure> figure = ExportedFigureNamed(c.key);
+    ASSERT_TRUE(figure.has_value());
+    EXPECT_EQ(figure->Key, c.key);
+    EXPECT_EQ(figure->Value(r), c.want);
+    EXPECT_EQ(figure->Label(), c.label);
+  }
+  for (const char* notAFigure : {"file", "name", "ticker", "date", "", "Total_Assets", "colour"})
+    EXPECT_FALSE(ExportedFigureNamed(notAFigure).has_value()) << notAFigure;
+
+  CompanyRecord noShares = r;
+  noShares.SharesOutstanding = 0;
+  EXPECT_EQ(ExportedFigureNamed("earnings_per_share")->Value(noShares), std::nullopt);  // the csv rule
+  EXPECT_EQ(ReportFigureKeys().size(), ReportFigures.size());
 }

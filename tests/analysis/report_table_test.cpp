@@ -52,6 +52,35 @@ TEST(ReportTableTest, SortsEitherWayWithUndefinedLastAndTiesByFile) {
   }
 }
 
+// Dates in any of the forms that read as dates go by their day, whatever the
+// text says; the other dates follow them in either direction, by their text.
+TEST(ReportTableTest, SortsDatesByTheDayTheyNameAndTheOthersAfterThemByText) {
+  const auto dated = [](std::string file, const char* date) {
+    CompanyRecord r = WorkedRecord();
+    r.DataDate = date;
+    return ReportedCompany{std::move(file), r};
+  };
+  const std::vector<ReportedCompany> given = {
+      dated("A", "1/5/24"), dated("B", "FY 2022"), dated("C", "12/31/23"), dated("D", "01/05/24"),
+      dated("E", "6/3/1999"), dated("F", "Q3"), dated("G", "13/1/23"),
+  };
+  struct Case {
+    bool descending;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      // 1999 before 2023, the same day written two ways by file; "13/1/23" is no day.
+      {false, {"E", "C", "A", "D", "G", "B", "F"}},
+      {true, {"A", "D", "C", "E", "F", "B", "G"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.descending ? "descending" : "ascending");
+    std::vector<ReportedCompany> companies = given;
+    SortReported(companies, "date", c.descending);
+    EXPECT_EQ(Files(companies), c.want);
+  }
+}
+
 TEST(ReportTableTest, AlignsTheColumnsAndLeavesOutWhatDoesNotFit) {
   const std::vector<ReportedCompany> companies = {WithDividend("ACME.KV", 2), WithDividend("Z", 0, "Caf\x82")};
   const std::vector<std::string> columns = {"name", "price_to_dividend", "ticker"};

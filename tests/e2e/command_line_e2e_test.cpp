@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "company/company_record.h"
@@ -38,6 +40,8 @@ struct RunOptions {
   std::string stdoutFile;
   // Standard input comes from this file instead of /dev/null.
   std::string stdinFile = "/dev/null";
+  // NAME=value entries added to the environment.
+  std::vector<std::string> env;
 };
 
 struct Finished {
@@ -70,8 +74,10 @@ Finished RunKestrova(const std::vector<std::string>& args, const RunOptions& opt
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     char path[] = "PATH=/usr/bin:/bin";
-    char* env[] = {path, nullptr};
-    ::execve(KESTROVA_BINARY, argv.data(), env);
+    std::vector<char*> env = {path};
+    for (const std::string& entry : options.env) env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    ::execve(KESTROVA_BINARY, argv.data(), env.data());
     ::_exit(127);
   }
   ::close(outPipe[1]);
@@ -106,14 +112,31 @@ Finished RunKestrova(const std::vector<std::string>& args, const RunOptions& opt
   return result;
 }
 
-void Store(const std::string& name, const CompanyRecord& record) {
-  const RecordBytes bytes = EncodeRecord(record);
-  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+// A data file of the periods given, oldest first.
+void Store(const std::string& name, const std::vector<CompanyRecord>& periods) {
+  std::ofstream out(name, std::ios::binary);
+  for (const CompanyRecord& period : periods) {
+    const RecordBytes bytes = EncodeRecord(period);
+    out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
 }
+
+void Store(const std::string& name, const CompanyRecord& record) { Store(name, std::vector<CompanyRecord>{record}); }
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The worked example's five years, under a name that would clear a terminal.
+std::vector<CompanyRecord> FiveYears() {
+  std::vector<CompanyRecord> periods = WorkedYears();
+  for (CompanyRecord& period : periods) period.CompanyName = "Acme\x1b[2J";
+  return periods;
+}
+
+bool HasControlBytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return std::uint8_t(c) < 0x20 && c != '\n' && c != '\r'; });
 }
 
 // The names in the current directory, sorted.
@@ -132,7 +155,8 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(help.Exited(0));
   EXPECT_EQ(help.out.substr(0, 16), "Usage: kestrova\n");
   for (const char* usage : {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                FILE...\n",
-                            "--export [--format=csv|json] FILE...\n", "--import [--replace] FILE\n"}) {
+                            "--export [--format=csv|json] FILE...\n", "--import [--replace] FILE\n",
+                            "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
   std::istringstream lines(help.out);
@@ -392,4 +416,140 @@ TEST(CommandLineE2eTest, OnANarrowTerminalTheTableCutsTheNameAndKeepsTheSortColu
     EXPECT_TRUE(screen.Contains("File  Name          Price    P/E    D/E%")) << screen.Dump();
     EXPECT_TRUE(screen.Contains(std::string("ACME  ") + c.cutName + "  50.00  20.00  150.00")) << screen.Dump();
   }
+}
+
+// Without a terminal the history is whole: the table in the locale's
+// characters, csv and json a row per period, oldest first, and the chart.
+TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
+  TempDir dir;
+  Store("ACME.KV", FiveYears());
+  const std::vector<std::string> table = {"--history", "--figures=current_price,price_to_earnings", "acme"};
+  const std::string rows =
+      "                   12/31/19  12/31/20  12/31/21  12/31/22  12/31/23   change     CAGR  trend\n"
+      "Current Price         10.00     20.00     30.00     40.00     50.00  +25.00%  +49.53%  ";
+  struct Case {
+    const char* locale;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"", rows + " :=+#\nPrice to Earnings    -10.00         -     12.00         -     20.00        -        -   ?+?#\n"},
+      {"LC_ALL=C.UTF-8",
+       rows + "▁▃▅▆█\nPrice to Earnings    -10.00         -     12.00         -     20.00        -        -  ▁-▆-█\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    RunOptions options;
+    if (*c.locale != '\0') options.env = {c.locale};
+    const Finished run = RunKestrova(table, options);
+    EXPECT_TRUE(run.Exited(0)) << run.status;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.want);
+  }
+
+  const Finished csv = RunKestrova({"--history", "--format=csv", "--figures=price_to_earnings,net_income", "acme"});
+  EXPECT_TRUE(csv.Exited(0)) << csv.err;
+  EXPECT_FALSE(HasControlBytes(csv.out));
+  const std::optional<CsvRows> csvRows = ReadCsv(csv.out);
+  ASSERT_TRUE(csvRows && csvRows->size() == 6) << csv.out;
+  EXPECT_EQ(csvRows->front(),
+            (std::vector<std::string>{"file", "name", "ticker", "date", "price_to_earnings", "net_income"}));
+  for (std::size_t i = 1; i < 6; ++i) {
+    const std::vector<std::string>& row = (*csvRows)[i];
+    EXPECT_EQ(row.at(0), "acme");  // as typed
+    EXPECT_EQ(row.at(1), "Acme←[2J");
+    EXPECT_EQ(row.at(3), FiveYears()[i - 1].DataDate.View());
+  }
+
+  // Every figure of the report unless told otherwise.
+  const Finished json = RunKestrova({"--history", "--format=json", "ACME.KV"});
+  EXPECT_TRUE(json.Exited(0)) << json.err;
+  EXPECT_FALSE(HasControlBytes(json.out));
+  const std::optional<JsonValue> objects = JsonReader::Read(json.out);
+  ASSERT_TRUE(objects.has_value()) << json.out;
+  ASSERT_EQ(objects->Items.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    const JsonValue& period = objects->Items[i];
+    EXPECT_EQ(period.Keys.size(), 4u + 26u);
+    EXPECT_EQ(period.Member("date")->Text, FiveYears()[i].DataDate.View());
+    EXPECT_EQ(period.Member("current_price")->Text, std::to_string(10 * (i + 1)));
+  }
+
+  const Finished chart = RunKestrova({"--history", "--chart=price_to_earnings", "acme"});
+  EXPECT_TRUE(chart.Exited(0)) << chart.err;
+  std::vector<std::string> lines;
+  std::istringstream in(chart.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u) << chart.out;
+  EXPECT_EQ(lines[0], "Price to Earnings");
+  EXPECT_EQ(lines[1].substr(0, 18), "12/31/19  -10.00 #");
+  EXPECT_EQ(lines[1].back(), '|');
+  EXPECT_EQ(lines[5].size(), 80u);  // the width of a terminal: a pipe has none
+  EXPECT_EQ(lines[5].substr(74), " 20.00");
+}
+
+// A date of control bytes and the largest figures a file holds reach the
+// terminal as glyphs and digits, in the table and the chart alike.
+TEST(CommandLineE2eTest, HistoryOfHostilePeriodsSendsNoControlByte) {
+  TempDir dir;
+  CompanyRecord hostile = WorkedRecord(), largest = WorkedRecord();
+  hostile.DataDate = "\x1b[2J\a\r";
+  largest.StockPrice = largest.SharesOutstanding = 0x1.fffffffffep126;
+  largest.NetIncome = -0x1p-128;
+  Store("ODD.KV", std::vector<CompanyRecord>{hostile, largest});
+  RunOptions utf8;
+  utf8.env = {"LC_ALL=C.UTF-8"};
+  for (const char* shown : {"--figures=current_price,market_value_millions,price_to_earnings", "--chart=current_price"}) {
+    SCOPED_TRACE(shown);
+    const Finished run = RunKestrova({"--history", shown, "odd"}, utf8);
+    EXPECT_TRUE(run.Exited(0)) << run.status;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("←[2J•♪"), std::string::npos) << run.out;
+    EXPECT_FALSE(HasControlBytes(run.out)) << run.out;
+  }
+}
+
+TEST(CommandLineE2eTest, HistoryOfAFileThatCannotBeShownIsToldWithItsExitCode) {
+  TempDir dir;
+  Store("ACME.KV", FiveYears());
+  std::ofstream("BAD.KV") << std::string(140, 'x');
+  std::ofstream("EMPTY.KV").flush();
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    const char* err;
+  };
+  const std::string tryHelp = "Try 'kestrova --help' for more information.\n";
+  const Case cases[] = {
+      {{"--history", "nosuch"}, 1, "kestrova: nosuch: not found\n"},
+      {{"--history", "bad"}, 1, "kestrova: bad: damaged\n"},
+      {{"--history", "empty.kv"}, 1, "kestrova: empty.kv: holds no periods\n"},
+      {{"--history", "acme", "bad"}, 2, "kestrova: --history takes one FILE\n"},
+      {{"--history", "--chart=net_income", "--format=csv", "acme"}, 2,
+       "kestrova: --chart and --format cannot go together\n"},
+      {{"--history", "--figures=colour", "acme"}, 2, "kestrova: unknown figure 'colour' in --figures\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const Finished run = RunKestrova(c.args);
+    EXPECT_TRUE(run.Exited(c.exit)) << run.status;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.exit == 2 ? c.err + tryHelp : c.err);
+  }
+}
+
+// On an 80-column terminal the oldest periods give way, and standard error says how many.
+TEST(CommandLineE2eTest, HistoryOnANarrowTerminalKeepsTheLatestPeriods) {
+  TempDir dir;
+  Store("ACME.KV", FiveYears());
+  TmuxSession session({.WorkDir = dir.Path(), .Env = {"LC_ALL=C.UTF-8"}});
+  ASSERT_TRUE(session.Run(ShellQuote(KESTROVA_BINARY) + " --history --figures=current_price,price_to_earnings acme"));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+  EXPECT_EQ(session.Stderr(),
+            "kestrova: the terminal's 80 columns leave out the oldest 2 of 5 periods (a pipe or a file gets them all)\n");
+  const PaneScreen screen = session.Capture();
+  for (const char* row : {"                   12/31/21  12/31/22  12/31/23   change     CAGR  trend",
+                          "Current Price         30.00     40.00     50.00  +25.00%  +49.53%  ▁▃▅▆█",
+                          "Price to Earnings     12.00         -     20.00        -        -  ▁-▆-█"})
+    EXPECT_TRUE(screen.Contains(row)) << row << screen.Dump();
 }

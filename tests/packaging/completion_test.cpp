@@ -106,6 +106,18 @@ TEST(CompletionTest, KeysAreTheColumnsOfTheCsvReportInTheirOrder) {
     for (const std::string& key : rows->front()) want.push_back(option + key);
     EXPECT_EQ(Complete({"--report", option}), want);
   }
+
+  // The figures of a history: the report's after its texts, then the numbers of an export.
+  const Ran exported = RunTimed({KESTROVA_BINARY, "--export", "ACME.KV"});
+  const std::optional<CsvRows> exportRows = ReadCsv(exported.out);
+  ASSERT_TRUE(exportRows && !exportRows->empty()) << exported.out;
+  for (const std::string option : {"--figures=", "--chart="}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> want;
+    for (const CsvRows* header : {&*rows, &*exportRows})
+      for (std::size_t i = 4; i < header->front().size(); ++i) want.push_back(option + header->front()[i]);
+    EXPECT_EQ(Complete({"--history", option}), want);
+  }
 }
 
 TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
@@ -123,11 +135,17 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"nothing yet: the commands", {""}, {"--export", "--help", "--import", "--report", "--version"}},
+      {"nothing yet: the commands", {""}, {"--export", "--help", "--history", "--import", "--report", "--version"}},
       {"a prefix picks its command", {"--ex"}, {"--export"}},
       {"the report's options", {"--report", "--"}, {"--columns=", "--format=", "--sort="}},
       {"an export takes only a format", {"--export", "--"}, {"--format="}},
       {"an import only --replace", {"--import", "--r"}, {"--replace"}},
+      {"the history's options", {"--history", "--"}, {"--chart=", "--figures=", "--format="}},
+      {"the history's formats", {"--history", "--format="}, {"--format=csv", "--format=json", "--format=text"}},
+      {"a chart's figure", {"--history", "--chart", "total_a"}, {"total_assets", "total_asset_turnover"}},
+      {"the last figure of a list, not one given",
+       {"--history", "--figures=total_assets,total_"},
+       {"--figures=total_assets,total_asset_turnover", "--figures=total_assets,total_debt"}},
       {"the report's formats", {"--report", "--format="}, {"--format=csv", "--format=json", "--format=table", "--format=text"}},
       {"the export's formats", {"--export", "--format="}, {"--format=csv", "--format=json"}},
       {"split at the =: the value alone", {"--export", "--format", "="}, {"csv", "json"}},
@@ -142,6 +160,7 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
       {"export: a prefix, after its format", {"--export", "--format=csv", "G"}, {"Gamma.Kv"}},
       {"letter case ignored", {"--report", "a"}, {"ACME.KV"}},
       {"letter case ignored, the other way", {"--export", "GA"}, {"Gamma.Kv"}},
+      {"a history's data file", {"--history", "--format=csv", "a"}, {"ACME.KV"}},
       {"a hidden file when the name begins with a dot", {"--report", ".h"}, {".hidden.kv"}},
       {"a directory under ~", {"--report", "~/sto"}, {"~/stocks"}},  // readline adds the slash
       {"in ~, data files and directories", {"--export", "~/s"}, {"~/Shares.KV", "~/stocks"}},

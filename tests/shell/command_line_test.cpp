@@ -61,6 +61,36 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
        "--columns goes only with --report --format=table"},
       {{"--report", "--format=table", "--columns=name,,file", "a"}, Action::Misuse, OutputFormat::Text, {},
        "unknown key '' in --columns"},
+      {{"--history", "ACME"}, Action::History, OutputFormat::Text, {"ACME"}},
+      {{"--hist", "--format", "json", "a.kv"}, Action::History, OutputFormat::Json, {"a.kv"}},
+      {{"--history", "--format=csv", "--figures=total_assets,net_income", "a"}, Action::History, OutputFormat::Csv,
+       {"a"}},
+      {{"--history", "--chart=earnings_per_share", "a"}, Action::History, OutputFormat::Text, {"a"}},
+      {{"--history"}, Action::Misuse, OutputFormat::Text, {}, "--history takes one FILE"},
+      {{"--history", "a", "b"}, Action::Misuse, OutputFormat::Text, {}, "--history takes one FILE"},
+      {{"--history", "--format=table", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "invalid format 'table' for --history (use text, csv or json)"},
+      {{"--history", "--chart=net_income", "--format=text", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "--chart and --format cannot go together"},
+      {{"--history", "--chart=net_income", "--figures=net_income", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "--chart and --figures cannot go together"},
+      {{"--history", "--chart=colour", "a"}, Action::Misuse, OutputFormat::Text, {}, "unknown figure 'colour' in --chart"},
+      {{"--history", "--figures=total_assets,name", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "unknown figure 'name' in --figures"},
+      {{"--history", "--figures=net_income,", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "unknown figure '' in --figures"},
+      {{"--history", "--figures=net_income,current_price,net_income", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "figure 'net_income' twice in --figures"},
+      {{"--report", "--figures=net_income", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "--figures goes only with --history"},
+      {{"--export", "--chart=net_income", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "--chart goes only with --history"},
+      {{"--import", "--format=csv", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "--format goes only with --report, --export or --history"},
+      {{"--history", "--report", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "--history and --report cannot go together"},
+      {{"--history", "--sort=date", "a"}, Action::Misuse, OutputFormat::Text, {}, "--sort goes only with --report"},
+      {{"--history", "--columns=name", "a"}, Action::Misuse, OutputFormat::Text, {}, "--columns goes only with"},
   };
   for (const Case& c : cases) {
     std::string name;
@@ -68,7 +98,7 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
     SCOPED_TRACE(name);
     const CommandLine got = ParseCommandLine(c.args);
     EXPECT_EQ(got.Do, c.want);
-    if (c.want == Action::Report || c.want == Action::Export) {
+    if (c.want == Action::Report || c.want == Action::Export || c.want == Action::History) {
       EXPECT_EQ(got.Format, c.format);
     }
     if (c.want != Action::Misuse) {
@@ -79,7 +109,7 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
   }
 }
 
-TEST(CommandLineTest, TakesTheTableColumnsTheSortAndTheReplace) {
+TEST(CommandLineTest, TakesTheTableColumnsTheSortTheFiguresAndTheReplace) {
   const CommandLine table = ParseCommandLine(
       {"--report", "--format", "table", "--columns", "name,return_on_equity_pct", "--sort=-dividend_yield_pct", "a"});
   ASSERT_EQ(table.Do, Action::Report);
@@ -90,6 +120,11 @@ TEST(CommandLineTest, TakesTheTableColumnsTheSortAndTheReplace) {
   const CommandLine sorted = ParseCommandLine({"--report", "--format=csv", "--sort=file", "a"});
   EXPECT_EQ(sorted.SortKey, "file");
   EXPECT_FALSE(sorted.Descending);
+
+  const CommandLine history = ParseCommandLine({"--history", "--figures", "total_assets,price_to_earnings", "a"});
+  EXPECT_EQ(history.Figures, (std::vector<std::string>{"total_assets", "price_to_earnings"}));
+  EXPECT_EQ(ParseCommandLine({"--history", "a"}).Figures, std::vector<std::string>{});
+  EXPECT_EQ(ParseCommandLine({"--history", "--chart", "net_income", "a"}).ChartKey, "net_income");
 
   EXPECT_TRUE(ParseCommandLine({"--import", "--replace", "x.csv"}).Replace);
   EXPECT_FALSE(ParseCommandLine({"--import", "x.csv"}).Replace);
