@@ -28,6 +28,9 @@ struct InputScreen {
   std::span<const InputField> Fields;
 };
 
+// Texts 1-3 are the record's texts; the sixteen after them its figures.
+constexpr std::size_t FirstFigureText = 3;
+
 constexpr InputField ScreenOneFields[] = {
     {"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5},      {"Data Date", 7, 8},
     {"Stock Price", 9, 8},      {"Dividend", 11, 8},          {"Shares Outstanding", 13, 20},
@@ -54,6 +57,16 @@ const InputScreen ScreenTwo{"Kestrova Version 2.50A Input Screen Two", 32, 10, S
 // Both screens pass 3, so PgDn lands on field 4.
 constexpr std::int16_t PageDownBase = 3;
 
+// The first of the screen's fields (counted from 1) whose text is not a
+// number, or 0 when every one is.
+int FirstFieldNotANumber(const InputScreen& screen) {
+  for (std::size_t i = 0; i < screen.Fields.size(); ++i) {
+    const std::size_t text = static_cast<std::size_t>(screen.FirstText) + i;
+    if (text >= FirstFigureText && !ReadFieldNumber(InputTexts[text].View())) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
 void DrawScreen(const InputScreen& screen) {
   MoveTo(15, 1);
   SetForeground(15);
@@ -69,7 +82,8 @@ void DrawScreen(const InputScreen& screen) {
   }
 }
 
-// Edits the screen's fields until the user confirms it with Y.
+// Edits the screen's fields until the user confirms it with Y while every
+// figure's text is a number; Y with one that is not shows so and edits it again.
 void EditScreen(const InputScreen& screen) {
   const int fieldCount = static_cast<int>(screen.Fields.size());
   CurrentField = 1;
@@ -86,6 +100,11 @@ void EditScreen(const InputScreen& screen) {
       const std::uint8_t answer = WaitKeyPress();
       confirmed = answer == 'Y' || answer == 'y';
       CurrentField = 1;
+      if (const int wrong = confirmed ? FirstFieldNotANumber(screen) : 0; wrong != 0) {
+        ShowTimedNotice(" Not A Number ", NoticeEnd::OnKey);
+        confirmed = false;
+        CurrentField = static_cast<std::int16_t>(wrong);
+      }
     }
   }
 }
@@ -95,13 +114,13 @@ void FillCurrentCompany() {
   CurrentCompany.TickerSymbol.Assign(InputTexts[1].View());
   CurrentCompany.DataDate.Assign(InputTexts[2].View());
   const auto figures = Figures(CurrentCompany);
-  for (std::size_t i = 0; i < figures.size(); ++i) *figures[i] = TextToReal(InputTexts[3 + i].View());
+  for (std::size_t i = 0; i < figures.size(); ++i) *figures[i] = TextToReal(InputTexts[FirstFigureText + i].View());
 }
 
 }  // namespace
 
 void EnterData() {
-  const std::string baseName = PromptFileName("Noname");
+  const std::string baseName = PromptFileName("Noname", NameFor::Saving);
   ClearWindow();
   OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
 

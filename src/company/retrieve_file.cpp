@@ -6,7 +6,7 @@
 #include "screen/window_stack.h"
 
 void RetrieveFile() {
-  const std::string baseName = PromptFileName("NONAME");
+  const std::string baseName = PromptFileName("NONAME", NameFor::Reading);
   switch (ReadCompanyFile(baseName)) {
     case Failure::None:
       OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);

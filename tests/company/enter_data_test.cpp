@@ -217,3 +217,82 @@ TEST(EnterDataTest, FailedSaveIsToldKeepsTheOldFileAndStillReports) {
   EXPECT_EQ(CurrentCompany, WorkedRecord());  // the report showed the typed company
   EXPECT_TRUE(console.KeysLeft().empty());
 }
+
+// "Y" with a field that is no number shows so, until a key (read whole) or
+// 3.5 s, and then edits that field again with its text; blanks around a
+// number are no fault.
+TEST(EnterDataTest, TextThatIsNoNumberIsRefusedAtTheConfirmationOfEitherScreen) {
+  struct Case {
+    const char* text;
+    bool onScreenTwo;
+  };
+  const Case cases[] = {{"1,000,000", false}, {"$12.50", false}, {"1.5%", false}, {"abc", false},
+                        {"1,000,000", true},  {"$12.50", true},  {"1.5%", true},  {"1e99", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.text << (c.onScreenTwo ? " on screen two" : " on screen one"));
+    TempDir dir;
+    HeadlessConsole console;
+    console.ScriptKeys({Key::Enter});
+    // Shares Outstanding on screen one, Fixed Assets on screen two: both 20 cells wide.
+    std::vector<std::string> one(10, ""), two(9, "");
+    (c.onScreenTwo ? two[2] : one[5]) = c.text;
+    if (c.onScreenTwo) Script(console, FillScreen(one));
+    Script(console, FillScreen(c.onScreenTwo ? two : one));
+    const int row = c.onScreenTwo ? 8 : 14, col = c.onScreenTwo ? 33 : 21;
+
+    // No key: the notice for the whole 3.5 s, then the field edited again.
+    const Grid refused = ScreenAtNextWait(console);
+    EXPECT_EQ(console.Pauses(), std::vector<int>{3500});
+    EXPECT_EQ(Text(console.Device().PresentedAtPause, 33, 12, 14), " Not A Number ");
+    EXPECT_NE(Text(refused, 33, 12, 14), " Not A Number ");  // gone again
+    EXPECT_EQ(Text(refused, col, row, 20), (c.text + std::string(20, ' ')).substr(0, 20));
+    EXPECT_EQ(console.Device().PresentedCursor.Y, row - 1);
+    EXPECT_EQ(console.Device().PresentedCursor.X, col - 1 + static_cast<int>(std::string(c.text).size()));
+  }
+}
+
+TEST(EnterDataTest, KeyEndsTheNoticeAndIsNotTypedAndCorrectedFieldIsStored) {
+  TempDir dir;
+  HeadlessConsole console;
+  console.ScriptKeys({Key::Enter});
+  std::vector<std::string> one = WorkedScreenOne;
+  one[4] = "$2";  // the dividend
+  Script(console, FillScreen(one));
+  // An extended key ends the notice whole: neither of its codes reaches the
+  // field, which is edited again with the cursor after "$2".
+  console.ScriptKeys({Key::Up, Key::Home, Key::Del, Key::Down});
+  for (int field = 6; field <= 10; ++field) console.ScriptKeys({Key::Down});
+  console.ScriptKeys({'y'});
+  Script(console, FillScreen(WorkedScreenTwo));
+  console.ScriptKeys({Key::F7});
+  EnterData();
+  EXPECT_TRUE(console.Pauses().empty());
+  EXPECT_TRUE(console.KeysLeft().empty());
+  EXPECT_EQ(CurrentCompany, WorkedRecord());
+}
+
+TEST(EnterDataTest, BlanksAroundANumberAreAccepted) {
+  TempDir dir;
+  HeadlessConsole console;
+  console.ScriptKeys({Key::Enter});
+  std::vector<std::string> one = WorkedScreenOne;
+  one[3] = "12.5 ";
+  one[4] = " 7.";
+  Script(console, FillScreen(one));
+  Script(console, FillScreen(WorkedScreenTwo));
+  console.ScriptKeys({Key::F7});
+  EnterData();
+  EXPECT_TRUE(console.Pauses().empty());
+  EXPECT_EQ(CurrentCompany.StockPrice, 12.5);
+  EXPECT_EQ(CurrentCompany.Dividend, 7);
+}
+
+TEST(EnterDataTest, NameThatCannotBeSavedIsNotTakenAtThePrompt) {
+  TempDir dir;
+  HeadlessConsole console;
+  console.ScriptText("a b/c");
+  console.ScriptKeys({Key::Enter});
+  const Grid shown = ScreenAtNextWait(console);
+  EXPECT_EQ(Text(shown, 35, 12, 8), "a b/c   ");
+  EXPECT_EQ(Text(shown, 16, 2, 39), std::string(39, ' '));  // no input screen yet
+}
