@@ -1,9 +1,12 @@
 #include "company/enter_data.h"
 
+#include <optional>
 #include <span>
+#include <string>
 
 #include "analysis/report.h"
 #include "company/data_file.h"
+#include "company/exported_text.h"
 #include "company/field_editor.h"
 #include "company/file_prompt.h"
 #include "company/number_text.h"
@@ -56,6 +59,44 @@ const InputScreen ScreenTwo{"Kestrova Version 2.50A Input Screen Two", 32, 10, S
 
 // Both screens pass 3, so PgDn lands on field 4.
 constexpr std::int16_t PageDownBase = 3;
+
+// The figures of the company the fields started from, and the texts they were
+// shown as. A text left as it was gives back its figure exactly, even where
+// the text had to be rounded to fit its field.
+struct StartingFigures {
+  std::array<double, FigureCount> Values{};
+  std::array<std::string, FigureCount> Texts;
+};
+std::optional<StartingFigures> starting;
+
+int FieldWidth(std::size_t text) {
+  const std::size_t screenOne = std::size(ScreenOneFields);
+  return text < screenOne ? ScreenOneFields[text].Width : ScreenTwoFields[text - screenOne].Width;
+}
+
+// The fields start from the current period of baseName's data file when it
+// has one, and empty (the preferred stock's preset 1 aside) when it has none.
+void StartFields(const std::string& baseName) {
+  for (auto& text : InputTexts) text.Assign("");
+  starting.reset();
+  const Result<CompanyRecord> stored = ReadCompanyFile(".", baseName);
+  if (!stored.Ok()) {
+    InputTexts[18].Assign("1");
+    return;
+  }
+  const CompanyRecord& record = stored.Value;
+  InputTexts[0].Assign(record.CompanyName.View());
+  InputTexts[1].Assign(record.TickerSymbol.View());
+  InputTexts[2].Assign(record.DataDate.View());
+  StartingFigures& figures = starting.emplace();
+  const auto values = Figures(record);
+  for (std::size_t i = 0; i < FigureCount; ++i) {
+    const std::size_t text = FirstFigureText + i;
+    figures.Values[i] = *values[i];
+    figures.Texts[i] = FittedReal6(*values[i], static_cast<std::size_t>(FieldWidth(text)));
+    InputTexts[text].Assign(figures.Texts[i]);
+  }
+}
 
 // The first of the screen's fields (counted from 1) whose text is not a
 // number, or 0 when every one is.
@@ -114,7 +155,10 @@ void FillCurrentCompany() {
   CurrentCompany.TickerSymbol.Assign(InputTexts[1].View());
   CurrentCompany.DataDate.Assign(InputTexts[2].View());
   const auto figures = Figures(CurrentCompany);
-  for (std::size_t i = 0; i < figures.size(); ++i) *figures[i] = TextToReal(InputTexts[FirstFigureText + i].View());
+  for (std::size_t i = 0; i < FigureCount; ++i) {
+    const std::string_view text = InputTexts[FirstFigureText + i].View();
+    *figures[i] = starting && text == starting->Texts[i] ? starting->Values[i] : TextToReal(text);
+  }
 }
 
 }  // namespace
@@ -124,8 +168,7 @@ void EnterData() {
   ClearWindow();
   OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
 
-  for (auto& text : InputTexts) text.Assign("");
-  InputTexts[18].Assign("1");
+  StartFields(baseName);
   DrawScreen(ScreenOne);
   EditScreen(ScreenOne);
 

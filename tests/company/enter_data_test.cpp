@@ -13,6 +13,7 @@
 #include "session_keys.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
+#include "company/real6.h"
 #include "support/worked_example.h"
 
 namespace {
@@ -209,13 +210,151 @@ TEST(EnterDataTest, FailedSaveIsToldKeepsTheOldFileAndStillReports) {
   const auto old = FileBytes("ACME.KV");
   FailingFileOps failing(FileStep::Rename);
   ScopedFileOps installed(failing);
-  ScriptSession(console, "acme", WorkedScreenOne, WorkedScreenTwo);
+  // The screens start from the old company: every field typed anew.
+  std::vector<std::string> two = WorkedScreenTwo;
+  two.back() = "1";
+  console.ScriptText("acme");
+  console.ScriptKeys({Key::Enter});
+  Script(console, FillScreen(WorkedScreenOne, 'y', /*retyped=*/true));
+  Script(console, FillScreen(two, 'y', /*retyped=*/true));
   console.ScriptKeys({Key::F7});
   EnterData();
   EXPECT_EQ(console.Pauses(), std::vector<int>{3500});
   EXPECT_EQ(FileBytes("ACME.KV"), old);
   EXPECT_EQ(CurrentCompany, WorkedRecord());  // the report showed the typed company
   EXPECT_TRUE(console.KeysLeft().empty());
+}
+
+namespace {
+
+// A stored company whose texts fill their fields and whose figures are hard
+// to show: too many digits for the field, huge, tiny, negative, zero.
+CompanyRecord HardToShow() {
+  CompanyRecord r;
+  r.CompanyName = "Consolidated Widgets Intl";  // 25 characters
+  r.TickerSymbol = "CWXYZ";
+  r.DataDate = "12/31/89";
+  r.StockPrice = 123456789;  // nine digits for eight cells
+  r.Dividend = -0.125;
+  r.SharesOutstanding = RoundToReal6(1e-30);
+  r.GrossIncome = RoundToReal6(123456789012e9);
+  r.NetIncome = -25;
+  r.TotalAssets = 0;
+  r.CurrentAssets = RoundToReal6(0.1);
+  r.CurrentLiabilities = Real6Max;
+  r.StockholderEquity = -Real6Min;
+  r.FixedAssets = RoundToReal6(12345678.9);
+  r.PreferredStockObligation = 7;
+  return r;
+}
+
+void Store(const std::string& baseName, const CompanyRecord& record) {
+  CurrentCompany = record;
+  ASSERT_EQ(SaveCompanyFile(baseName), Failure::None);
+  CurrentCompany = CompanyRecord{};
+}
+
+}  // namespace
+
+TEST(EnterDataTest, StoredCompanyStartsBothScreensInTextsThatFitTheirFields) {
+  TempDir dir;
+  HeadlessConsole console;
+  Store("BIG", HardToShow());
+  console.ScriptText("big");
+  console.ScriptKeys({Key::Enter});
+  const Grid one = ScreenAtNextWait(console);  // editing field 1 of screen one
+  console.Device().Keys.clear();
+  console.ScriptText("big");
+  console.ScriptKeys({Key::Enter});
+  Script(console, FillScreen(std::vector<std::string>(10, "")));
+  const Grid two = ScreenAtNextWait(console);  // editing field 1 of screen two
+  struct Case {
+    const Grid* screen;
+    int col, row, width;
+    const char* text;
+  };
+  const Case cases[] = {
+      {&one, 21, 4, 25, "Consolidated Widgets Intl"},
+      {&one, 21, 6, 5, "CWXYZ"},
+      {&one, 21, 8, 8, "12/31/89"},
+      {&one, 21, 10, 8, "1.235E+8"},
+      {&one, 21, 12, 8, "-0.125  "},
+      {&one, 21, 14, 20, "1E-30               "},
+      {&one, 21, 16, 20, "1.23456789012E+20   "},
+      {&one, 21, 18, 20, "-25                 "},
+      {&one, 21, 20, 20, "0                   "},
+      {&one, 21, 22, 20, "0.1                 "},
+      {&two, 33, 4, 20, "1.701411834603E+38  "},
+      {&two, 33, 6, 20, "-2.938735877056E-39 "},
+      {&two, 33, 8, 20, "12345678.9          "},
+      {&two, 33, 10, 20, "0                   "},
+      {&two, 33, 20, 20, "7                   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Text(*c.screen, c.col, c.row, c.width), c.text);
+  }
+}
+
+// Fields left as they were give back the stored figures exactly, the ones
+// shown rounded included; a changed field takes its new value.
+TEST(EnterDataTest, UntouchedFieldsKeepTheStoredFiguresAndAChangedOneTakesItsValue) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> one;  // typed over the stored text; "" leaves it
+    std::size_t changedFigure;     // the figure that changes, or FigureCount
+    double changedTo;
+  };
+  const Case cases[] = {
+      {"nothing changed", std::vector<std::string>(10, ""), FigureCount, 0},
+      {"the price retyped", {"", "", "", "99.5", "", "", "", "", "", ""}, 0, 99.5},
+      {"the dividend retyped", {"", "", "", "", "3", "", "", "", "", ""}, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    HeadlessConsole console;
+    const CompanyRecord stored = HardToShow();
+    Store("BIG", stored);
+    console.ScriptText("big");
+    console.ScriptKeys({Key::Enter});
+    std::vector<KeyPress> keys;
+    for (const std::string& text : c.one) {
+      if (text.empty())
+        keys.push_back(Key::Enter);
+      else
+        AddField(keys, text, /*retyped=*/true);
+    }
+    keys.push_back('y');
+    Script(console, keys);
+    Script(console, FillScreen(std::vector<std::string>(9, "")));
+    console.ScriptKeys({Key::F7});
+    EnterData();
+    EXPECT_TRUE(console.KeysLeft().empty());
+    CompanyRecord want = stored;
+    if (c.changedFigure < FigureCount) *Figures(want)[c.changedFigure] = c.changedTo;
+    EXPECT_EQ(CurrentCompany, want);
+    const Result<CompanyRecord> read = ReadCompanyFile(".", "BIG");
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(EncodeRecord(read.Value), EncodeRecord(want));  // byte for byte
+  }
+}
+
+TEST(EnterDataTest, EmptyOrDamagedFileStartsFromEmptyFields) {
+  for (const std::size_t bytes : {std::size_t(0), std::size_t(140)}) {
+    SCOPED_TRACE(bytes);
+    TempDir dir;
+    HeadlessConsole console;
+    std::ofstream("ODD.KV", std::ios::binary) << std::string(bytes, 'x');
+    console.ScriptText("odd");
+    console.ScriptKeys({Key::Enter});
+    Script(console, FillScreen(std::vector<std::string>(10, "")));
+    const Grid two = ScreenAtNextWait(console);
+    EXPECT_EQ(InputTexts[0].View(), "");
+    EXPECT_EQ(InputTexts[3].View(), "");
+    EXPECT_EQ(Text(two, 33, 4, 20), std::string(20, ' '));
+    EXPECT_EQ(Text(two, 33, 20, 2), "1 ");  // the preset
+  }
 }
 
 // "Y" with a field that is no number shows so, until a key (read whole) or

@@ -288,4 +288,63 @@ TEST(CompanyE2ETest, FailedSaveIsToldAndTheProgramGoesOnWithTheTypedCompany) {
   EXPECT_TRUE(FilesIn(directory.Path()).empty());
 }
 
+// A stored company is corrected on screen: both screens start from its
+// figures, in texts that fit their fields, and only the retyped figure
+// changes in the file; the others keep their six bytes, the one shown
+// rounded included.
+TEST(CompanyE2ETest, EnterDataUnderAStoredNameStartsFromItsFiguresAndChangesOnlyTheRetypedOne) {
+  const auto record = [](double dividend) {
+    std::string bytes =
+        CountedBytes("Consolidated Widgets Intl", 25) + CountedBytes("CWXYZ", 5) + CountedBytes("12/31/89", 8);
+    // The price has nine digits for eight cells; the others are large, tiny, negative and zero.
+    const double figures[] = {123456789, dividend, 0x1p70, 0x1p-100, -25, 0, 0, 60, 0, 0, 0, 0, 0, 0, 0, 1};
+    for (const double figure : figures)
+      for (const std::uint8_t byte : Real6Bytes(figure)) bytes += char(byte);
+    return bytes;
+  };
+  TmuxSession session;
+  {
+    std::ofstream out(session.WorkDir() + "/BIG.KV", std::ios::binary);
+    out << record(-0.125);
+  }
+  PaneScreen mainScreen;
+  ASSERT_TRUE(StartAtMainMenu(session, mainScreen));
+  ASSERT_TRUE(session.SendKeys({"Enter"}));
+  ASSERT_TRUE(session.WaitForText("Enter File Name"));
+  ASSERT_TRUE(session.SendText("big"));
+  ASSERT_TRUE(session.SendKeys({"Enter"}));
+  // Console column 20 is screen column 21; console row r is screen row r + 1.
+  // The last field drawn is Current Assets, on row 22.
+  ASSERT_TRUE(session.WaitUntil(
+      [](const PaneScreen& screen) { return screen.Contains("Input Screen One") && screen.Text(22, 21, 2) == "0 "; },
+      "the first input screen, filled"));
+  const std::pair<int, std::string> screenOne[] = {
+      {4, "Consolidated Widgets Intl"}, {6, "CWXYZ"}, {8, "12/31/89"}, {10, "1.235E+8"},
+      {12, "-0.125  "}, {18, "-25     "}, {20, "0       "},
+  };
+  const PaneScreen one = session.Capture();
+  for (const auto& [row, text] : screenOne) EXPECT_EQ(one.Text(row, 21, int(text.size())), text) << "row " << row;
+
+  // Only the dividend retyped; Enter leaves every other field as it stands.
+  ASSERT_TRUE(session.SendKeys({"Enter", "Enter", "Enter", "Enter", "C-DC"}));
+  ASSERT_TRUE(session.SendText("3"));
+  ASSERT_TRUE(session.SendKeys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter"}));
+  ASSERT_TRUE(session.WaitForText("Is Everything OK ? (y/n)"));
+  ASSERT_TRUE(session.SendText("y"));
+  ASSERT_TRUE(session.WaitUntil(
+      [](const PaneScreen& screen) {
+        return screen.Contains("Input Screen Two") && !screen.Contains("Is Everything OK") &&
+               screen.Text(4, 33, 3) == "60 " && screen.Text(20, 33, 2) == "1 ";
+      },
+      "the second input screen, its current liabilities and preferred stock as stored"));
+  ASSERT_TRUE(FillScreen(session, std::vector<std::string>(9, "")));
+  ASSERT_TRUE(session.WaitForText("F7 To Return To Main Menu"));
+  EXPECT_EQ(Hex(FileContent(session.WorkDir() + "/BIG.KV")), Hex(record(3)));
+  ASSERT_TRUE(session.SendKeys({"F7"}));
+  ASSERT_TRUE(WaitForScreen(session, mainScreen, "the main menu as before Enter Data"));
+  ASSERT_TRUE(session.SendKeys({"q"}));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
 }  // namespace
