@@ -1,5 +1,6 @@
 #include "company/enter_data.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -161,6 +162,19 @@ void FillCurrentCompany() {
   }
 }
 
+// The report of the company just typed. Once it is saved, it steps through
+// the file's periods from the place the save gave it, which is the last only
+// when its date is the newest.
+void ReportTypedCompany(const std::string& baseName, bool saved) {
+  if (saved) {
+    const Result<std::vector<CompanyRecord>> periods = ReadCompanyPeriods(".", baseName);
+    const std::vector<CompanyRecord>& p = periods.Value;
+    if (const auto at = std::find(p.rbegin(), p.rend(), CurrentCompany); periods.Ok() && at != p.rend())
+      return ShowReport(p, static_cast<std::size_t>(p.rend() - at) - 1);
+  }
+  ShowReport();
+}
+
 }  // namespace
 
 void EnterData() {
@@ -180,8 +194,9 @@ void EnterData() {
   FillCurrentCompany();
   // A failed save is told, and the typed company is still reported: nothing
   // typed is lost, and an earlier file of that name is left as it was.
-  if (SaveCompanyFile(baseName) != Failure::None) ShowTimedNotice(" File Not Saved ");
-  if (!EscapeSeen) ShowReport();
+  const bool saved = SaveCompanyFile(baseName) == Failure::None;
+  if (!saved) ShowTimedNotice(" File Not Saved ");
+  if (!EscapeSeen) ReportTypedCompany(baseName, saved);
 
   CloseWindow();
   HideCursor();

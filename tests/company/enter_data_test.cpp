@@ -435,3 +435,26 @@ TEST(EnterDataTest, NameThatCannotBeSavedIsNotTakenAtThePrompt) {
   EXPECT_EQ(Text(shown, 35, 12, 8), "a b/c   ");
   EXPECT_EQ(Text(shown, 16, 2, 39), std::string(39, ' '));  // no input screen yet
 }
+
+// A period typed between two stored ones is reported in its place among them.
+TEST(EnterDataTest, ReportOfATypedPeriodStepsThroughTheFilesPeriodsFromItsPlace) {
+  TempDir dir;
+  HeadlessConsole console;
+  for (const char* date : {"12/31/21", "12/31/23"}) {
+    CompanyRecord r = WorkedRecord();
+    r.DataDate = date;
+    Store("ACME", r);
+  }
+  console.ScriptText("acme");
+  console.ScriptKeys({Key::Enter, Key::Enter, Key::Enter});  // to the date, started from 12/31/23
+  std::vector<KeyPress> date;
+  AddField(date, "12/31/22", /*retyped=*/true);
+  Script(console, date);
+  for (int field = 4; field <= 10; ++field) console.ScriptKeys({Key::Enter});
+  console.ScriptKeys({'y'});
+  Script(console, FillScreen(std::vector<std::string>(9, "")));
+  const Grid shown = ScreenAtNextWait(console);  // the report, at its first key wait
+  EXPECT_EQ(Text(shown, 28, 25, 26), " PgUp/PgDn: period 2 of 3 ");
+  EXPECT_EQ(Text(shown, 61, 4, 8), "12/31/22");
+  EXPECT_EQ(CurrentCompany.DataDate.View(), "12/31/22");
+}

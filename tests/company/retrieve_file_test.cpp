@@ -228,3 +228,37 @@ TEST(RetrieveFileTest, EmptyFileShowsThePreviousCompany) {
   for (int col = 3; col <= 10; ++col) name += static_cast<char>(console.Device().Presented.At(col - 1, 3).Ch);
   EXPECT_EQ(name, "Previous");
 }
+
+// A file of three periods: its report starts at the current one, the last,
+// and steps back; CurrentCompany stays the current period.
+TEST(RetrieveFileTest, FileOfSeveralPeriodsIsReportedFromItsCurrentOne) {
+  TempDir dir;
+  HeadlessConsole console;
+  for (const char* date : {"12/31/21", "12/31/23", "12/31/22"}) {
+    CurrentCompany = WorkedRecord();
+    CurrentCompany.DataDate = date;
+    ASSERT_EQ(SaveCompanyFile("acme"), Failure::None);
+  }
+  CurrentCompany = CompanyRecord{};
+  console.ScriptText("acme");
+  console.ScriptKeys({Key::Enter});
+  EXPECT_THROW(RetrieveFile(), OutOfScriptedKeys);
+  const auto frameAndDate = [&] {
+    const Grid& g = console.Device().Presented;
+    std::string frame, date;
+    for (int x = 27; x < 53; ++x) frame += char(g.At(x, 24).Ch);
+    for (int x = 60; x < 68; ++x) date += char(g.At(x, 3).Ch);
+    return frame + "|" + date;
+  };
+  EXPECT_EQ(frameAndDate(), " PgUp/PgDn: period 3 of 3 |12/31/23");
+  CompanyRecord current = WorkedRecord();
+  current.DataDate = "12/31/23";
+  EXPECT_EQ(CurrentCompany, current);
+
+  while (OpenWindowCount() > 0) CloseWindow();
+  console.ScriptText("acme");
+  console.ScriptKeys({Key::Enter, Key::PgUp});
+  EXPECT_THROW(RetrieveFile(), OutOfScriptedKeys);
+  EXPECT_EQ(frameAndDate(), " PgUp/PgDn: period 2 of 3 |12/31/22");
+  EXPECT_EQ(CurrentCompany, current);
+}
