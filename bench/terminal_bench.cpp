@@ -135,14 +135,15 @@ void WriteDataFile(const fs::path& path) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// files in all, every tenth a data file; the others are what a working
-// directory also holds.
-void FillDirectory(const fs::path& dir, int files) {
+// files in all, every dataEvery-th a data file; the others are what a
+// working directory also holds. The data files are made in the reverse of
+// their name order, so that the listing has all of its sorting to do.
+void FillDirectory(const fs::path& dir, int files, int dataEvery) {
   fs::create_directory(dir);
-  for (int i = 0; i < files; ++i) {
+  for (int i = files - 1; i >= 0; --i) {
     char name[32];
-    if (i % 10 == 0) {
-      std::snprintf(name, sizeof name, "K%07d.KV", i / 10);
+    if (i % dataEvery == 0) {
+      std::snprintf(name, sizeof name, i % 2 == 0 ? "K%07d.KV" : "k%07d.kv", i / dataEvery);
       WriteDataFile(dir / name);
     } else {
       std::snprintf(name, sizeof name, "note%06d.txt", i);
@@ -251,14 +252,17 @@ struct Listing {
   long Pages = 0;
 };
 
-Listing MeasureListing(const std::string& binary, const fs::path& dir, int dataFiles) {
+// Without toTheEnd only the first page is measured, and the program is ended there.
+Listing MeasureListing(const std::string& binary, const fs::path& dir, int dataFiles, bool toTheEnd = true) {
   PtyProgram program(binary, dir.string());
   ToMainMenu(program);
   Listing listing;
   listing.FirstPageMs = listing.EndMs = Press(program, "f", Settled, "any key").Ms;
   listing.Pages = (dataFiles + NamesPerPage - 1) / NamesPerPage;
-  for (long page = 1; page < listing.Pages; ++page) listing.EndMs += Press(program, " ", BurstGap).Ms;
-  listing.EndMs += Press(program, " ", Settled).Ms;  // the last page's key: back at the menu
+  if (toTheEnd) {
+    for (long page = 1; page < listing.Pages; ++page) listing.EndMs += Press(program, " ", BurstGap).Ms;
+    listing.EndMs += Press(program, " ", Settled).Ms;  // the last page's key: back at the menu
+  }
   NotePeak(program);
   return listing;
 }
@@ -276,18 +280,26 @@ void MeasureListings(const std::string& binary, const fs::path& root) {
   const double opening = MeasureListing(binary, few, 10).FirstPageMs;
   Add("File Directory of 10 data files: first page (ms)", Format("%.1f", opening));
 
-  for (int files : {1000, 10000, 100000}) {
-    const fs::path dir = root / ("files" + std::to_string(files));
+  // Every tenth file a data file, paged to the end; then a directory of
+  // nothing but data files, whose first page is the one to wait for.
+  struct Directory {
+    int Files, DataEvery;
+    bool ToTheEnd;
+  };
+  for (const Directory d : {Directory{1000, 10, true}, {10000, 10, true}, {100000, 10, true}, {100000, 1, false}}) {
+    const fs::path dir = root / ("files" + std::to_string(d.Files) + "-" + std::to_string(d.DataEvery));
     const auto made = BenchClock::now();
-    FillDirectory(dir, files);
-    std::fprintf(stderr, "terminal_bench: %d files made in %.1f s\n", files,
+    FillDirectory(dir, d.Files, d.DataEvery);
+    std::fprintf(stderr, "terminal_bench: %d files made in %.1f s\n", d.Files,
                  std::chrono::duration<double>(BenchClock::now() - made).count());
-    const Listing listing = MeasureListing(binary, dir, files / 10);
-    const std::string name = "File Directory of " + std::to_string(files) + " files: ";
+    const Listing listing = MeasureListing(binary, dir, d.Files / d.DataEvery, d.ToTheEnd);
+    const std::string name = "File Directory of " + std::to_string(d.Files) +
+                             (d.DataEvery == 1 ? " data files: " : " files: ");
     Add(name + "first page (ms)", Format("%.1f", listing.FirstPageMs));
     AddAtMost(name + "first page beyond the opening (ms)", std::max(0.0, listing.FirstPageMs - opening), "%.1f",
               FirstPageMs);
-    Add(name + "to the end, " + std::to_string(listing.Pages) + " pages (ms)", Format("%.1f", listing.EndMs));
+    if (d.ToTheEnd)
+      Add(name + "to the end, " + std::to_string(listing.Pages) + " pages (ms)", Format("%.1f", listing.EndMs));
   }
 }
 

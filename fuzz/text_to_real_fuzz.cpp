@@ -1,6 +1,6 @@
 // The conversion of a typed text to a number, on arbitrary bytes: the result
-// is 0 or a Real6 value in range, and it agrees with a separate reading of
-// the grammar and with the C library's own conversion.
+// is none, 0 or a Real6 value in range, and it agrees with a separate reading
+// of the grammar and with the C library's own conversion.
 
 #include <algorithm>
 #include <bit>
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,7 @@ enum class State {
   ExpMark,
   ExpSigned,
   ExpDigits,
+  Trailing,
   Reject,
   Count
 };
@@ -38,17 +40,18 @@ using enum State;
 
 // clang-format off
 constexpr State Next[int(State::Count)][int(Class::Count)] = {
-    //                Blank   Sign       Digit       Point      Exp      Other
-    /* Start */      {Start,  Signed,    IntDigits,  LonePoint, Reject,  Reject},
-    /* Signed */     {Reject, Reject,    IntDigits,  LonePoint, Reject,  Reject},
-    /* IntDigits */  {Reject, Reject,    IntDigits,  IntPoint,  ExpMark, Reject},
-    /* LonePoint */  {Reject, Reject,    FracDigits, Reject,    ExpMark, Reject},
-    /* IntPoint */   {Reject, Reject,    FracDigits, Reject,    ExpMark, Reject},
-    /* FracDigits */ {Reject, Reject,    FracDigits, Reject,    ExpMark, Reject},
-    /* ExpMark */    {Reject, ExpSigned, ExpDigits,  Reject,    Reject,  Reject},
-    /* ExpSigned */  {Reject, Reject,    ExpDigits,  Reject,    Reject,  Reject},
-    /* ExpDigits */  {Reject, Reject,    ExpDigits,  Reject,    Reject,  Reject},
-    /* Reject */     {Reject, Reject,    Reject,     Reject,    Reject,  Reject},
+    //                Blank     Sign       Digit       Point      Exp      Other
+    /* Start */      {Start,    Signed,    IntDigits,  LonePoint, Reject,  Reject},
+    /* Signed */     {Reject,   Reject,    IntDigits,  LonePoint, Reject,  Reject},
+    /* IntDigits */  {Trailing, Reject,    IntDigits,  IntPoint,  ExpMark, Reject},
+    /* LonePoint */  {Trailing, Reject,    FracDigits, Reject,    ExpMark, Reject},
+    /* IntPoint */   {Trailing, Reject,    FracDigits, Reject,    ExpMark, Reject},
+    /* FracDigits */ {Trailing, Reject,    FracDigits, Reject,    ExpMark, Reject},
+    /* ExpMark */    {Reject,   ExpSigned, ExpDigits,  Reject,    Reject,  Reject},
+    /* ExpSigned */  {Reject,   Reject,    ExpDigits,  Reject,    Reject,  Reject},
+    /* ExpDigits */  {Trailing, Reject,    ExpDigits,  Reject,    Reject,  Reject},
+    /* Trailing */   {Trailing, Reject,    Reject,     Reject,    Reject,  Reject},
+    /* Reject */     {Reject,   Reject,    Reject,     Reject,    Reject,  Reject},
 };
 // clang-format on
 
@@ -70,51 +73,69 @@ Class ClassOf(char c) {
 }
 
 struct Reading {
+  bool Blank = false;        // empty, or blanks only: the empty field
   bool Accepted = false;
   bool HasDigits = false;    // a lone point (with or without an exponent) reads 0
+  bool HasNonzero = false;   // a digit other than 0 before the exponent
   std::size_t NumberAt = 0;  // where the sign or the first digit or point is
+  std::size_t NumberEnd = 0; // where the blanks after it begin
 };
 
 Reading ReadGrammar(std::string_view text) {
   Reading reading;
-  State state = Start;
+  State state = Start, last = Start;  // last: the state before the trailing blanks
   int exponent = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const Class c = ClassOf(text[i]);
     if (state == Start && c != Class::Blank) reading.NumberAt = i;
     state = Next[int(state)][int(c)];
+    if (state != Trailing) {
+      last = state;
+      reading.NumberEnd = i + 1;
+    }
     if (state == IntDigits || state == FracDigits) reading.HasDigits = true;
+    if ((state == IntDigits || state == FracDigits) && text[i] != '0') reading.HasNonzero = true;
     if (state == ExpDigits) exponent = std::min(exponent * 10 + (text[i] - '0'), 1000);
   }
-  reading.Accepted = state == IntDigits || state == IntPoint || state == FracDigits || state == LonePoint ||
-                     (state == ExpDigits && exponent <= 63);
+  reading.Blank = state == Start;
+  reading.Accepted = state != Reject && (last == IntDigits || last == IntPoint || last == FracDigits ||
+                                         last == LonePoint || (last == ExpDigits && exponent <= 63));
   return reading;
 }
 
-// What the text must give: the C library's conversion (the program never
-// sets a locale, so strtod reads a point), rounded to Real6, or 0 outside
-// the range. A zero of either sign is the one zero of the format.
-double Expected(std::string_view text, const Reading& reading) {
-  if (!reading.Accepted || !reading.HasDigits) return 0;
-  const std::string number(text.substr(reading.NumberAt));
+// What the text must give: nothing outside the grammar; else the C library's
+// conversion (the program never sets a locale, so strtod reads a point),
+// rounded to Real6, or nothing when a number that is not 0 lies outside the
+// range. A zero of either sign is the one zero of the format.
+std::optional<double> Expected(std::string_view text, const Reading& reading) {
+  if (reading.Blank) return 0.0;
+  if (!reading.Accepted) return std::nullopt;
+  if (!reading.HasDigits || !reading.HasNonzero) return 0.0;
+  const std::string number(text.substr(reading.NumberAt, reading.NumberEnd - reading.NumberAt));
   char* end = nullptr;
   errno = 0;
   const double value = std::strtod(number.c_str(), &end);
   Require(end == number.c_str() + number.size(), "strtod takes the whole of what the grammar accepts");
   const double magnitude = std::fabs(value);
-  if (magnitude < Real6Min || magnitude > Real6Max) return 0;
+  if (magnitude < Real6Min || magnitude > Real6Max) return std::nullopt;
   return RoundToReal6(value);
 }
+
+std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const double result = TextToReal(text);
-  Require(result == 0 || (std::fabs(result) >= Real6Min && std::fabs(result) <= Real6Max),
-          "the result is 0 or within the Real6 range");
-  Require(RoundToReal6(result) == result, "the result is a Real6 value");
-  Require(std::bit_cast<std::uint64_t>(result) == std::bit_cast<std::uint64_t>(Expected(text, ReadGrammar(text))),
-          "the result is the grammar's value, or 0 where the grammar rejects");
+  const std::optional<double> read = ReadFieldNumber(text);
+  const std::optional<double> expected = Expected(text, ReadGrammar(text));
+  Require(read.has_value() == expected.has_value(), "a number exactly where the grammar and the range allow one");
+  if (read) {
+    Require(*read == 0 || (std::fabs(*read) >= Real6Min && std::fabs(*read) <= Real6Max),
+            "the number is 0 or within the Real6 range");
+    Require(RoundToReal6(*read) == *read, "the number is a Real6 value");
+    Require(Bits(*read) == Bits(*expected), "the number is the grammar's value");
+  }
+  Require(Bits(TextToReal(text)) == Bits(read.value_or(0)), "TextToReal is the number, or 0 where there is none");
   return 0;
 }

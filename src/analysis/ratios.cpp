@@ -37,7 +37,9 @@ constexpr Formula2 ProfitMargin{{Tested, Divisor}, [](double n, double g) { retu
 constexpr Formula2 ReturnOnInvestments{{Tested, Divisor}, [](double n, double a) { return (n / a) * 100; }};
 constexpr Formula2 ReturnOnEquity{{Tested, Divisor}, [](double n, double q) { return (n / q) * 100; }};
 constexpr Formula2 CurrentRatio{{Tested, Divisor}, [](double c, double l) { return c / l; }};
-constexpr Formula3 QuickRatio{{Tested, Tested, Divisor}, [](double c, double i, double l) { return (c - i) / l; }};
+// Only the liabilities are tested: a company without inventory (a bank, most
+// service companies) has a quick ratio, and it is its current ratio.
+constexpr Formula3 QuickRatio{{Kept, Kept, Divisor}, [](double c, double i, double l) { return (c - i) / l; }};
 // Sales per day, g / 360, is 0 exactly when the sales are: no Real6 figure
 // is small enough for the division by 360 to end at zero.
 constexpr Formula2 AvgCollectionPeriod{{Tested, Divisor}, [](double r, double g) { return r / (g / 360); }};

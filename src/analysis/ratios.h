@@ -67,7 +67,7 @@ double ProfitMargin(double netIncome, double sales);                   // percen
 double ReturnOnInvestments(double netIncome, double totalAssets);      // percent
 double ReturnOnEquity(double netIncome, double equity);                // percent
 double CurrentRatio(double currentAssets, double currentLiabilities);
-// 0 when the inventory is 0: it does not fall back to the current ratio.
+// Only the liabilities are tested: with no inventory it is the current ratio.
 double QuickRatio(double currentAssets, double inventory, double currentLiabilities);
 // In days of a 360-day year.
 double AvgCollectionPeriod(double receivables, double sales);

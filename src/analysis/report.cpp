@@ -1,5 +1,6 @@
 #include "analysis/report.h"
 
+#include <cassert>
 #include <cstdio>
 #include <string>
 
@@ -63,20 +64,49 @@ void DrawFigure(const ReportFigure& f, const CompanyRecord& r) {
   PutText(FitValue(*f.Value(r, Rule::Report), f.Width, SpaceOf(f)));
 }
 
-}  // namespace
-
-bool ReadKeyIsF7() {
-  if (WaitKey() != 0 || !KeyWaiting()) return false;
-  return WaitKey() == Scan::F7;
-}
-
-void ShowReport() {
+void DrawReport(const CompanyRecord& r) {
   ClearWindow();
   SetBackground(0);
-  DrawHeader(CurrentCompany);
-  for (const ReportFigure& f : ReportFigures) DrawFigure(f, CurrentCompany);
+  DrawHeader(r);
+  for (const ReportFigure& f : ReportFigures) DrawFigure(f, r);
   Write(1, 23, White, "                       F7 To Return To Main Menu                           ");
-  HideCursor();
-  while (!ReadKeyIsF7()) {
+}
+
+// On the window's bottom frame row, in the frame's colours. The report's
+// window has a blank frame, so the row is blanked first: K may have fewer
+// digits than the period shown before.
+void ShowWhichPeriod(std::size_t shown, std::size_t count) {
+  const WindowRecord& window = TopWindow();
+  FillArea(window.Row + window.Height - 1, window.Col, 1, window.Width, ' ', window.FrameAttr);
+  WriteWindowTitle(5, window.FrameAttr,
+                   " PgUp/PgDn: period " + std::to_string(shown + 1) + " of " + std::to_string(count) + " ");
+}
+
+}  // namespace
+
+std::uint8_t ReadScanCode() {
+  if (WaitKey() != 0) return 0;
+  return WaitKey();
+}
+
+void ShowReport(std::span<const CompanyRecord> periods, std::size_t shown) {
+  assert(shown < periods.size());
+  for (;;) {
+    DrawReport(periods[shown]);
+    if (periods.size() > 1) ShowWhichPeriod(shown, periods.size());
+    HideCursor();
+    for (bool stepped = false; !stepped;) {
+      const std::uint8_t scan = ReadScanCode();
+      if (scan == Scan::F7) return;
+      if (scan == Scan::PgUp && shown > 0) {
+        --shown;
+        stepped = true;
+      } else if (scan == Scan::PgDn && shown + 1 < periods.size()) {
+        ++shown;
+        stepped = true;
+      }
+    }
   }
 }
+
+void ShowReport() { ShowReport(std::span(&CurrentCompany, 1), 0); }

@@ -1,9 +1,13 @@
 #include "company/enter_data.h"
 
+#include <algorithm>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "analysis/report.h"
 #include "company/data_file.h"
+#include "company/exported_text.h"
 #include "company/field_editor.h"
 #include "company/file_prompt.h"
 #include "company/number_text.h"
@@ -27,6 +31,9 @@ struct InputScreen {
   int FirstText;  // index into InputTexts of the screen's first field
   std::span<const InputField> Fields;
 };
+
+// Texts 1-3 are the record's texts; the sixteen after them its figures.
+constexpr std::size_t FirstFigureText = 3;
 
 constexpr InputField ScreenOneFields[] = {
     {"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5},      {"Data Date", 7, 8},
@@ -54,6 +61,54 @@ const InputScreen ScreenTwo{"Kestrova Version 2.50A Input Screen Two", 32, 10, S
 // Both screens pass 3, so PgDn lands on field 4.
 constexpr std::int16_t PageDownBase = 3;
 
+// The figures of the company the fields started from, and the texts they were
+// shown as. A text left as it was gives back its figure exactly, even where
+// the text had to be rounded to fit its field.
+struct StartingFigures {
+  std::array<double, FigureCount> Values{};
+  std::array<std::string, FigureCount> Texts;
+};
+std::optional<StartingFigures> starting;
+
+int FieldWidth(std::size_t text) {
+  const std::size_t screenOne = std::size(ScreenOneFields);
+  return text < screenOne ? ScreenOneFields[text].Width : ScreenTwoFields[text - screenOne].Width;
+}
+
+// The fields start from the current period of baseName's data file when it
+// has one, and empty (the preferred stock's preset 1 aside) when it has none.
+void StartFields(const std::string& baseName) {
+  for (auto& text : InputTexts) text.Assign("");
+  starting.reset();
+  const Result<CompanyRecord> stored = ReadCompanyFile(".", baseName);
+  if (!stored.Ok()) {
+    InputTexts[18].Assign("1");
+    return;
+  }
+  const CompanyRecord& record = stored.Value;
+  InputTexts[0].Assign(record.CompanyName.View());
+  InputTexts[1].Assign(record.TickerSymbol.View());
+  InputTexts[2].Assign(record.DataDate.View());
+  StartingFigures& figures = starting.emplace();
+  const auto values = Figures(record);
+  for (std::size_t i = 0; i < FigureCount; ++i) {
+    const std::size_t text = FirstFigureText + i;
+    figures.Values[i] = *values[i];
+    figures.Texts[i] = FittedReal6(*values[i], static_cast<std::size_t>(FieldWidth(text)));
+    InputTexts[text].Assign(figures.Texts[i]);
+  }
+}
+
+// The first of the screen's fields (counted from 1) whose text is not a
+// number, or 0 when every one is.
+int FirstFieldNotANumber(const InputScreen& screen) {
+  for (std::size_t i = 0; i < screen.Fields.size(); ++i) {
+    const std::size_t text = static_cast<std::size_t>(screen.FirstText) + i;
+    if (text >= FirstFigureText && !ReadFieldNumber(InputTexts[text].View())) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
 void DrawScreen(const InputScreen& screen) {
   MoveTo(15, 1);
   SetForeground(15);
@@ -69,7 +124,8 @@ void DrawScreen(const InputScreen& screen) {
   }
 }
 
-// Edits the screen's fields until the user confirms it with Y.
+// Edits the screen's fields until the user confirms it with Y while every
+// figure's text is a number; Y with one that is not shows so and edits it again.
 void EditScreen(const InputScreen& screen) {
   const int fieldCount = static_cast<int>(screen.Fields.size());
   CurrentField = 1;
@@ -86,6 +142,11 @@ void EditScreen(const InputScreen& screen) {
       const std::uint8_t answer = WaitKeyPress();
       confirmed = answer == 'Y' || answer == 'y';
       CurrentField = 1;
+      if (const int wrong = confirmed ? FirstFieldNotANumber(screen) : 0; wrong != 0) {
+        ShowTimedNotice(" Not A Number ", NoticeEnd::OnKey);
+        confirmed = false;
+        CurrentField = static_cast<std::int16_t>(wrong);
+      }
     }
   }
 }
@@ -95,18 +156,33 @@ void FillCurrentCompany() {
   CurrentCompany.TickerSymbol.Assign(InputTexts[1].View());
   CurrentCompany.DataDate.Assign(InputTexts[2].View());
   const auto figures = Figures(CurrentCompany);
-  for (std::size_t i = 0; i < figures.size(); ++i) *figures[i] = TextToReal(InputTexts[3 + i].View());
+  for (std::size_t i = 0; i < FigureCount; ++i) {
+    const std::string_view text = InputTexts[FirstFigureText + i].View();
+    *figures[i] = starting && text == starting->Texts[i] ? starting->Values[i] : TextToReal(text);
+  }
+}
+
+// The report of the company just typed. Once it is saved, it steps through
+// the file's periods from the place the save gave it, which is the last only
+// when its date is the newest.
+void ReportTypedCompany(const std::string& baseName, bool saved) {
+  if (saved) {
+    const Result<std::vector<CompanyRecord>> periods = ReadCompanyPeriods(".", baseName);
+    const std::vector<CompanyRecord>& p = periods.Value;
+    if (const auto at = std::find(p.rbegin(), p.rend(), CurrentCompany); periods.Ok() && at != p.rend())
+      return ShowReport(p, static_cast<std::size_t>(p.rend() - at) - 1);
+  }
+  ShowReport();
 }
 
 }  // namespace
 
 void EnterData() {
-  const std::string baseName = PromptFileName("Noname");
+  const std::string baseName = PromptFileName("Noname", NameFor::Saving);
   ClearWindow();
   OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
 
-  for (auto& text : InputTexts) text.Assign("");
-  InputTexts[18].Assign("1");
+  StartFields(baseName);
   DrawScreen(ScreenOne);
   EditScreen(ScreenOne);
 
@@ -118,8 +194,9 @@ void EnterData() {
   FillCurrentCompany();
   // A failed save is told, and the typed company is still reported: nothing
   // typed is lost, and an earlier file of that name is left as it was.
-  if (SaveCompanyFile(baseName) != Failure::None) ShowTimedNotice(" File Not Saved ");
-  if (!EscapeSeen) ShowReport();
+  const bool saved = SaveCompanyFile(baseName) == Failure::None;
+  if (!saved) ShowTimedNotice(" File Not Saved ");
+  if (!EscapeSeen) ReportTypedCompany(baseName, saved);
 
   CloseWindow();
   HideCursor();

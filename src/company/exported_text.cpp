@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "company/number_text.h"
 #include "company/real6.h"
 
 namespace {
@@ -45,6 +46,27 @@ std::string FixedToDigits(double value, int digits) {
     out += mantissa.substr(std::size_t(exponent) + 1);
   }
   return out;
+}
+
+// value to `digits` significant digits, correctly rounded, as d.dddE+X:
+// trailing zeros and a bare point dropped, the exponent's sign always
+// written and its digits without leading zeros.
+std::string ExponentToDigits(double value, int digits) {
+  assert(std::isfinite(value) && value != 0 && digits >= 1 && digits <= 17);
+  char scientific[40];
+  const std::to_chars_result end =
+      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, digits - 1);
+  assert(end.ec == std::errc());
+  const std::string_view text(scientific, std::size_t(end.ptr - scientific));
+  const std::size_t e = text.find('e');
+  std::string mantissa(text.substr(0, e));
+  if (mantissa.find('.') != std::string::npos) {
+    mantissa.erase(mantissa.find_last_not_of('0') + 1);
+    if (mantissa.back() == '.') mantissa.pop_back();
+  }
+  std::string_view exponent = text.substr(e + 2);  // after "e+" or "e-"
+  while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
+  return mantissa + 'E' + text[e + 1] + std::string(exponent);
 }
 
 }  // namespace
@@ -93,4 +115,21 @@ std::string ShortestReal6(double value) {
     if (std::fabs(back) <= Real6Max && EncodeReal6(back) == EncodeReal6(value)) return text;
   }
   return FixedToDigits(value, 17);
+}
+
+std::string FittedReal6(double value, std::size_t width) {
+  std::string shortest = ShortestReal6(value);
+  if (shortest.size() <= width) return shortest;
+  // With the digits of the shortest text the exponent form still reads back
+  // as the figure; fewer are tried until one form fits. Rounded up, the
+  // largest magnitudes pass beyond the range, and such a text is passed over
+  // for one with a digit less.
+  std::string digitsOnly;
+  for (char c : shortest)
+    if (c >= '0' && c <= '9') digitsOnly += c;
+  const std::size_t first = digitsOnly.find_first_not_of('0'), last = digitsOnly.find_last_not_of('0');
+  for (int digits = int(last - first) + 1; digits >= 1; --digits)
+    for (const std::string& text : {FixedToDigits(value, digits), ExponentToDigits(value, digits)})
+      if (text.size() <= width && ReadFieldNumber(text)) return text;
+  return shortest;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // How texts and numbers of the records are written for other programs: CSV
 // and JSON strings of valid UTF-8, and numbers as a person writes them, never
-// with an exponent. Pure; what goes into a row or an object is the caller's.
+// with an exponent; and the numbers again for an input field of a given
+// width. Pure; what goes into a row, an object or a field is the caller's.
 
 #include <string>
 #include <string_view>
@@ -21,3 +22,11 @@ std::string TwelveDigits(double value);
 // converts back to the same six-byte real as value. value must be one a
 // record holds (RoundToReal6 leaves it as it is).
 std::string ShortestReal6(double value);
+
+// A stored figure as an input field of width characters (at least 6) shows
+// it: ShortestReal6 where that fits. Otherwise the same digits with an
+// exponent, such as 1.2345E+15, which still read back as the figure; and
+// where that is too long as well, as many significant digits as fit, fixed
+// point or else with an exponent, in a text the field reads as a number in
+// range.
+std::string FittedReal6(double value, std::size_t width);

@@ -27,6 +27,19 @@ bool IsSmallExponent(std::string_view digits) {
   return true;
 }
 
+// A point with no digit on either side, after an optional sign and before an
+// optional exponent: the grammar reads it as 0.
+bool IsLonePoint(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  if (!text.starts_with('.')) return false;
+  text.remove_prefix(1);
+  if (text.empty()) return true;
+  if (text[0] != 'E' && text[0] != 'e') return false;
+  text.remove_prefix(1);
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  return IsSmallExponent(text);
+}
+
 }  // namespace
 
 std::optional<PlainDecimal> SplitPlainDecimal(std::string_view text) {
@@ -58,23 +71,27 @@ std::optional<PlainDecimal> SplitPlainDecimal(std::string_view text) {
   return parts;
 }
 
-double TextToReal(std::string_view text) {
+std::optional<double> ReadFieldNumber(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return 0;
-  // A lone point reads 0, and so does anything outside the grammar.
-  const std::optional<PlainDecimal> parts = SplitPlainDecimal(text.substr(first));
-  if (!parts) return 0;
+  if (first == std::string_view::npos) return 0.0;
+  text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  const std::optional<PlainDecimal> parts = SplitPlainDecimal(text);
+  if (!parts) return IsLonePoint(text) ? std::optional(0.0) : std::nullopt;
   const std::string_view exponent = parts->Exponent;
   if (!exponent.empty() && !IsSmallExponent(exponent.substr(exponent[0] == '+' || exponent[0] == '-')))
-    return 0;
+    return std::nullopt;
 
   double magnitude = 0;
   const std::string_view number = parts->Number;
+  // Out of range for a double is out of range for a Real6 too, either way.
   const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), magnitude);
-  if (ec != std::errc() || ptr != number.data() + number.size()) return 0;
-  if (magnitude < Real6Min || magnitude > Real6Max) return 0;  // a zero of either sign as well
+  if (ec != std::errc() || ptr != number.data() + number.size()) return std::nullopt;
+  if (magnitude == 0) return 0.0;  // either sign: the format has one zero
+  if (magnitude < Real6Min || magnitude > Real6Max) return std::nullopt;
   return RoundToReal6(parts->Negative ? -magnitude : magnitude);
 }
+
+double TextToReal(std::string_view text) { return ReadFieldNumber(text).value_or(0); }
 
 std::string IntToText(long n, int width) {
   std::string digits = std::to_string(n);

@@ -18,11 +18,16 @@ struct PlainDecimal {
 // without digits, a word such as inf or nan.
 std::optional<PlainDecimal> SplitPlainDecimal(std::string_view text);
 
-// Leading blanks, an optional sign, digits with an optional fraction (or a
-// point and digits; a lone point reads 0) and an optional exponent E/e with
-// an optional sign and a value in -63..63, filling the whole rest of the text.
-// Anything else, and any magnitude outside the Real6 range, gives 0. The
-// result is already rounded to a Real6 value.
+// What the text of a numeric input field holds: blanks, an optional sign,
+// digits with an optional fraction (or a point and digits; a lone point reads
+// 0), an optional exponent E/e with an optional sign and a value in -63..63,
+// and blanks. An empty or blank text is 0. Nothing when the text is anything
+// else, or when the number is not 0 and its magnitude lies outside the Real6
+// range, so that no typed figure ever becomes 0 unseen. The value is already
+// rounded to a Real6 value.
+std::optional<double> ReadFieldNumber(std::string_view text);
+
+// ReadFieldNumber's value, or 0 where it has none.
 double TextToReal(std::string_view text);
 
 // n in decimal, with blanks before it up to width characters.

@@ -37,6 +37,9 @@ class Backend {
 
   // Waits ms milliseconds; keys typed meanwhile stay queued.
   virtual void PauseMs(int ms) = 0;
+  // Waits until a key press can be read or ms milliseconds have passed, and
+  // says whether one can; the key stays queued for the next read.
+  virtual bool WaitForKey(int ms) = 0;
   // Waits between two growth steps of an exploding window (passes of the delay loop).
   virtual void ExplodeStep(int passes) = 0;
 

@@ -136,6 +136,13 @@ void PauseMs(int ms) {
   C().Device->PauseMs(ms);
 }
 
+bool KeyWithinMs(int ms) {
+  Console& c = C();
+  if (c.PendingScan) return true;
+  Present();
+  return c.Device->WaitForKey(ms);
+}
+
 void SetCursorShape(int first, int last) {
   Console& c = C();
   c.CursorFirst = first;

@@ -58,6 +58,9 @@ bool KeyWaiting();
 // One whole key press: an extended key's scan code is read and dropped too.
 std::uint8_t WaitKeyPress();
 void PauseMs(int ms);
+// Waits until a key press can be read or ms milliseconds have passed, and
+// says whether one can; the key is left for the next reader.
+bool KeyWithinMs(int ms);
 
 void SetCursorShape(int first, int last);
 bool CursorVisible();

@@ -15,5 +15,17 @@ KeyPress HeadlessBackend::ReadKey() {
   return key;
 }
 
+void HeadlessBackend::PauseMs(int ms) {
+  Pauses.push_back(ms);
+  PresentedAtPause = Presented;
+}
+
+bool HeadlessBackend::WaitForKey(int ms) {
+  PresentedAtPause = Presented;
+  if (!Keys.empty()) return true;
+  Pauses.push_back(ms);
+  return false;
+}
+
 // Tests see the exit code through a death test.
 void HeadlessBackend::Exit(int code) { std::exit(code); }

@@ -18,17 +18,20 @@ class HeadlessBackend : public Backend {
   int ColourCount = 16;
   SystemDate Date{2026, 12, 22, 2};
   std::deque<KeyPress> Keys;
-  std::vector<int> Pauses;        // milliseconds, one entry per PauseMs
+  std::vector<int> Pauses;        // milliseconds, one entry per PauseMs or WaitForKey that found no key
   std::vector<int> ExplodeSteps;  // passes, one entry per growth step
   int Presents = 0;
   Grid Presented;                 // the grid as last presented
+  Grid PresentedAtPause;          // the grid as it stood at the last pause or wait for a key
   CursorView PresentedCursor;
 
   int Colours() const override { return ColourCount; }
   void Present(const Grid& grid, CursorView cursor) override;
   KeyPress ReadKey() override;
   bool KeyWaiting() override { return !Keys.empty(); }
-  void PauseMs(int ms) override { Pauses.push_back(ms); }
+  void PauseMs(int ms) override;
+  // A scripted key is there at once; without one the whole wait passes.
+  bool WaitForKey(int ms) override;
   void ExplodeStep(int passes) override { ExplodeSteps.push_back(passes); }
   SystemDate Today() override { return Date; }
   void Restore() override {}

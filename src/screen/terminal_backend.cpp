@@ -48,8 +48,9 @@ class TerminalBackend final : public Backend {
   void Present(const Grid& grid, CursorView cursor) override;
   KeyPress ReadKey() override;
   bool KeyWaiting() override;
-  void PauseMs(int ms) override { SleepFor(std::chrono::milliseconds(ms)); }
-  void ExplodeStep(int passes) override { SleepFor(std::chrono::microseconds(20) * passes); }
+  void PauseMs(int ms) override { SleepFor(std::chrono::milliseconds(ms), false); }
+  bool WaitForKey(int ms) override { return SleepFor(std::chrono::milliseconds(ms), true); }
+  void ExplodeStep(int passes) override { SleepFor(std::chrono::microseconds(20) * passes, false); }
   SystemDate Today() override;
   void Restore() override;
   [[noreturn]] void Exit(int code) override;
@@ -71,7 +72,9 @@ class TerminalBackend final : public Backend {
   void CheckSignals();
   int QuietMs() const;
   void Block(std::optional<Clock::duration> timeout);
-  void SleepFor(Clock::duration duration);
+  // True when it ended early because a key (or a break) can be read.
+  bool SleepFor(Clock::duration duration, bool untilKey);
+  bool HasKey();
 
   SCREEN* screen_ = nullptr;
   bool active_ = false;
@@ -276,6 +279,10 @@ KeyPress TerminalBackend::ReadKey() {
 bool TerminalBackend::KeyWaiting() {
   Pump();
   CheckSignals();
+  return HasKey();
+}
+
+bool TerminalBackend::HasKey() {
   if (tooSmall_) keys_.clear();
   return break_ || !keys_.empty();
 }
@@ -378,13 +385,14 @@ void TerminalBackend::Block(std::optional<Clock::duration> timeout) {
   if ((fds[0].revents & POLLIN) != 0 && ++emptyReads_ > 2) Exit(128 + SIGHUP);
 }
 
-void TerminalBackend::SleepFor(Clock::duration duration) {
+bool TerminalBackend::SleepFor(Clock::duration duration, bool untilKey) {
   const Clock::time_point end = Clock::now() + duration;
   for (;;) {
     Pump();
     CheckSignals();
+    if (untilKey && HasKey()) return true;
     const Clock::time_point now = Clock::now();
-    if (now >= end) return;
+    if (now >= end) return false;
     Clock::duration timeout = end - now;
     if (decoder_.Pending()) timeout = std::min<Clock::duration>(timeout, std::chrono::milliseconds(QuietMs()));
     Block(timeout);

@@ -101,7 +101,7 @@ TEST(RatiosTest, ZeroInAGuardedOperandGivesZero) {
       {"ReturnOnInvestments", 2, 0b11, two(ReturnOnInvestments)},
       {"ReturnOnEquity", 2, 0b11, two(ReturnOnEquity)},
       {"CurrentRatio", 2, 0b11, two(CurrentRatio)},
-      {"QuickRatio", 3, 0b111, QuickRatio},
+      {"QuickRatio", 3, 0b100, QuickRatio},
       {"AvgCollectionPeriod", 2, 0b11, two(AvgCollectionPeriod)},
       {"FixedAssetTurnover", 2, 0b11, two(FixedAssetTurnover)},
       {"TotalAssetTurnover", 2, 0b11, two(TotalAssetTurnover)},
@@ -127,6 +127,8 @@ TEST(RatiosTest, ZeroInAGuardedOperandGivesZero) {
 TEST(RatiosTest, ZeroGuardsAsTheReportSeesThem) {
   CompanyRecord noInventory = WorkedRecord();
   noInventory.Inventory = 0;
+  CompanyRecord noCurrentAssets = WorkedRecord();
+  noCurrentAssets.CurrentAssets = 0;
   CompanyRecord noDividend = WorkedRecord();
   noDividend.Dividend = 0;
   CompanyRecord noIncome = WorkedRecord();
@@ -140,7 +142,9 @@ TEST(RatiosTest, ZeroGuardsAsTheReportSeesThem) {
 
   struct Case { const char* name; double got, want; };
   const Case cases[] = {
-      {"no inventory: quick ratio 0, not the current ratio", Of(noInventory).Quick, 0},
+      {"no inventory: quick ratio is the current ratio", Of(noInventory).Quick, 2},
+      {"no current assets: quick ratio -inventory / current liabilities", Of(noCurrentAssets).Quick, -40.0 / 60.0},
+      {"no current assets: current ratio 0", Of(noCurrentAssets).Current, 0},
       {"no inventory: inventory turnover 0", Of(noInventory).InventoryTurn, 0},
       {"no dividend: dividend yield 0", Of(noDividend).Dy, 0},
       {"no dividend: price to dividend 0", Of(noDividend).Pd, 0},

@@ -11,9 +11,11 @@
 // One field of the worked example 0 at a time, and what each rule makes of
 // it. The report's rule shows 0 wherever a tested operand is 0, earnings and
 // book value per share carrying their tests into the figures built on them,
-// the reinvestment rate testing the book value only. Exported data has no
-// value only where a division by zero stands, directly or in a per-share
-// figure the formula is built on.
+// the reinvestment rate testing the book value only and the quick ratio the
+// current liabilities only. Exported data has no value only where a division
+// by zero stands, directly or in a per-share figure the formula is built on.
+// So the two rules agree on every value, and the report shows 0 exactly where
+// exported data has none or has 0.
 TEST(ReportFiguresTest, AZeroFieldShowsAsZeroOnTheReportAndNullOnlyWhereItIsADivisor) {
   struct Case {
     const char* field;
@@ -52,7 +54,7 @@ TEST(ReportFiguresTest, AZeroFieldShowsAsZeroOnTheReportAndNullOnlyWhereItIsADiv
        &CompanyRecord::TotalAssets,
        {"return_on_investments_pct", "total_asset_turnover", "debt_to_total_assets_pct"},
        {"return_on_investments_pct", "total_asset_turnover", "debt_to_total_assets_pct"}},
-      {"CurrentAssets", &CompanyRecord::CurrentAssets, {"current_ratio", "quick_ratio"}, {}},
+      {"CurrentAssets", &CompanyRecord::CurrentAssets, {"current_ratio"}, {}},
       {"CurrentLiabilities",
        &CompanyRecord::CurrentLiabilities,
        {"current_ratio", "quick_ratio"},
@@ -64,7 +66,7 @@ TEST(ReportFiguresTest, AZeroFieldShowsAsZeroOnTheReportAndNullOnlyWhereItIsADiv
        {"price_to_book_value", "return_on_equity_pct", "reinvestment_rate_pct", "debt_to_equity_pct"}},
       {"FixedAssets", &CompanyRecord::FixedAssets, {"fixed_asset_turnover"}, {"fixed_asset_turnover"}},
       {"AccountsReceivable", &CompanyRecord::AccountsReceivable, {"avg_collection_period"}, {}},
-      {"Inventory", &CompanyRecord::Inventory, {"quick_ratio", "inventory_turnover"}, {"inventory_turnover"}},
+      {"Inventory", &CompanyRecord::Inventory, {"inventory_turnover"}, {"inventory_turnover"}},
       {"TotalDebt", &CompanyRecord::TotalDebt, {"debt_to_total_assets_pct", "debt_to_equity_pct"}, {}},
       {"IncomeBeforeInterestAndTaxes",
        &CompanyRecord::IncomeBeforeInterestAndTaxes,
@@ -82,16 +84,18 @@ TEST(ReportFiguresTest, AZeroFieldShowsAsZeroOnTheReportAndNullOnlyWhereItIsADiv
       const std::optional<double> shown = f.Value(r, Rule::Report);
       ASSERT_TRUE(shown.has_value()) << f.Key;
       if (*shown == 0) shownAsZero.emplace_back(f.Key);
-      if (!f.Value(r, Rule::Export)) null.emplace_back(f.Key);
+      const std::optional<double> exported = f.Value(r, Rule::Export);
+      if (!exported) null.emplace_back(f.Key);
+      EXPECT_EQ(*shown, exported.value_or(0)) << f.Key;
     }
     EXPECT_EQ(shownAsZero, c.shownAsZero);
     EXPECT_EQ(null, c.null);
   }
 }
 
-// Where the rules part: a zero the report tests but no formula divides by is
-// computed through in exported data, and a zero numerator gives 0.
-TEST(ReportFiguresTest, ExportedDataComputesThroughAZeroThatIsNoDivisor) {
+// A zero the report tests but no formula divides by: a zero numerator gives
+// 0, and a zero that is subtracted is computed through, under both rules.
+TEST(ReportFiguresTest, AZeroThatIsNoDivisorIsComputedThrough) {
   struct Case {
     const char* name;
     double CompanyRecord::*zeroed;
@@ -100,9 +104,9 @@ TEST(ReportFiguresTest, ExportedDataComputesThroughAZeroThatIsNoDivisor) {
   };
   const Case cases[] = {
       {"no inventory: quick ratio is current assets / current liabilities", &CompanyRecord::Inventory, "quick_ratio",
-       0, 2},
+       2, 2},
       {"no current assets: quick ratio is -inventory / current liabilities", &CompanyRecord::CurrentAssets,
-       "quick_ratio", 0, -40.0 / 60.0},
+       "quick_ratio", -40.0 / 60.0, -40.0 / 60.0},
       {"no debt: debt to total assets", &CompanyRecord::TotalDebt, "debt_to_total_assets_pct", 0, 0},
       {"no debt: debt to equity", &CompanyRecord::TotalDebt, "debt_to_equity_pct", 0, 0},
       {"no dividend: dividend yield", &CompanyRecord::Dividend, "dividend_yield_pct", 0, 0},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/format_real.h"
 #include "company/data_file.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
@@ -190,7 +191,87 @@ TEST(ReportTest, OnlyF7EndsTheReport) {
   ShowReport();
   EXPECT_TRUE(console.KeysLeft().empty());
   console.ScriptKeys({'A'});  // the letter A is code 65 without the 0 prefix
-  EXPECT_FALSE(ReadKeyIsF7());
+  EXPECT_EQ(ReadScanCode(), 0);
   console.ScriptKeys({Key::F7});
-  EXPECT_TRUE(ReadKeyIsF7());
+  EXPECT_EQ(ReadScanCode(), Scan::F7);
+  EXPECT_FALSE(console.State().PendingScan.has_value());
+}
+
+namespace {
+
+// Periods told apart by their date and their debt, which changes only the
+// two debt ratios: 50, 100, ... as a percentage of the assets of 400.
+std::vector<CompanyRecord> Periods(int count) {
+  std::vector<CompanyRecord> periods;
+  for (int i = 0; i < count; ++i) {
+    CompanyRecord r = WorkedRecord();
+    r.DataDate = "12/31/" + std::to_string(10 + i);
+    r.TotalDebt = 200.0 * (i + 1);
+    periods.push_back(r);
+  }
+  return periods;
+}
+
+// The bottom frame row of the full-screen window: blank, or the text centred.
+std::string FrameRow(std::string_view text) {
+  std::string row(80, ' ');
+  if (!text.empty()) row.replace(40 - text.size() / 2, text.size(), text);
+  return row;
+}
+
+}  // namespace
+
+// PgUp and PgDn step through the periods, nothing at either end, F7 leaves;
+// the frame says which period is shown, its old digits blanked.
+TEST(ReportTest, PgUpAndPgDnStepThroughThePeriods) {
+  struct Case {
+    const char* name;
+    int periods;
+    std::vector<KeyPress> keys;
+    int shown;  // index of the period on screen at the next wait
+  };
+  const Case cases[] = {
+      {"the current one first", 3, {}, 2},
+      {"PgUp: the one before", 3, {Key::PgUp}, 1},
+      {"PgUp twice: the first", 3, {Key::PgUp, Key::PgUp}, 0},
+      {"PgUp at the first: stays", 3, {Key::PgUp, Key::PgUp, Key::PgUp}, 0},
+      {"PgDn: the one after", 3, {Key::PgUp, Key::PgUp, Key::PgUp, Key::PgDn}, 1},
+      {"PgDn at the last: stays", 3, {Key::PgDn}, 2},
+      {"other keys step nowhere", 3, {Key::Up, Key::Home, 'U', Key::Enter}, 2},
+      {"ten to nine of twelve: the wider text is gone", 12, {Key::PgUp, Key::PgUp, Key::PgUp}, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessConsole console;
+    const std::vector<CompanyRecord> periods = Periods(c.periods);
+    OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
+    for (KeyPress k : c.keys) console.Device().Keys.push_back(k);
+    EXPECT_THROW(ShowReport(periods, periods.size() - 1), OutOfScriptedKeys);
+    const CompanyRecord& want = periods[std::size_t(c.shown)];
+    const Grid& g = console.Device().Presented;
+    std::string date, debtToEquity, frame;
+    for (int x = 0; x < 8; ++x) date += char(g.At(60 + x, 3).Ch);
+    for (int x = 0; x < 9; ++x) debtToEquity += char(g.At(70 + x, 21).Ch);
+    for (int x = 0; x < 80; ++x) frame += char(g.At(x, 24).Ch);
+    EXPECT_EQ(date, want.DataDate.View());
+    EXPECT_EQ(debtToEquity, FormatReal(want.TotalDebt, 0, 2) + std::string(9 - FormatReal(want.TotalDebt, 0, 2).size(), ' '));
+    EXPECT_EQ(frame, FrameRow(" PgUp/PgDn: period " + std::to_string(c.shown + 1) + " of " +
+                              std::to_string(c.periods) + " "));
+    EXPECT_EQ(g.At(39, 24).A, 0x0F);  // the frame's colours
+  }
+}
+
+// One period: no word in the frame, and PgUp and PgDn change no cell.
+TEST(ReportTest, OnePeriodShowsNoPeriodsAndDoesNotStep) {
+  const std::vector<CompanyRecord> one = {WorkedRecord()};
+  Grid shown[2];
+  for (int pressed = 0; pressed < 2; ++pressed) {
+    HeadlessConsole console;
+    OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
+    if (pressed == 1) console.ScriptKeys({Key::PgUp, Key::PgDn});
+    EXPECT_THROW(ShowReport(one, 0), OutOfScriptedKeys);
+    shown[pressed] = console.Device().Presented;
+    EXPECT_EQ(RowsAt(console, 1, 25, 80, 1).front(), FrameRow(""));
+  }
+  EXPECT_EQ(shown[0], shown[1]);
 }

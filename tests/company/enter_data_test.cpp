@@ -13,6 +13,7 @@
 #include "session_keys.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
+#include "company/real6.h"
 #include "support/worked_example.h"
 
 namespace {
@@ -209,11 +210,251 @@ TEST(EnterDataTest, FailedSaveIsToldKeepsTheOldFileAndStillReports) {
   const auto old = FileBytes("ACME.KV");
   FailingFileOps failing(FileStep::Rename);
   ScopedFileOps installed(failing);
-  ScriptSession(console, "acme", WorkedScreenOne, WorkedScreenTwo);
+  // The screens start from the old company: every field typed anew.
+  std::vector<std::string> two = WorkedScreenTwo;
+  two.back() = "1";
+  console.ScriptText("acme");
+  console.ScriptKeys({Key::Enter});
+  Script(console, FillScreen(WorkedScreenOne, 'y', /*retyped=*/true));
+  Script(console, FillScreen(two, 'y', /*retyped=*/true));
   console.ScriptKeys({Key::F7});
   EnterData();
   EXPECT_EQ(console.Pauses(), std::vector<int>{3500});
   EXPECT_EQ(FileBytes("ACME.KV"), old);
   EXPECT_EQ(CurrentCompany, WorkedRecord());  // the report showed the typed company
   EXPECT_TRUE(console.KeysLeft().empty());
+}
+
+namespace {
+
+// A stored company whose texts fill their fields and whose figures are hard
+// to show: too many digits for the field, huge, tiny, negative, zero.
+CompanyRecord HardToShow() {
+  CompanyRecord r;
+  r.CompanyName = "Consolidated Widgets Intl";  // 25 characters
+  r.TickerSymbol = "CWXYZ";
+  r.DataDate = "12/31/89";
+  r.StockPrice = 123456789;  // nine digits for eight cells
+  r.Dividend = -0.125;
+  r.SharesOutstanding = RoundToReal6(1e-30);
+  r.GrossIncome = RoundToReal6(123456789012e9);
+  r.NetIncome = -25;
+  r.TotalAssets = 0;
+  r.CurrentAssets = RoundToReal6(0.1);
+  r.CurrentLiabilities = Real6Max;
+  r.StockholderEquity = -Real6Min;
+  r.FixedAssets = RoundToReal6(12345678.9);
+  r.PreferredStockObligation = 7;
+  return r;
+}
+
+void Store(const std::string& baseName, const CompanyRecord& record) {
+  CurrentCompany = record;
+  ASSERT_EQ(SaveCompanyFile(baseName), Failure::None);
+  CurrentCompany = CompanyRecord{};
+}
+
+}  // namespace
+
+TEST(EnterDataTest, StoredCompanyStartsBothScreensInTextsThatFitTheirFields) {
+  TempDir dir;
+  HeadlessConsole console;
+  Store("BIG", HardToShow());
+  console.ScriptText("big");
+  console.ScriptKeys({Key::Enter});
+  const Grid one = ScreenAtNextWait(console);  // editing field 1 of screen one
+  console.Device().Keys.clear();
+  console.ScriptText("big");
+  console.ScriptKeys({Key::Enter});
+  Script(console, FillScreen(std::vector<std::string>(10, "")));
+  const Grid two = ScreenAtNextWait(console);  // editing field 1 of screen two
+  struct Case {
+    const Grid* screen;
+    int col, row, width;
+    const char* text;
+  };
+  const Case cases[] = {
+      {&one, 21, 4, 25, "Consolidated Widgets Intl"},
+      {&one, 21, 6, 5, "CWXYZ"},
+      {&one, 21, 8, 8, "12/31/89"},
+      {&one, 21, 10, 8, "1.235E+8"},
+      {&one, 21, 12, 8, "-0.125  "},
+      {&one, 21, 14, 20, "1E-30               "},
+      {&one, 21, 16, 20, "1.23456789012E+20   "},
+      {&one, 21, 18, 20, "-25                 "},
+      {&one, 21, 20, 20, "0                   "},
+      {&one, 21, 22, 20, "0.1                 "},
+      {&two, 33, 4, 20, "1.701411834603E+38  "},
+      {&two, 33, 6, 20, "-2.938735877056E-39 "},
+      {&two, 33, 8, 20, "12345678.9          "},
+      {&two, 33, 10, 20, "0                   "},
+      {&two, 33, 20, 20, "7                   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Text(*c.screen, c.col, c.row, c.width), c.text);
+  }
+}
+
+// Fields left as they were give back the stored figures exactly, the ones
+// shown rounded included; a changed field takes its new value.
+TEST(EnterDataTest, UntouchedFieldsKeepTheStoredFiguresAndAChangedOneTakesItsValue) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> one;  // typed over the stored text; "" leaves it
+    std::size_t changedFigure;     // the figure that changes, or FigureCount
+    double changedTo;
+  };
+  const Case cases[] = {
+      {"nothing changed", std::vector<std::string>(10, ""), FigureCount, 0},
+      {"the price retyped", {"", "", "", "99.5", "", "", "", "", "", ""}, 0, 99.5},
+      {"the dividend retyped", {"", "", "", "", "3", "", "", "", "", ""}, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    HeadlessConsole console;
+    const CompanyRecord stored = HardToShow();
+    Store("BIG", stored);
+    console.ScriptText("big");
+    console.ScriptKeys({Key::Enter});
+    std::vector<KeyPress> keys;
+    for (const std::string& text : c.one) {
+      if (text.empty())
+        keys.push_back(Key::Enter);
+      else
+        AddField(keys, text, /*retyped=*/true);
+    }
+    keys.push_back('y');
+    Script(console, keys);
+    Script(console, FillScreen(std::vector<std::string>(9, "")));
+    console.ScriptKeys({Key::F7});
+    EnterData();
+    EXPECT_TRUE(console.KeysLeft().empty());
+    CompanyRecord want = stored;
+    if (c.changedFigure < FigureCount) *Figures(want)[c.changedFigure] = c.changedTo;
+    EXPECT_EQ(CurrentCompany, want);
+    const Result<CompanyRecord> read = ReadCompanyFile(".", "BIG");
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(EncodeRecord(read.Value), EncodeRecord(want));  // byte for byte
+  }
+}
+
+TEST(EnterDataTest, EmptyOrDamagedFileStartsFromEmptyFields) {
+  for (const std::size_t bytes : {std::size_t(0), std::size_t(140)}) {
+    SCOPED_TRACE(bytes);
+    TempDir dir;
+    HeadlessConsole console;
+    std::ofstream("ODD.KV", std::ios::binary) << std::string(bytes, 'x');
+    console.ScriptText("odd");
+    console.ScriptKeys({Key::Enter});
+    Script(console, FillScreen(std::vector<std::string>(10, "")));
+    const Grid two = ScreenAtNextWait(console);
+    EXPECT_EQ(InputTexts[0].View(), "");
+    EXPECT_EQ(InputTexts[3].View(), "");
+    EXPECT_EQ(Text(two, 33, 4, 20), std::string(20, ' '));
+    EXPECT_EQ(Text(two, 33, 20, 2), "1 ");  // the preset
+  }
+}
+
+// "Y" with a field that is no number shows so, until a key (read whole) or
+// 3.5 s, and then edits that field again with its text; blanks around a
+// number are no fault.
+TEST(EnterDataTest, TextThatIsNoNumberIsRefusedAtTheConfirmationOfEitherScreen) {
+  struct Case {
+    const char* text;
+    bool onScreenTwo;
+  };
+  const Case cases[] = {{"1,000,000", false}, {"$12.50", false}, {"1.5%", false}, {"abc", false},
+                        {"1,000,000", true},  {"$12.50", true},  {"1.5%", true},  {"1e99", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.text << (c.onScreenTwo ? " on screen two" : " on screen one"));
+    TempDir dir;
+    HeadlessConsole console;
+    console.ScriptKeys({Key::Enter});
+    // Shares Outstanding on screen one, Fixed Assets on screen two: both 20 cells wide.
+    std::vector<std::string> one(10, ""), two(9, "");
+    (c.onScreenTwo ? two[2] : one[5]) = c.text;
+    if (c.onScreenTwo) Script(console, FillScreen(one));
+    Script(console, FillScreen(c.onScreenTwo ? two : one));
+    const int row = c.onScreenTwo ? 8 : 14, col = c.onScreenTwo ? 33 : 21;
+
+    // No key: the notice for the whole 3.5 s, then the field edited again.
+    const Grid refused = ScreenAtNextWait(console);
+    EXPECT_EQ(console.Pauses(), std::vector<int>{3500});
+    EXPECT_EQ(Text(console.Device().PresentedAtPause, 33, 12, 14), " Not A Number ");
+    EXPECT_NE(Text(refused, 33, 12, 14), " Not A Number ");  // gone again
+    EXPECT_EQ(Text(refused, col, row, 20), (c.text + std::string(20, ' ')).substr(0, 20));
+    EXPECT_EQ(console.Device().PresentedCursor.Y, row - 1);
+    EXPECT_EQ(console.Device().PresentedCursor.X, col - 1 + static_cast<int>(std::string(c.text).size()));
+  }
+}
+
+TEST(EnterDataTest, KeyEndsTheNoticeAndIsNotTypedAndCorrectedFieldIsStored) {
+  TempDir dir;
+  HeadlessConsole console;
+  console.ScriptKeys({Key::Enter});
+  std::vector<std::string> one = WorkedScreenOne;
+  one[4] = "$2";  // the dividend
+  Script(console, FillScreen(one));
+  // An extended key ends the notice whole: neither of its codes reaches the
+  // field, which is edited again with the cursor after "$2".
+  console.ScriptKeys({Key::Up, Key::Home, Key::Del, Key::Down});
+  for (int field = 6; field <= 10; ++field) console.ScriptKeys({Key::Down});
+  console.ScriptKeys({'y'});
+  Script(console, FillScreen(WorkedScreenTwo));
+  console.ScriptKeys({Key::F7});
+  EnterData();
+  EXPECT_TRUE(console.Pauses().empty());
+  EXPECT_TRUE(console.KeysLeft().empty());
+  EXPECT_EQ(CurrentCompany, WorkedRecord());
+}
+
+TEST(EnterDataTest, BlanksAroundANumberAreAccepted) {
+  TempDir dir;
+  HeadlessConsole console;
+  console.ScriptKeys({Key::Enter});
+  std::vector<std::string> one = WorkedScreenOne;
+  one[3] = "12.5 ";
+  one[4] = " 7.";
+  Script(console, FillScreen(one));
+  Script(console, FillScreen(WorkedScreenTwo));
+  console.ScriptKeys({Key::F7});
+  EnterData();
+  EXPECT_TRUE(console.Pauses().empty());
+  EXPECT_EQ(CurrentCompany.StockPrice, 12.5);
+  EXPECT_EQ(CurrentCompany.Dividend, 7);
+}
+
+TEST(EnterDataTest, NameThatCannotBeSavedIsNotTakenAtThePrompt) {
+  TempDir dir;
+  HeadlessConsole console;
+  console.ScriptText("a b/c");
+  console.ScriptKeys({Key::Enter});
+  const Grid shown = ScreenAtNextWait(console);
+  EXPECT_EQ(Text(shown, 35, 12, 8), "a b/c   ");
+  EXPECT_EQ(Text(shown, 16, 2, 39), std::string(39, ' '));  // no input screen yet
+}
+
+// A period typed between two stored ones is reported in its place among them.
+TEST(EnterDataTest, ReportOfATypedPeriodStepsThroughTheFilesPeriodsFromItsPlace) {
+  TempDir dir;
+  HeadlessConsole console;
+  for (const char* date : {"12/31/21", "12/31/23"}) {
+    CompanyRecord r = WorkedRecord();
+    r.DataDate = date;
+    Store("ACME", r);
+  }
+  console.ScriptText("acme");
+  console.ScriptKeys({Key::Enter, Key::Enter, Key::Enter});  // to the date, started from 12/31/23
+  std::vector<KeyPress> date;
+  AddField(date, "12/31/22", /*retyped=*/true);
+  Script(console, date);
+  for (int field = 4; field <= 10; ++field) console.ScriptKeys({Key::Enter});
+  console.ScriptKeys({'y'});
+  Script(console, FillScreen(std::vector<std::string>(9, "")));
+  const Grid shown = ScreenAtNextWait(console);  // the report, at its first key wait
+  EXPECT_EQ(Text(shown, 28, 25, 26), " PgUp/PgDn: period 2 of 3 ");
+  EXPECT_EQ(Text(shown, 61, 4, 8), "12/31/22");
+  EXPECT_EQ(CurrentCompany.DataDate.View(), "12/31/22");
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "company/number_text.h"
 #include "company/real6.h"
 
 TEST(ExportedTextTest, CsvQuotesOnlyWhatNeedsIt) {
@@ -73,5 +75,43 @@ TEST(ExportedTextTest, ShortestReal6ReadsBackAsTheSameSixBytes) {
     significant.erase(0, significant.find_first_not_of('0'));
     significant.erase(significant.find_last_not_of('0') + 1);
     EXPECT_LE(significant.size(), 13u);
+  }
+}
+
+// A figure in an input field's width: the exact text where it fits, the same
+// digits with an exponent where only that fits, and fewer digits where
+// neither does; always a text the field reads as a number.
+TEST(ExportedTextTest, FittedReal6FitsTheFieldAndReadsBackWhereItCan) {
+  struct Case {
+    const char* name;
+    double value;
+    std::size_t width;
+    const char* text;
+    bool exact;  // reads back as the same figure
+  };
+  const Case cases[] = {
+      {"fits as it is", 12.5, 8, "12.5", true},
+      {"zero", 0, 8, "0", true},
+      {"negative fits to the last cell", -1234.56, 8, "-1234.56", true},
+      {"nine digits in eight cells", 123456789, 8, "1.235E+8", false},
+      {"nine digits in eight cells, negative", -123456789, 8, "-1.23E+8", false},
+      {"a fraction too long: more digits with an exponent", 0.000012345678, 8, "1.235E-5", false},
+      {"a fraction one cell too long: its own digits with an exponent", 0.0000125, 8, "1.25E-5", true},
+      {"large, its own digits with an exponent", 123456789012e9, 20, "1.23456789012E+20", true},
+      {"tiny", 1e-30, 20, "1E-30", true},
+      {"tiny and negative in eight cells", -3.14159e-30, 8, "-3.1E-30", false},
+      {"the largest: rounding up would leave the range", Real6Max, 8, "1.7E+38", false},
+      {"the largest, negative", -Real6Max, 8, "-1.7E+38", false},
+      {"the smallest", Real6Min, 8, "2.94E-39", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double value = RoundToReal6(c.value);  // a figure as a record holds it
+    const std::string text = FittedReal6(value, c.width);
+    EXPECT_EQ(text, c.text);
+    EXPECT_LE(text.size(), c.width);
+    const std::optional<double> read = ReadFieldNumber(text);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read == value, c.exact) << *read;
   }
 }

@@ -139,3 +139,30 @@ TEST(FileDirectoryTest, WindowLeavesRowTwentyFiveAndColumnEighty) {
   EXPECT_EQ(Text(g, 1, 1, 7), "F001.KV");
   EXPECT_FALSE(console.State().PendingScan.has_value());
 }
+
+TEST(FileDirectoryTest, NamesRunInNameOrderIgnoringCaseAcrossPages) {
+  TempDir dir;
+  // 130 names, every other one in lower case, made last to first: neither
+  // the directory's order nor a case-sensitive sort gives the wanted one.
+  std::vector<std::string> wanted;
+  for (int i = 0; i < 130; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, i % 2 == 0 ? "N%03d.KV" : "n%03d.kv", i);
+    wanted.emplace_back(name);
+  }
+  wanted.insert(wanted.begin() + 3, "n002.KV");  // equal to N002.KV but for case: after it
+  for (auto name = wanted.rbegin(); name != wanted.rend(); ++name) std::ofstream(*name) << "x";
+
+  std::vector<std::string> shown;
+  for (int page = 0; page < 2; ++page) {
+    HeadlessConsole console;
+    OpenWindow(1, 1, 24, 79, MakeAttr(1, 7), MakeAttr(0, 7), 2, 0, 0, 0);
+    for (int k = 0; k < page; ++k) console.ScriptKeys({' '});
+    EXPECT_THROW(ListDataFiles(), OutOfScriptedKeys);
+    const Grid& g = console.Device().Presented;
+    for (int column = 1; column <= 61; column += 15)
+      for (int row = 1; row <= 21; ++row)
+        if (const std::string name = Text(g, column, row, 7); name != "       ") shown.push_back(name);
+  }
+  EXPECT_EQ(shown, wanted);
+}

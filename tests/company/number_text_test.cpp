@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "company/real6.h"
 
-TEST(NumberTextTest, TextToRealFollowsTheGrammar) {
-  struct Case { const char* name; std::string text; double want; };
+// Each text as an input field reads it: its number, or none where it is not
+// one; TextToReal gives that number, or 0 where there is none.
+TEST(NumberTextTest, FieldNumbersFollowTheGrammarAndNothingElseBecomesZero) {
+  const std::optional<double> refused;
+  struct Case { const char* name; std::string text; std::optional<double> want; };
   const Case cases[] = {
       {"fraction", "12.5", 12.5},
       {"negative", "-3", -3},
@@ -18,47 +22,55 @@ TEST(NumberTextTest, TextToRealFollowsTheGrammar) {
       {"plus and a point first", "+.5", 0.5},
       {"point without decimals", "7.", 7},
       {"lone point", ".", 0},
+      {"lone point with a sign and an exponent", "-.E5", 0},
       {"leading blanks", "   42", 42},
-      {"trailing blank", "42 ", 0},
-      {"inner blank", "4 2", 0},
-      {"blank after the sign", "- 4", 0},
-      {"thousands separator", "1,000", 0},
-      {"currency sign", "$5", 0},
-      {"percent sign", "5%", 0},
-      {"letters", "abc", 0},
-      {"letters after digits", "12a", 0},
+      {"trailing blanks", "12.5 ", 12.5},
+      {"blanks on both sides", " 7. ", 7},
       {"empty", "", 0},
       {"blanks only", "   ", 0},
-      {"sign only", "-", 0},
-      {"two signs", "--1", 0},
-      {"two points", "1.2.3", 0},
-      {"exponent without digits", "1E", 0},
-      {"exponent sign without digits", "1E+", 0},
-      {"exponent before the number", "E5", 0},
-      {"infinity is not a number here", "inf", 0},
-      {"nor is nan", "nan", 0},
-      {"nor hexadecimal", "0x10", 0},
+      {"zeros", "-0.000", 0},
+      {"inner blank", "4 2", refused},
+      {"blank after the sign", "- 4", refused},
+      {"a tab is no blank", "\t5", refused},
+      {"thousands separator", "1,000,000", refused},
+      {"currency sign", "$12.50", refused},
+      {"percent sign", "1.5%", refused},
+      {"letters", "abc", refused},
+      {"letters after digits", "12a", refused},
+      {"sign only", "-", refused},
+      {"two signs", "--1", refused},
+      {"two points", "1.2.3", refused},
+      {"exponent without digits", "1E", refused},
+      {"exponent sign without digits", "1E+", refused},
+      {"lone point with an exponent without digits", ".E", refused},
+      {"exponent before the number", "E5", refused},
+      {"infinity is not a number here", "inf", refused},
+      {"nor is nan", "nan", refused},
+      {"nor hexadecimal", "0x10", refused},
       {"exponent with many leading zeros", "1E0000000005", 100000},
       // The exponent's own value counts, not the number's: 1E-54 E63 is 1E9.
       {"exponent 63 with the value in range", "0." + std::string(53, '0') + "1E63", 1e9},
-      {"exponent 64 with the value in range", "0." + std::string(53, '0') + "1E64", 0},
+      {"exponent 64 with the value in range", "0." + std::string(53, '0') + "1E64", refused},
       {"exponent -63 with the value in range", "1" + std::string(60, '0') + "E-63", RoundToReal6(1e-3)},
-      {"exponent -64 with the value in range", "1" + std::string(60, '0') + "E-64", 0},
-      {"1E63 is beyond the largest Real6", "1E63", 0},
-      {"1E64 breaks the exponent rule", "1E64", 0},
-      {"1.8E38 is beyond the largest Real6", "1.8E38", 0},
-      {"just beyond the largest", "1.70141183461E38", 0},
+      {"exponent -64 with the value in range", "1" + std::string(60, '0') + "E-64", refused},
+      {"1E63 is beyond the largest Real6", "1E63", refused},
+      {"1E64 breaks the exponent rule", "1E64", refused},
+      {"1.8E38 is beyond the largest Real6", "1.8E38", refused},
+      {"just beyond the largest", "1.70141183461E38", refused},
       {"just within the largest", "1.7014118346E38", RoundToReal6(1.7014118346E38)},
-      {"1e-39 is below the smallest", "1e-39", 0},
-      {"just below the smallest", "2.9387358770E-39", 0},
+      {"1e-39 is below the smallest", "1e-39", refused},
+      {"just below the smallest", "2.9387358770E-39", refused},
       {"just above the smallest", "2.9387358771E-39", RoundToReal6(2.9387358771E-39)},
+      {"below even a double's range is no zero", "0." + std::string(400, '0') + "1", refused},
+      {"beyond a double's range", "1" + std::string(400, '0'), refused},
       {"1e-38 is in range", "1e-38", RoundToReal6(1e-38)},
       {"many digits", "123456789012345678901234567890", RoundToReal6(123456789012345678901234567890.0)},
       {"the result is already a Real6", "0.1", RoundToReal6(0.1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(TextToReal(c.text), c.want) << '"' << c.text << '"';
+    EXPECT_EQ(ReadFieldNumber(c.text), c.want) << '"' << c.text << '"';
+    EXPECT_EQ(TextToReal(c.text), c.want.value_or(0)) << '"' << c.text << '"';
   }
   // The last row would pass without rounding if 0.1 were a Real6 already.
   EXPECT_NE(RoundToReal6(0.1), 0.1);

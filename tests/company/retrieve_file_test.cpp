@@ -33,7 +33,7 @@ CompanyRecord Saved(const char* name) {
 TEST(RetrieveFileTest, PromptWindowCells) {
   HeadlessConsole console;
   console.ScriptKeys({'a'});
-  EXPECT_THROW(PromptFileName("NONAME"), OutOfScriptedKeys);  // stop at the second key wait
+  EXPECT_THROW(PromptFileName("NONAME", NameFor::Reading), OutOfScriptedKeys);  // stop at the second key wait
   // The screen as it was at that wait: one letter typed.
   const Grid& shown = console.Device().Presented;
   auto text = [&](int col, int row, int n) {
@@ -70,9 +70,83 @@ TEST(RetrieveFileTest, PromptEndsAndFallsBackToTheDefault) {
     SCOPED_TRACE(c.name);
     HeadlessConsole console;
     for (KeyPress k : c.keys) console.Device().Keys.push_back(k);
-    EXPECT_EQ(PromptFileName("NONAME"), c.want);
+    EXPECT_EQ(PromptFileName("NONAME", NameFor::Reading), c.want);
     EXPECT_TRUE(console.KeysLeft().empty());
     EXPECT_EQ(OpenWindowCount(), 1);  // the prompt stays open for its caller
+  }
+}
+
+// A name that can never be saved keeps the prompt open for saving, its text
+// there to correct; for reading every name is taken, and one without a file
+// is told as missing.
+TEST(RetrieveFileTest, PromptForSavingKeepsANameThatCannotBeSaved) {
+  struct Case {
+    NameFor use;
+    const char* name;
+    bool taken;
+  };
+  const Case cases[] = {
+      {NameFor::Saving, "a b/c", false}, {NameFor::Saving, "/", false},  {NameFor::Saving, "-x", false},
+      {NameFor::Saving, ".x", false},    {NameFor::Saving, ".", false},  {NameFor::Saving, "..", false},
+      {NameFor::Saving, "a.b", true},    {NameFor::Saving, "x-", true},  {NameFor::Saving, "a b", true},
+      {NameFor::Reading, "a b/c", true}, {NameFor::Reading, "-x", true}, {NameFor::Reading, "..", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.use == NameFor::Saving ? "saving " : "reading ") << c.name);
+    HeadlessConsole console;
+    console.ScriptText(c.name);
+    console.ScriptKeys({Key::Enter});
+    if (c.taken) {
+      EXPECT_EQ(PromptFileName("Noname", c.use), c.name);
+      continue;
+    }
+    EXPECT_THROW(PromptFileName("Noname", c.use), OutOfScriptedKeys);  // still editing
+    std::string field;
+    for (int col = 35; col <= 42; ++col) field += static_cast<char>(console.Device().Presented.At(col - 1, 11).Ch);
+    EXPECT_EQ(field, (c.name + std::string(8, ' ')).substr(0, 8));
+    EXPECT_TRUE(console.Device().PresentedCursor.Visible);
+    EXPECT_EQ(console.Device().PresentedCursor.Y, 11);
+  }
+}
+
+TEST(RetrieveFileTest, CorrectedNameIsTakenByThePromptForSaving) {
+  HeadlessConsole console;
+  console.ScriptText("-acme");
+  console.ScriptKeys({Key::Enter, Key::Home, Key::Del, Key::Enter});
+  EXPECT_EQ(PromptFileName("Noname", NameFor::Saving), "acme");
+  EXPECT_TRUE(console.KeysLeft().empty());
+}
+
+// A notice that ends on a key: the key ends it at once and is read whole,
+// an extended one included, and keys after it stay; without a key it stays
+// the full 3.5 s. Either way the screen beneath comes back.
+TEST(RetrieveFileTest, NoticeEndingOnAKeyTakesExactlyOneKeyPress) {
+  struct Case {
+    const char* name;
+    std::vector<KeyPress> keys;
+    std::vector<int> pauses;
+    std::size_t keysLeft;
+  };
+  const Case cases[] = {
+      {"no key: the whole time", {}, {3500}, 0},
+      {"a letter", {'x', 'y'}, {}, 1},
+      {"an extended key, both its codes", {Key::Up, 'y'}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessConsole console;
+    DrawSomethingBeneath();
+    const Grid before = console.Snapshot();
+    for (KeyPress k : c.keys) console.Device().Keys.push_back(k);
+    ShowTimedNotice(" Not A Number ", NoticeEnd::OnKey);
+    EXPECT_EQ(console.Pauses(), c.pauses);
+    EXPECT_EQ(console.KeysLeft().size(), c.keysLeft);
+    EXPECT_FALSE(console.State().PendingScan.has_value());
+    std::string text;
+    for (int col = 33; col <= 48; ++col) text += static_cast<char>(console.Device().PresentedAtPause.At(col - 1, 11).Ch);
+    EXPECT_EQ(text, " Not A Number   ");
+    EXPECT_EQ(console.Device().PresentedAtPause.At(31, 10).A, 0x4E);  // yellow frame on red, as File Not Found
+    EXPECT_EQ(console.Snapshot(), before);
   }
 }
 
@@ -153,4 +227,38 @@ TEST(RetrieveFileTest, EmptyFileShowsThePreviousCompany) {
   std::string name;
   for (int col = 3; col <= 10; ++col) name += static_cast<char>(console.Device().Presented.At(col - 1, 3).Ch);
   EXPECT_EQ(name, "Previous");
+}
+
+// A file of three periods: its report starts at the current one, the last,
+// and steps back; CurrentCompany stays the current period.
+TEST(RetrieveFileTest, FileOfSeveralPeriodsIsReportedFromItsCurrentOne) {
+  TempDir dir;
+  HeadlessConsole console;
+  for (const char* date : {"12/31/21", "12/31/23", "12/31/22"}) {
+    CurrentCompany = WorkedRecord();
+    CurrentCompany.DataDate = date;
+    ASSERT_EQ(SaveCompanyFile("acme"), Failure::None);
+  }
+  CurrentCompany = CompanyRecord{};
+  console.ScriptText("acme");
+  console.ScriptKeys({Key::Enter});
+  EXPECT_THROW(RetrieveFile(), OutOfScriptedKeys);
+  const auto frameAndDate = [&] {
+    const Grid& g = console.Device().Presented;
+    std::string frame, date;
+    for (int x = 27; x < 53; ++x) frame += char(g.At(x, 24).Ch);
+    for (int x = 60; x < 68; ++x) date += char(g.At(x, 3).Ch);
+    return frame + "|" + date;
+  };
+  EXPECT_EQ(frameAndDate(), " PgUp/PgDn: period 3 of 3 |12/31/23");
+  CompanyRecord current = WorkedRecord();
+  current.DataDate = "12/31/23";
+  EXPECT_EQ(CurrentCompany, current);
+
+  while (OpenWindowCount() > 0) CloseWindow();
+  console.ScriptText("acme");
+  console.ScriptKeys({Key::Enter, Key::PgUp});
+  EXPECT_THROW(RetrieveFile(), OutOfScriptedKeys);
+  EXPECT_EQ(frameAndDate(), " PgUp/PgDn: period 2 of 3 |12/31/22");
+  EXPECT_EQ(CurrentCompany, current);
 }

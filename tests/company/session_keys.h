@@ -7,15 +7,19 @@
 
 #include "screen/keys.h"
 
-inline void AddField(std::vector<KeyPress>& keys, const std::string& text) {
+// Retyped: Ctrl+Del empties the field first, as a field that starts from a
+// stored company needs.
+inline void AddField(std::vector<KeyPress>& keys, const std::string& text, bool retyped = false) {
+  if (retyped) keys.push_back(Key::CtrlDel);
   for (char ch : text) keys.push_back(KeyPress(static_cast<unsigned char>(ch)));
   keys.push_back(Key::Enter);
 }
 
 // Every text followed by Enter, then the answer to the confirmation prompt.
-inline std::vector<KeyPress> FillScreen(const std::vector<std::string>& texts, KeyPress answer = 'y') {
+inline std::vector<KeyPress> FillScreen(const std::vector<std::string>& texts, KeyPress answer = 'y',
+                                        bool retyped = false) {
   std::vector<KeyPress> keys;
-  for (const std::string& t : texts) AddField(keys, t);
+  for (const std::string& t : texts) AddField(keys, t, retyped);
   keys.push_back(answer);
   return keys;
 }

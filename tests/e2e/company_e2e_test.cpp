@@ -43,12 +43,27 @@ const std::vector<std::string> ScreenTwo = {"60", "100", "160", "30", "40", "150
   return session.SendText("y");
 }
 
-// Enter Data from the bar on its item, through both input screens.
-::testing::AssertionResult EnterWorkedExample(TmuxSession& session, std::string_view baseName) {
+// The command under the bar chosen, and baseName typed at its file-name prompt.
+::testing::AssertionResult ChooseWithName(TmuxSession& session, std::string_view baseName) {
   if (auto chosen = session.SendKeys({"Enter"}); !chosen) return chosen;
   if (auto prompt = session.WaitForText("Enter File Name"); !prompt) return prompt;
   if (auto typed = session.SendText(baseName); !typed) return typed;
-  if (auto entered = session.SendKeys({"Enter"}); !entered) return entered;
+  return session.SendKeys({"Enter"});
+}
+
+// The program started, and the bar moved to Retrieve File: that screen in onRetrieve.
+::testing::AssertionResult StartAtRetrieveFile(TmuxSession& session, PaneScreen& onRetrieve) {
+  PaneScreen mainScreen;
+  if (auto started = StartAtMainMenu(session, mainScreen); !started) return started;
+  if (auto moved = session.SendKeys({"Down"}); !moved) return moved;
+  return WaitForSettledScreen(
+      session, [](const PaneScreen& screen) { return ShowsMenuBarOn(screen, 2); }, "the bar on Retrieve File",
+      onRetrieve);
+}
+
+// Enter Data from the bar on its item, through both input screens.
+::testing::AssertionResult EnterWorkedExample(TmuxSession& session, std::string_view baseName) {
+  if (auto named = ChooseWithName(session, baseName); !named) return named;
   if (auto first = session.WaitForText("Input Screen One"); !first) return first;
   if (auto filled = FillScreen(session, ScreenOne); !filled) return filled;
   // The first screen's question is cleared with it; the one awaited next is the second's.
@@ -154,9 +169,10 @@ std::string CountedBytes(std::string_view text, std::size_t capacity) {
   return bytes;
 }
 
-std::string WorkedExampleRecord() {
-  std::string record = CountedBytes("Acme Widgets", 25) + CountedBytes("ACME", 5) + CountedBytes("12/31/89", 8);
-  const double figures[] = {50, 2, 10, 200, 25, 400, 120, 60, 100, 160, 30, 40, 150, 50, 10, 1};
+// The worked example, or one of its other periods: another date and total debt.
+std::string WorkedExampleRecord(std::string_view date = "12/31/89", double totalDebt = 150) {
+  std::string record = CountedBytes("Acme Widgets", 25) + CountedBytes("ACME", 5) + CountedBytes(date, 8);
+  const double figures[] = {50, 2, 10, 200, 25, 400, 120, 60, 100, 160, 30, 40, totalDebt, 50, 10, 1};
   for (const double figure : figures)
     for (const std::uint8_t byte : Real6Bytes(figure)) record += char(byte);
   return record;
@@ -213,18 +229,11 @@ TEST(CompanyE2ETest, EnteredCompanyIsStoredAndRetrievedInAnyCaseAsTheSameReport)
   EXPECT_EQ(session.ExitCode(), 0);
 
   // A new run knows the company only from its file.
-  PaneScreen restarted, onRetrieve;
-  ASSERT_TRUE(StartAtMainMenu(session, restarted));
-  ASSERT_TRUE(session.SendKeys({"Down"}));
-  ASSERT_TRUE(WaitForSettledScreen(
-      session, [](const PaneScreen& screen) { return ShowsMenuBarOn(screen, 2); }, "the bar on Retrieve File",
-      onRetrieve));
+  PaneScreen onRetrieve;
+  ASSERT_TRUE(StartAtRetrieveFile(session, onRetrieve));
   for (const char* name : {"Acme", "ACME"}) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(session.SendKeys({"Enter"}));
-    ASSERT_TRUE(session.WaitForText("Enter File Name"));
-    ASSERT_TRUE(session.SendText(name));
-    ASSERT_TRUE(session.SendKeys({"Enter"}));
+    ASSERT_TRUE(ChooseWithName(session, name));
     ASSERT_TRUE(WaitForScreen(session, entered, "the report as Enter Data showed it"));
     ASSERT_TRUE(session.SendKeys({"F7"}));
     ASSERT_TRUE(WaitForScreen(session, onRetrieve, "the main menu as before Retrieve File"));
@@ -236,16 +245,9 @@ TEST(CompanyE2ETest, EnteredCompanyIsStoredAndRetrievedInAnyCaseAsTheSameReport)
 
 TEST(CompanyE2ETest, MissingFileIsToldForThreeAndAHalfSecondsWhileKeysWaitForTheMenu) {
   TmuxSession session;
-  PaneScreen mainScreen, onRetrieve;
-  ASSERT_TRUE(StartAtMainMenu(session, mainScreen));
-  ASSERT_TRUE(session.SendKeys({"Down"}));
-  ASSERT_TRUE(WaitForSettledScreen(
-      session, [](const PaneScreen& screen) { return ShowsMenuBarOn(screen, 2); }, "the bar on Retrieve File",
-      onRetrieve));
-  ASSERT_TRUE(session.SendKeys({"Enter"}));
-  ASSERT_TRUE(session.WaitForText("Enter File Name"));
-  ASSERT_TRUE(session.SendText("nosuch"));
-  ASSERT_TRUE(session.SendKeys({"Enter"}));
+  PaneScreen onRetrieve;
+  ASSERT_TRUE(StartAtRetrieveFile(session, onRetrieve));
+  ASSERT_TRUE(ChooseWithName(session, "nosuch"));
 
   ASSERT_TRUE(WaitForScreen(session, Notice(" File Not Found "), "the notice", NoticeCells));
   const auto shown = std::chrono::steady_clock::now();
@@ -286,6 +288,105 @@ TEST(CompanyE2ETest, FailedSaveIsToldAndTheProgramGoesOnWithTheTypedCompany) {
   EXPECT_EQ(session.ExitCode(), 0);
   EXPECT_EQ(session.Stderr(), "");
   EXPECT_TRUE(FilesIn(directory.Path()).empty());
+}
+
+// A file of three periods: the report starts at the current one and PgUp
+// and PgDn step through the others, each with its date and its figures, the
+// frame saying which is shown; a file of one period is reported as ever.
+TEST(CompanyE2ETest, ReportStepsThroughTheFilesPeriodsWithPgUpAndPgDn) {
+  TmuxSession session;
+  const std::pair<const char*, double> periods[] = {{"12/31/21", 100}, {"12/31/22", 200}, {"12/31/23", 300}};
+  {
+    std::ofstream out(session.WorkDir() + "/ACME.KV", std::ios::binary);
+    for (const auto& [date, debt] : periods) out << WorkedExampleRecord(date, debt);
+    std::ofstream(session.WorkDir() + "/ONE.KV", std::ios::binary) << WorkedExampleRecord();
+  }
+  // The worked example's report with a period's date and debt ratios, and the frame's words.
+  const auto reportOf = [&](int k) {
+    PaneScreen screen = WorkedExampleReport();
+    const auto& [date, debt] = periods[k - 1];
+    Put(screen, 4, 61, date, White, Black);
+    Put(screen, 22, 31, std::to_string(int(debt / 4)) + ".00", White, Black);  // of the assets of 400
+    Put(screen, 22, 71, std::to_string(int(debt)) + ".00", White, Black);      // of the equity of 100
+    Put(screen, 25, 28, " PgUp/PgDn: period " + std::to_string(k) + " of 3 ", White, Black);
+    return screen;
+  };
+  PaneScreen onRetrieve;
+  ASSERT_TRUE(StartAtRetrieveFile(session, onRetrieve));
+  ASSERT_TRUE(ChooseWithName(session, "acme"));
+  ASSERT_TRUE(WaitForScreen(session, reportOf(3), "the current period"));
+  const std::pair<const char*, int> steps[] = {{"PPage", 2}, {"PPage", 1}, {"PPage", 1}, {"NPage", 2}};
+  for (const auto& [key, shown] : steps) {
+    SCOPED_TRACE(::testing::Message() << key << " to period " << shown);
+    ASSERT_TRUE(session.SendKeys({key}));
+    ASSERT_TRUE(WaitForScreen(session, reportOf(shown), "the period after the key"));
+  }
+  ASSERT_TRUE(session.SendKeys({"F7"}));
+  ASSERT_TRUE(WaitForScreen(session, onRetrieve, "the main menu as before Retrieve File"));
+
+  ASSERT_TRUE(ChooseWithName(session, "one"));
+  ASSERT_TRUE(WaitForScreen(session, WorkedExampleReport(), "the one period's report, as ever"));
+  ASSERT_TRUE(session.SendKeys({"PPage", "NPage", "F7"}));
+  ASSERT_TRUE(WaitForScreen(session, onRetrieve, "the main menu as before Retrieve File"));
+  ASSERT_TRUE(session.SendKeys({"q"}));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+// A stored company is corrected on screen: both screens start from its
+// figures, in texts that fit their fields, and only the retyped figure
+// changes in the file; the others keep their six bytes, the one shown
+// rounded included.
+TEST(CompanyE2ETest, EnterDataUnderAStoredNameStartsFromItsFiguresAndChangesOnlyTheRetypedOne) {
+  const auto record = [](double dividend) {
+    std::string bytes =
+        CountedBytes("Consolidated Widgets Intl", 25) + CountedBytes("CWXYZ", 5) + CountedBytes("12/31/89", 8);
+    // The price has nine digits for eight cells; the others are large, tiny, negative and zero.
+    const double figures[] = {123456789, dividend, 0x1p70, 0x1p-100, -25, 0, 0, 60, 0, 0, 0, 0, 0, 0, 0, 1};
+    for (const double figure : figures)
+      for (const std::uint8_t byte : Real6Bytes(figure)) bytes += char(byte);
+    return bytes;
+  };
+  TmuxSession session;
+  {
+    std::ofstream out(session.WorkDir() + "/BIG.KV", std::ios::binary);
+    out << record(-0.125);
+  }
+  PaneScreen mainScreen;
+  ASSERT_TRUE(StartAtMainMenu(session, mainScreen));
+  ASSERT_TRUE(ChooseWithName(session, "big"));
+  // Console column 20 is screen column 21; console row r is screen row r + 1.
+  // The last field drawn is Current Assets, on row 22.
+  ASSERT_TRUE(session.WaitUntil(
+      [](const PaneScreen& screen) { return screen.Contains("Input Screen One") && screen.Text(22, 21, 2) == "0 "; },
+      "the first input screen, filled"));
+  const std::pair<int, std::string> screenOne[] = {
+      {4, "Consolidated Widgets Intl"}, {6, "CWXYZ"}, {8, "12/31/89"}, {10, "1.235E+8"},
+      {12, "-0.125  "}, {18, "-25     "}, {20, "0       "},
+  };
+  const PaneScreen one = session.Capture();
+  for (const auto& [row, text] : screenOne) EXPECT_EQ(one.Text(row, 21, int(text.size())), text) << "row " << row;
+
+  // Only the dividend retyped; Enter leaves every other field as it stands.
+  ASSERT_TRUE(session.SendKeys({"Enter", "Enter", "Enter", "Enter", "C-DC"}));
+  ASSERT_TRUE(session.SendText("3"));
+  ASSERT_TRUE(session.SendKeys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter"}));
+  ASSERT_TRUE(session.WaitForText("Is Everything OK ? (y/n)"));
+  ASSERT_TRUE(session.SendText("y"));
+  ASSERT_TRUE(session.WaitUntil(
+      [](const PaneScreen& screen) {
+        return screen.Contains("Input Screen Two") && !screen.Contains("Is Everything OK") &&
+               screen.Text(4, 33, 3) == "60 " && screen.Text(20, 33, 2) == "1 ";
+      },
+      "the second input screen, its current liabilities and preferred stock as stored"));
+  ASSERT_TRUE(FillScreen(session, std::vector<std::string>(9, "")));
+  ASSERT_TRUE(session.WaitForText("F7 To Return To Main Menu"));
+  EXPECT_EQ(Hex(FileContent(session.WorkDir() + "/BIG.KV")), Hex(record(3)));
+  ASSERT_TRUE(session.SendKeys({"F7"}));
+  ASSERT_TRUE(WaitForScreen(session, mainScreen, "the main menu as before Enter Data"));
+  ASSERT_TRUE(session.SendKeys({"q"}));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
 }
 
 }  // namespace

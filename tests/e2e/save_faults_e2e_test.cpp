@@ -154,8 +154,9 @@ struct SaveFault {
   // call, in order, as the log shows it.
   const char* Calls = "";
   const char* Error = "";
-  // Which of the watched calls fails, from 1: the save reads the earlier
-  // file's periods through the directory before it creates its temporary file.
+  // Which of the watched calls fails, from 1: Enter Data reads the earlier
+  // file through the directory to start its screens from, and the save reads
+  // its periods, before the save creates its temporary file.
   int When = 1;
   bool OnDirectory = false;
   std::vector<std::string> Injected = {};
@@ -177,7 +178,7 @@ const SaveFault Faults[] = {
      .How = Way::Strace,
      .Calls = "openat",
      .Error = "ENOSPC",
-     .When = 2,
+     .When = 3,
      .OnDirectory = true,
      .Injected = {"openat(", ", \".ACME.KV.", "-0.tmp\", O_WRONLY|O_CREAT|O_EXCL"}},
     {.Name = "permission_bits",
@@ -240,10 +241,11 @@ std::string TracedCommand(const SaveFault& fault, const FaultTree& tree) {
       "the main menu");
 }
 
-// Enter Data from the main menu into ACME: the name typed, Enter through
-// every field, and both screens confirmed.
+// Enter Data from the main menu into ACME: the earlier company's name and
+// price emptied (the screens start from its figures) and the name typed,
+// Enter through every field, and both screens confirmed.
 ::testing::AssertionResult EnterCompany(TmuxSession& session, bool escOnScreenTwo) {
-  const std::vector<std::string> tenEnters(10, "Enter"), nineEnters(9, "Enter");
+  const std::vector<std::string> toThePrice(3, "Enter"), sevenEnters(7, "Enter"), nineEnters(9, "Enter");
   if (auto ok = session.WaitForText(NoticePrompt); !ok) return ok;
   if (auto ok = session.SendKeys({"Enter"}); !ok) return ok;
   if (auto ok = ShowsMainMenu(session); !ok) return ok;
@@ -252,8 +254,11 @@ std::string TracedCommand(const SaveFault& fault, const FaultTree& tree) {
   if (auto ok = session.SendText("ACME"); !ok) return ok;
   if (auto ok = session.SendKeys({"Enter"}); !ok) return ok;
   if (auto ok = session.WaitForText("Input Screen One"); !ok) return ok;
+  if (auto ok = session.SendKeys({"C-DC"}); !ok) return ok;
   if (auto ok = session.SendText("Acme"); !ok) return ok;
-  if (auto ok = session.SendKeys(tenEnters); !ok) return ok;
+  if (auto ok = session.SendKeys(toThePrice); !ok) return ok;
+  if (auto ok = session.SendKeys({"C-DC"}); !ok) return ok;
+  if (auto ok = session.SendKeys(sevenEnters); !ok) return ok;
   if (auto ok = session.WaitForText("Is Everything OK ? (y/n)"); !ok) return ok;
   if (auto ok = session.SendKeys({"y"}); !ok) return ok;
   if (auto ok = session.WaitForText("Input Screen Two"); !ok) return ok;

@@ -1,8 +1,6 @@
 // The real program in a terminal: the two information screens, a listing of
 // data files two pages long, and a terminal made too small and big again.
 
-#include <dirent.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -127,17 +125,6 @@ TEST(InfoScreensE2ETest, ShowTheirTextsInPlaceAndLeaveOnAnyKey) {
   }
 }
 
-// Names in the order the directory gives them, as the listing goes.
-std::vector<std::string> DirectoryOrder(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(directory.c_str())) {
-    while (const dirent* entry = ::readdir(dir))
-      if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-    ::closedir(dir);
-  }
-  return names;
-}
-
 // The directory window: rows 1-24, columns 1-79, names and prompt blue on light grey.
 PaneScreen ListingPage(const std::vector<std::string>& names, std::string_view prompt) {
   PaneScreen screen = BlankScreen(Black);
@@ -149,15 +136,17 @@ PaneScreen ListingPage(const std::vector<std::string>& names, std::string_view p
 }
 const std::vector<Region> ListingCells = {{1, 1, 24, 79}};
 
-TEST(FileDirectoryE2ETest, ListsAHundredAndSixFilesOnTwoPages) {
+TEST(FileDirectoryE2ETest, ListsAHundredAndSixFilesOnTwoPagesInNameOrder) {
   TmuxSession session;
+  // Every other name in lower case, made last to first: listed in name order all the same.
+  std::vector<std::string> names;
   for (int n = 1; n <= 106; ++n) {
     char name[32];  // room for any int, so the compiler need not prove n small
-    std::snprintf(name, sizeof name, "CO%03d.KV", n);
-    std::ofstream(session.WorkDir() + "/" + name, std::ios::binary) << std::string(137, '\0');
+    std::snprintf(name, sizeof name, n % 2 == 0 ? "co%03d.kv" : "CO%03d.KV", n);
+    names.emplace_back(name);
   }
-  const std::vector<std::string> names = DirectoryOrder(session.WorkDir());
-  ASSERT_EQ(names.size(), 106u);
+  for (auto name = names.rbegin(); name != names.rend(); ++name)
+    std::ofstream(session.WorkDir() + "/" + *name, std::ios::binary) << std::string(137, '\0');
 
   PaneScreen mainScreen, onDirectory;
   ASSERT_TRUE(StartAtMainMenu(session, mainScreen));
@@ -181,11 +170,7 @@ TEST(FileDirectoryE2ETest, NamesShowAsUtf8OneCellPerCharacter) {
   const std::pair<std::string, std::string> shownAs[] = {
       {"caf\xc3\xa9.kv", "café.kv"}, {"bad\xff.kv", "bad?.kv"}, {"ACME.KV", "ACME.KV"}};
   for (const auto& [name, shown] : shownAs) std::ofstream(session.WorkDir() + "/" + name) << std::string(137, '\0');
-  std::vector<std::string> listed;
-  for (const std::string& name : DirectoryOrder(session.WorkDir()))
-    for (const auto& [file, shown] : shownAs)
-      if (file == name) listed.push_back(shown);
-  ASSERT_EQ(listed.size(), std::size(shownAs));
+  const std::vector<std::string> listed = {"ACME.KV", "bad?.kv", "café.kv"};  // in name order
 
   PaneScreen mainScreen;
   ASSERT_TRUE(StartAtMainMenu(session, mainScreen));

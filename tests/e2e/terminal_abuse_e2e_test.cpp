@@ -40,6 +40,7 @@ constexpr const char* NoticePrompt = "< Press Any Key To Continue >";
 // to enter and leave the program's modes.
 constexpr const char* Down = "\x1b[B";
 constexpr const char* F7 = "\x1b[18~";
+constexpr const char* CtrlDel = "\x1b[3;5~";
 constexpr const char* EnterAlternate = "\x1b[?1049h";
 constexpr const char* LeaveAlternate = "\x1b[?1049l";
 constexpr const char* HideCursor = "\x1b[?25l";
@@ -440,11 +441,14 @@ class Storm {
 
 // Brings the program back to the main menu from wherever it is and ends it
 // there with Esc: Down and y pairs walk through and confirm both input
-// screens and leave notices and listings, F7 leaves a report. At the main
-// menu none of these does anything, so it may end only at an Esc.
+// screens and leave notices and listings, F7 leaves a report. Before each
+// Down, Ctrl+Del empties the field, for a field that is no number keeps its
+// screen from being confirmed; a second one empties that field when the first
+// went to end its " Not A Number " notice. At the main menu none of these
+// does anything, so it may end only at an Esc.
 ::testing::AssertionResult QuitFromAnywhere(PtyProgram& program, Clock::duration timeout = std::chrono::seconds(20)) {
   std::string keys;
-  for (int i = 0; i < 25; ++i) keys += std::string(Down) + "y";
+  for (int i = 0; i < 25; ++i) keys += std::string(CtrlDel) + CtrlDel + Down + "y";
   keys += F7;
   const auto end = Clock::now() + timeout;
   bool escHandled = true;  // no Esc of ours is left for the program to read
