@@ -22,7 +22,6 @@ struct InputField {
   const char* Label;
   int Row;
   int Width;
-  int DrawnFg = 0;  // the colour the field is drawn in before editing
 };
 
 struct InputScreen {
@@ -51,8 +50,7 @@ constexpr InputField ScreenTwoFields[] = {
     {"Total Debt", 13, 20},
     {"Income Before Interest & Taxes", 15, 20},
     {"Interest Expense", 17, 20},
-    // Drawn yellow, like a field being edited, so that its preset text shows.
-    {"Prefered Stock Obligation", 19, 20, 14},
+    {"Prefered Stock Obligation", 19, 20},
 };
 
 const InputScreen ScreenOne{"Kestrova Version 2.50A Input Screen One", 20, 0, ScreenOneFields};
@@ -120,7 +118,9 @@ void DrawScreen(const InputScreen& screen) {
     SetBackground(0);
     PutText(f.Label);
     const CountedString<25>& text = InputTexts[static_cast<std::size_t>(screen.FirstText) + i];
-    WriteField(screen.FieldColumn, f.Row, f.Width, f.DrawnFg, 1, text.View());
+    // A field that holds a text (the preset one, or a stored company's) is
+    // drawn yellow, like a field being edited, so that the text shows.
+    WriteField(screen.FieldColumn, f.Row, f.Width, text.Empty() ? 0 : 14, 1, text.View());
   }
 }
 

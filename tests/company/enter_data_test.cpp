@@ -294,6 +294,10 @@ TEST(EnterDataTest, StoredCompanyStartsBothScreensInTextsThatFitTheirFields) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Text(*c.screen, c.col, c.row, c.width), c.text);
   }
+  // A field that holds a stored text is drawn yellow on blue so that the text
+  // shows, as the preset one is; the field being edited is yellow anyway.
+  EXPECT_EQ(one.At(21 - 1, 6 - 1).A, MakeAttr(14, 1));
+  EXPECT_EQ(two.At(33 - 1, 20 - 1).A, MakeAttr(14, 1));
 }
 
 // Fields left as they were give back the stored figures exactly, the ones
