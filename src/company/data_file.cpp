@@ -317,7 +317,7 @@ class BatchWriter {
     if (file.Earlier && (Files().ChangeOwner(handle.Fd(), file.Earlier->st_uid, file.Earlier->st_gid) != 0 ||
                          Files().ChangeMode(handle.Fd(), file.Earlier->st_mode & 0777) != 0))
       return failed(SaveStep::Write);
-    if (!handle.WriteAll(file.Content)) return failed(SaveStep::Write);
+    if (!handle.WriteAllAt(file.Content, 0)) return failed(SaveStep::Write);
     if (file.FlushAlone && Files().SyncFile(handle.Fd()) != 0) return failed(SaveStep::Flush);
     if (!handle.Close()) return Fail(request, SaveStep::Write, errno);
     return true;
