@@ -142,12 +142,11 @@ enum class FileStep {
 
 // For tests: POSIX, except that one step fails the way a failing or full disk
 // makes it fail, from its fromCall-th call on (the first by default), so that
-// a later file of a batch can fail after earlier ones went through.
-// With lastCall, only the calls fromCall to lastCall fail, so that a second
-// try (a write-back) can go through. Open fails both opens of a file, Rename
-// both renames. ShortWrite stores half of the first
-// write's bytes and then refuses the rest with ENOSPC; Close releases the
-// descriptor and reports EIO.
+// a later file of a batch can fail after earlier ones went through; with
+// lastCall, only up to that call, so that a second try (a write-back) can go
+// through. Open fails both opens of a file, Rename both renames. ShortWrite
+// stores half of the first write's bytes and then refuses the rest with
+// ENOSPC; Close releases the descriptor and reports EIO.
 class FailingFileOps : public PosixFileOps {
  public:
   explicit FailingFileOps(FileStep failing, int fromCall = 1, int lastCall = std::numeric_limits<int>::max())
