@@ -1,16 +1,17 @@
 #include "company/data_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
-#include <charconv>
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <deque>
 #include <map>
 #include <set>
-#include <unordered_set>
 #include <utility>
 
 #include "screen/file_ops.h"
@@ -39,38 +40,83 @@ std::string DataFileName(std::string_view baseName) {
 // A longer chain of links is taken for a loop, as the kernel takes it.
 constexpr int MaxLinks = 40;
 
+// Temporary files are hidden, so that one left behind by a killed save is
+// never listed or read, and their names are random and of one length: nobody
+// can take them in advance, and a file of any name's length can be saved.
+constexpr std::string_view TemporaryPrefix = ".kv-";
 constexpr std::string_view TemporarySuffix = ".tmp";
+// Letters that a case-blind file system keeps apart; 256 is a multiple of
+// their count, so a random byte picks each alike.
+constexpr std::string_view TemporaryLetters = "abcdefghijklmnopqrstuvwxyz234567";
+constexpr std::size_t TemporaryLength = 8;
+// Where an earlier content that could not be written back stays: a name the
+// clean-up passes over.
+constexpr std::string_view KeptSuffix = ".kept";
+// A leftover this young may be a live save's, between its write and its rename.
+constexpr std::time_t LeftoverAge = 60;
+// The pieces a file's earlier content is copied in.
+constexpr std::size_t CopyPiece = 64 * 1024;
 
-// Hidden and ending in ".tmp", so that one left behind by a killed save is
-// never listed or read; the writer's process id in it tells a later save
-// whether its writer is gone.
-std::string TemporaryName(const std::string& name, pid_t writer, unsigned serial) {
-  return "." + name + "." + std::to_string(writer) + "-" + std::to_string(serial) + std::string(TemporarySuffix);
+bool IsTemporaryName(std::string_view name) {
+  if (!name.starts_with(TemporaryPrefix) || !name.ends_with(TemporarySuffix)) return false;
+  const std::string_view random =
+      name.substr(TemporaryPrefix.size(), name.size() - TemporaryPrefix.size() - TemporarySuffix.size());
+  return random.size() == TemporaryLength && random.find_first_not_of(TemporaryLetters) == std::string_view::npos;
 }
 
-// The writer of entry when it is a temporary file of one of names, as
-// TemporaryName makes them.
-std::optional<pid_t> TemporaryWriter(std::string_view entry, const std::unordered_set<std::string_view>& names) {
-  if (!entry.starts_with('.') || !entry.ends_with(TemporarySuffix)) return std::nullopt;
-  entry = entry.substr(1, entry.size() - 1 - TemporarySuffix.size());
-  const std::size_t dot = entry.rfind('.');
-  const std::size_t dash = entry.rfind('-');
-  if (dot == std::string_view::npos || dash == std::string_view::npos || dash < dot) return std::nullopt;
-  if (!names.contains(entry.substr(0, dot))) return std::nullopt;
-  const auto isNumber = [](std::string_view digits) {
-    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  const std::string_view pid = entry.substr(dot + 1, dash - dot - 1);
-  if (!isNumber(pid) || !isNumber(entry.substr(dash + 1))) return std::nullopt;
-  pid_t writer = 0;
-  if (std::from_chars(pid.data(), pid.data() + pid.size(), writer).ec != std::errc() || writer <= 0)
-    return std::nullopt;
-  return writer;
+std::optional<std::string> RandomTemporaryName() {
+  std::array<std::uint8_t, TemporaryLength> bytes;
+  if (Files().Random(bytes) != ssize_t(bytes.size())) return std::nullopt;
+  std::string name(TemporaryPrefix);
+  for (const std::uint8_t byte : bytes) name += TemporaryLetters[byte % TemporaryLetters.size()];
+  return name + std::string(TemporarySuffix);
 }
 
-// Only a process that surely no longer exists: one that belongs to another
-// user still answers, with EPERM.
-bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+// The names of a path in order, empty ones included: "/a//b/" gives "", "a",
+// "", "b" and "".
+std::vector<std::string> SplitPath(std::string_view path) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = path.find('/', start);
+    parts.emplace_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    if (slash == std::string_view::npos) return parts;
+    start = slash + 1;
+  }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The kernel's rule for links in a shared directory such as /tmp: a link in
+// a sticky, world-writable directory is followed only when it is the user's
+// own or the directory owner's, so that nobody else can plant one there that
+// chooses what a save replaces.
+bool MayFollow(const struct stat& link, const struct stat& directory) {
+  if (link.st_uid == ::geteuid()) return true;
+  if ((directory.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  return link.st_uid == directory.st_uid;
+}
+
+// /proc and /sys hold links to whatever a process has open: through
+// /proc/self/fd/1 a save would replace the file the user's own redirection
+// opened. No link is followed in or through them.
+bool IsKernelFileSystem(const struct statfs& info) {
+  return info.f_type == PROC_SUPER_MAGIC || info.f_type == SYSFS_MAGIC;
+}
+
+// Copies the content of from into to, from their starts, in pieces of a
+// bounded size: the length copied, or nullopt when a read or a write fails.
+std::optional<std::uint64_t> CopyContent(FileHandle& from, FileHandle& to) {
+  std::vector<std::uint8_t> piece(CopyPiece);
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = Files().ReadAt(from.Fd(), piece, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return std::uint64_t(offset);
+    if (!to.WriteAllAt(std::span(piece).first(std::size_t(got)), offset)) return std::nullopt;
+    offset += got;
+  }
+}
 
 // A directory the batch writes into: its own, or one a link leads to.
 struct TargetDirectory {
@@ -87,13 +133,19 @@ struct PlannedFile {
   std::optional<struct stat> Earlier;  // the file it replaces
   bool ReplacesLink = false;           // a link that leads to no file
   bool FlushAlone = false;             // the only file of the batch on its file system
-  std::string Temporary;               // while one exists
-  std::vector<std::uint8_t> Content;   // the records it is to hold
+  // The earlier file is written over where it is, since a new file could
+  // not take its owner and group; the temporary file then holds its earlier
+  // content, BackupLength bytes, until the new content is flushed.
+  bool InPlace = false;
+  std::uint64_t BackupLength = 0;
+  std::string Temporary;              // while one exists
+  std::vector<std::uint8_t> Content;  // the records it is to hold
 };
 
 class BatchWriter {
  public:
-  explicit BatchWriter(std::span<const SaveRequest> requests) : requests_(requests) {}
+  BatchWriter(std::span<const SaveRequest> requests, const volatile std::sig_atomic_t* stop)
+      : requests_(requests), stop_(stop) {}
 
   BatchSave Run(const std::string& directory) {
     FileHandle own(Files().OpenDirectory(AT_FDCWD, directory));
@@ -118,21 +170,22 @@ class BatchWriter {
     const std::vector<std::optional<std::string>> matches = FindNamesIgnoringCase(Fd(0), names);
     for (std::size_t m = 0; m < matched.size(); ++m) files_[matched[m]].Shown = matches[m].value_or(names[m]);
     for (std::size_t i = 0; i < requests_.size(); ++i)
-      if (!Plan(i)) return std::move(result_);
+      if (Stopped() || !Plan(i)) return Abandon();
     ChooseFlushes();
+    LockDirectories();
     RemoveLeftovers();
-    bool written = true;
-    for (std::size_t i = 0; written && i < requests_.size(); ++i) written = WriteTemporary(i);
-    if (!written || !FlushTemporaries()) {
-      RemoveTemporaries();
-      return std::move(result_);
-    }
-    RenameAll();
+    for (std::size_t i = 0; i < requests_.size(); ++i)
+      if (Stopped() || !WriteTemporary(i)) return Abandon();
+    // The last moment to stop: from here on the batch goes through whole.
+    if (!FlushTemporaries() || Stopped()) return Abandon();
+    CommitAll();
     return std::move(result_);
   }
 
  private:
   int Fd(std::size_t directory) const { return directories_[directory].Handle.Fd(); }
+
+  bool Stopped() const { return stop_ != nullptr && *stop_ != 0; }
 
   bool Fail(std::optional<std::size_t> request, SaveStep step, int error) {
     result_.Error = Failure::NotSaved;
@@ -140,6 +193,13 @@ class BatchWriter {
     result_.FailedStep = step;
     result_.SystemError = error;
     return false;
+  }
+
+  // Before the commit: nothing of the batch stays behind.
+  BatchSave Abandon() {
+    if (result_.Error == Failure::None) Fail(std::nullopt, SaveStep::Interrupted, 0);
+    RemoveTemporaries();
+    return std::move(result_);
   }
 
   // The index of the directory, one of the batch's already when it is the same.
@@ -221,43 +281,86 @@ class BatchWriter {
   }
 
   // A rename over a symbolic link would replace the link, so the file it
-  // leads to is the one renamed over, from within its own directory. Each
-  // link is read and its directory opened relative to the one it lies in, so
-  // no path ever grows with the depth of the directories.
+  // leads to is the one renamed over, from within its own directory. The
+  // links are followed here, one name at a time from the directory reached
+  // so far, so that each link on the way is checked before it is followed
+  // and no path ever grows with the depth of the directories.
   bool Locate(std::size_t request, PlannedFile& file) {
-    std::size_t directory = 0;
-    std::string name = file.Shown;
     file.Name = file.Shown;
-    for (int links = 0; links <= MaxLinks; ++links) {
+    FileHandle passing;  // the directory reached, while it is not the batch's own
+    int at = Fd(0);
+    std::deque<std::string> names = {file.Shown};  // still to walk; the last names the file
+    int links = 0;
+    for (;;) {
+      std::string name = std::move(names.front());
+      names.pop_front();
+      const bool last = names.empty();
+      if (!last && (name.empty() || name == ".")) continue;
+      if (last && (name.empty() || name == "." || name == "..")) return Fail(request, SaveStep::NotAFile, 0);
       struct stat info;
-      if (Files().StatAt(Fd(directory), name, info, /*followLink=*/false) != 0) {
+      if (Files().StatAt(at, name, info, /*followLink=*/false) != 0) {
         if (errno != ENOENT) return Fail(request, SaveStep::Directory, errno);
         file.ReplacesLink = links > 0;  // the new file then takes the link's place
         return true;
       }
-      if (!S_ISLNK(info.st_mode)) {
-        file.Directory = directory;
+      if (S_ISLNK(info.st_mode)) {
+        if (++links > MaxLinks) return Fail(request, SaveStep::Directory, ELOOP);
+        std::string target;
+        if (!MayFollowAt(request, at, info) || !ReadTarget(request, at, name, target)) return false;
+        const std::vector<std::string> parts = SplitPath(target);
+        names.insert(names.begin(), parts.begin(), parts.end());
+        if (target.starts_with('/') && !Enter(request, FileHandle(Files().OpenDirectory(AT_FDCWD, "/")), passing, at))
+          return false;
+        continue;
+      }
+      if (last) {
+        if (passing.IsOpen()) {
+          const std::optional<std::size_t> added = AddDirectory(std::move(passing));
+          if (!added) return Fail(request, SaveStep::Directory, errno);
+          file.Directory = *added;
+        }
         file.Name = std::move(name);
         file.Earlier = info;
         return true;
       }
-      std::string target;
-      if (Files().ReadLink(Fd(directory), name, target) != 0) return Fail(request, SaveStep::Directory, errno);
-      const std::size_t slash = target.rfind('/');
-      name = slash == std::string::npos ? target : target.substr(slash + 1);
-      if (name.empty() || name == "." || name == "..") return Fail(request, SaveStep::NotAFile, 0);
-      if (slash == std::string::npos) continue;
-      FileHandle opened(Files().OpenDirectory(Fd(directory), slash == 0 ? "/" : target.substr(0, slash)));
-      if (!opened.IsOpen()) {
-        if (errno != ENOENT && errno != ENOTDIR) return Fail(request, SaveStep::Directory, errno);
+      // A link led here, to a name that is not a directory: it leads nowhere.
+      if (!S_ISDIR(info.st_mode)) {
         file.ReplacesLink = true;
         return true;
       }
-      const std::optional<std::size_t> added = AddDirectory(std::move(opened));
-      if (!added) return Fail(request, SaveStep::Directory, errno);
-      directory = *added;
+      FileHandle next(Files().OpenDirectoryEntry(at, name));
+      if (!next.IsOpen() && (errno == ENOENT || errno == ENOTDIR)) {
+        file.ReplacesLink = true;
+        return true;
+      }
+      if (!Enter(request, std::move(next), passing, at)) return false;
     }
-    return Fail(request, SaveStep::Directory, ELOOP);
+  }
+
+  bool MayFollowAt(std::size_t request, int at, const struct stat& link) {
+    struct stat directory;
+    struct statfs fileSystem;
+    if (Files().StatOpen(at, directory) != 0 || Files().StatFileSystem(at, fileSystem) != 0)
+      return Fail(request, SaveStep::Directory, errno);
+    if (!MayFollow(link, directory) || IsKernelFileSystem(fileSystem)) return Fail(request, SaveStep::Link, 0);
+    return true;
+  }
+
+  bool ReadTarget(std::size_t request, int at, const std::string& name, std::string& target) {
+    if (Files().ReadLink(at, name, target) != 0) return Fail(request, SaveStep::Directory, errno);
+    if (target.empty()) return Fail(request, SaveStep::NotAFile, 0);
+    return true;
+  }
+
+  // Steps into the directory opened, which a link led to.
+  bool Enter(std::size_t request, FileHandle opened, FileHandle& passing, int& at) {
+    struct statfs fileSystem;
+    if (!opened.IsOpen() || Files().StatFileSystem(opened.Fd(), fileSystem) != 0)
+      return Fail(request, SaveStep::Directory, errno);
+    if (IsKernelFileSystem(fileSystem)) return Fail(request, SaveStep::Link, 0);
+    passing = std::move(opened);
+    at = passing.Fd();
+    return true;
   }
 
   // One flush of a whole file system costs about what one file's does, so it
@@ -268,37 +371,57 @@ class BatchWriter {
     for (PlannedFile& file : files_) file.FlushAlone = onDevice[directories_[file.Directory].Device] == 1;
   }
 
-  // Every killed save would otherwise leave its temporary file for good. Only
-  // this user's regular files of the batch's targets, and only where the
-  // writer is gone: a live one is still saving. One listing per directory.
+  // A shared lock on each directory while the batch writes into it tells
+  // every other save that the temporary files there may be this one's, even
+  // those it has closed and not yet renamed, however long the batch takes.
+  // A directory that cannot be locked is written into all the same.
+  void LockDirectories() {
+    for (std::size_t d = 0; d < directories_.size(); ++d) (void)Files().Lock(Fd(d), /*exclusive=*/false);
+  }
+
+  // Every killed save would otherwise leave its temporary file for good.
+  // Whether a writer is alive cannot be asked of its process id (it may be in
+  // another PID namespace, or on another host sharing the directory), but its
+  // locks show: only this user's regular files of a temporary name, older
+  // than a minute, that nobody holds a lock on, in a directory no other save
+  // is writing into, are removed. One listing per directory.
   void RemoveLeftovers() {
+    const std::time_t now = std::time(nullptr);
     for (std::size_t d = 0; d < directories_.size(); ++d) {
-      std::unordered_set<std::string_view> names;
-      for (const PlannedFile& file : files_)
-        if (file.Directory == d) names.insert(file.Name);
-      if (names.empty()) continue;
+      const bool written = std::any_of(files_.begin(), files_.end(),
+                                       [d](const PlannedFile& file) { return file.Directory == d; });
+      if (!written || Files().LockedByOthers(Fd(d)) != 0) continue;
       std::vector<std::string> leftovers;
       (void)ForEachName(Fd(d), [&](const char* entry) {
-        const std::optional<pid_t> writer = TemporaryWriter(entry, names);
-        if (writer && ProcessIsGone(*writer)) leftovers.emplace_back(entry);
+        if (IsTemporaryName(entry)) leftovers.emplace_back(entry);
         return true;
       });
-      for (const std::string& leftover : leftovers) {
-        struct stat info;
-        if (Files().StatAt(Fd(d), leftover, info, /*followLink=*/false) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == ::geteuid())
-          (void)Files().Remove(Fd(d), leftover);
-      }
+      for (const std::string& leftover : leftovers)
+        if (IsAbandoned(Fd(d), leftover, now)) (void)Files().Remove(Fd(d), leftover);
     }
   }
 
-  // Created exclusively: an existing name is never reused.
+  static bool IsAbandoned(int dir, const std::string& name, std::time_t now) {
+    struct stat info;
+    if (Files().StatAt(dir, name, info, /*followLink=*/false) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || now - info.st_mtime < LeftoverAge)
+      return false;
+    FileHandle file(Files().OpenForReading(dir, name));
+    struct stat opened;
+    return file.IsOpen() && Files().StatOpen(file.Fd(), opened) == 0 && SameFile(opened, info) &&
+           Files().LockedByOthers(file.Fd()) == 0;
+  }
+
+  // Created exclusively: a name that exists, whoever made it and whatever it
+  // is, is never reused. A file that is to replace another has only its
+  // owner's permission until it takes the other's owner and mode.
   FileHandle CreateTemporary(PlannedFile& file) {
-    static unsigned serial = 0;
+    const mode_t mode = file.Earlier ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = TemporaryName(file.Name, ::getpid(), serial++);
-      FileHandle handle(Files().CreateExclusive(Fd(file.Directory), name, 0666));
-      if (handle.IsOpen()) file.Temporary = std::move(name);
+      std::optional<std::string> name = RandomTemporaryName();
+      if (!name) return FileHandle();
+      FileHandle handle(Files().CreateExclusive(Fd(file.Directory), *name, mode));
+      if (handle.IsOpen()) file.Temporary = std::move(*name);
       if (handle.IsOpen() || errno != EEXIST) return handle;
     }
     return FileHandle();
@@ -313,14 +436,39 @@ class BatchWriter {
       (void)handle.Close();
       return Fail(request, step, error);
     };
-    // The owner first: a change of owner may clear mode bits.
-    if (file.Earlier && (Files().ChangeOwner(handle.Fd(), file.Earlier->st_uid, file.Earlier->st_gid) != 0 ||
-                         Files().ChangeMode(handle.Fd(), file.Earlier->st_mode & 0777) != 0))
-      return failed(SaveStep::Write);
-    if (!handle.WriteAll(file.Content)) return failed(SaveStep::Write);
+    // Locked while it is written, so that no other save takes it for a
+    // leftover; a file system without locks still saves.
+    (void)Files().Lock(handle.Fd(), /*exclusive=*/true);
+    if (file.Earlier && !TakeOwnerAndMode(file, handle)) return failed(SaveStep::Write);
+    if (!(file.InPlace ? BackUp(file, handle) : handle.WriteAllAt(file.Content, 0))) return failed(SaveStep::Write);
     if (file.FlushAlone && Files().SyncFile(handle.Fd()) != 0) return failed(SaveStep::Flush);
     if (!handle.Close()) return Fail(request, SaveStep::Write, errno);
     return true;
+  }
+
+  // The owner first: a change of owner may clear mode bits. Where the owner
+  // and group cannot be given (a file of another user that this one may
+  // write, or one whose group this user is not in), the earlier file is to
+  // be written in place, as it is, and the temporary file keeps its content.
+  static bool TakeOwnerAndMode(PlannedFile& file, FileHandle& handle) {
+    if (Files().ChangeOwner(handle.Fd(), file.Earlier->st_uid, file.Earlier->st_gid) == 0)
+      return Files().ChangeMode(handle.Fd(), file.Earlier->st_mode & 0777) == 0;
+    file.InPlace = errno == EPERM;
+    return file.InPlace;
+  }
+
+  bool BackUp(PlannedFile& file, FileHandle& backup) {
+    FileHandle earlier(Files().OpenForReading(Fd(file.Directory), file.Name));
+    struct stat info;
+    if (!earlier.IsOpen() || Files().StatOpen(earlier.Fd(), info) != 0) return false;
+    if (!SameFile(info, *file.Earlier)) {
+      errno = ESTALE;  // replaced since the batch looked: not the file to back up
+      return false;
+    }
+    const std::optional<std::uint64_t> copied = CopyContent(earlier, backup);
+    if (!copied) return false;
+    file.BackupLength = *copied;
+    return earlier.Close();
   }
 
   // Where one flush of a file system fails, each of its files is flushed by
@@ -347,22 +495,90 @@ class BatchWriter {
     return true;
   }
 
-  // The renames are the commit. A directory flush that fails afterwards
-  // cannot undo them, and the files are whole either way.
-  void RenameAll() {
+  // The commit, in request order: each file's rename, or its write in place.
+  // A directory flush that fails afterwards cannot undo the renames, and the
+  // files are whole either way.
+  void CommitAll() {
     std::set<std::size_t> renamedInto;
     for (std::size_t i = 0; i < files_.size(); ++i) {
       PlannedFile& file = files_[i];
-      if (Files().Rename(Fd(file.Directory), file.Temporary, file.Name) != 0) {
-        Fail(i, SaveStep::Rename, errno);
+      if (!(file.InPlace ? WriteInPlace(i) : PutInPlace(i))) {
         RemoveTemporaries();
         break;
       }
-      file.Temporary.clear();
-      renamedInto.insert(file.Directory);
+      if (!file.InPlace) renamedInto.insert(file.Directory);
       result_.Saved.push_back({.Name = file.Shown, .Replaced = file.Earlier.has_value() || file.ReplacesLink});
     }
     for (const std::size_t directory : renamedInto) (void)Files().SyncDirectory(Fd(directory));
+  }
+
+  bool PutInPlace(std::size_t request) {
+    PlannedFile& file = files_[request];
+    const int dir = Fd(file.Directory);
+    if (file.Earlier || file.ReplacesLink) {
+      if (Files().Rename(dir, file.Temporary, file.Name) != 0) return Fail(request, SaveStep::Rename, errno);
+    } else if (!PutNewInPlace(dir, file)) {
+      return errno == EEXIST ? Fail(request, SaveStep::Exists, 0) : Fail(request, SaveStep::Rename, errno);
+    }
+    file.Temporary.clear();
+    return true;
+  }
+
+  // A new file never replaces one that appeared since the batch looked, such
+  // as another save's made meanwhile. Where the file system cannot rename
+  // so, a second name and the removal of the first do the same.
+  static bool PutNewInPlace(int dir, const PlannedFile& file) {
+    if (Files().RenameNoReplace(dir, file.Temporary, file.Name) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (Files().Link(dir, file.Temporary, file.Name) != 0) return false;
+    (void)Files().Remove(dir, file.Temporary);  // the file is in place; a name left over is a mere leftover
+    return true;
+  }
+
+  // The earlier file, written over where it stands, keeps its owner, group
+  // and mode. Its earlier content, flushed to disk in the temporary file
+  // already, is written back when the new content cannot be stored whole.
+  bool WriteInPlace(std::size_t request) {
+    PlannedFile& file = files_[request];
+    FileHandle target(Files().OpenForWriting(Fd(file.Directory), file.Name));
+    struct stat info;
+    if (!target.IsOpen() || Files().StatOpen(target.Fd(), info) != 0) return Fail(request, SaveStep::Rename, errno);
+    if (!SameFile(info, *file.Earlier)) return Fail(request, SaveStep::Rename, ESTALE);
+    SaveStep step = SaveStep::None;
+    if (!target.WriteAllAt(file.Content, 0) || Files().Truncate(target.Fd(), off_t(file.Content.size())) != 0)
+      step = SaveStep::Write;
+    else if (Files().SyncFile(target.Fd()) != 0)
+      step = SaveStep::Flush;
+    else if (!target.Close())
+      step = SaveStep::Write;
+    if (step == SaveStep::None) {
+      (void)Files().Remove(Fd(file.Directory), file.Temporary);
+      file.Temporary.clear();
+      return true;
+    }
+    const int error = errno;
+    (void)target.Close();
+    if (!WriteBack(file)) Keep(file);
+    return Fail(request, step, error);
+  }
+
+  bool WriteBack(const PlannedFile& file) {
+    FileHandle backup(Files().OpenForReading(Fd(file.Directory), file.Temporary));
+    FileHandle target(Files().OpenForWriting(Fd(file.Directory), file.Name));
+    if (!backup.IsOpen() || !target.IsOpen()) return false;
+    const std::optional<std::uint64_t> copied = CopyContent(backup, target);
+    return copied == file.BackupLength && Files().Truncate(target.Fd(), off_t(*copied)) == 0 &&
+           Files().SyncFile(target.Fd()) == 0 && target.Close();
+  }
+
+  // Not even the earlier content could be written back: the temporary file
+  // holds the only copy of it now, and leaves the clean-up's reach.
+  void Keep(PlannedFile& file) {
+    std::string kept = file.Temporary.substr(0, file.Temporary.size() - TemporarySuffix.size());
+    kept += KeptSuffix;
+    if (Files().RenameNoReplace(Fd(file.Directory), file.Temporary, kept) != 0) kept = file.Temporary;
+    result_.KeptEarlier = std::move(kept);
+    file.Temporary.clear();
   }
 
   void RemoveTemporaries() {
@@ -374,6 +590,7 @@ class BatchWriter {
   }
 
   std::span<const SaveRequest> requests_;
+  const volatile std::sig_atomic_t* stop_;
   std::vector<TargetDirectory> directories_;  // the batch's own first
   std::vector<PlannedFile> files_;            // one for each request
   std::set<std::pair<std::size_t, std::string>> targets_;
@@ -436,6 +653,7 @@ std::string SaveStepText(SaveStep step) {
     case SaveStep::Exists: return "exists";
     case SaveStep::ReadOnly: return "is read-only";
     case SaveStep::NotAFile: return "is not a regular file";
+    case SaveStep::Link: return "is a link that is not safe to follow";
     case SaveStep::SameFile: return "is named twice";
     case SaveStep::TooLong: return "holds more than " + std::to_string(MaxPeriods) + " periods";
     case SaveStep::Directory: return "cannot be looked up";
@@ -444,12 +662,14 @@ std::string SaveStepText(SaveStep step) {
     case SaveStep::Write: return "cannot be written";
     case SaveStep::Flush: return "cannot be flushed to disk";
     case SaveStep::Rename: return "cannot be put in place";
+    case SaveStep::Interrupted: return "was interrupted";
   }
   return "";
 }
 
-BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests) {
-  return BatchWriter(requests).Run(directory);
+BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests,
+                           const volatile std::sig_atomic_t* stop) {
+  return BatchWriter(requests, stop).Run(directory);
 }
 
 Failure SaveCompanyFile(std::string_view baseName) {

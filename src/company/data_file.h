@@ -3,6 +3,7 @@
 // save of one file or of a batch, the read, and the file's length rule. What
 // the user is told about a failure is left to the callers.
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -43,18 +44,26 @@ struct SaveRequest {
 // anything is written; the others are calls that failed.
 enum class SaveStep {
   None,
-  Name,       // empty, or holds '/' or a NUL
-  Exists,     // the file exists and the request may not replace it
-  ReadOnly,   // the file has no write bit for anyone, or this user may not write it
-  NotAFile,   // a directory or other non-regular file has the name
-  SameFile,   // an earlier request of the batch names the same file
+  Name,  // empty, or holds '/' or a NUL
+  // The file exists and the request may not replace it; or a new file's name
+  // was taken by another file while the batch was written.
+  Exists,
+  ReadOnly,  // the file has no write bit for anyone, or this user may not write it
+  NotAFile,  // a directory or other non-regular file has the name
+  // A link on the way to the file is one the kernel's rule for shared
+  // directories would not follow (in a sticky, world-writable directory, and
+  // neither this user's nor the directory owner's), or lies in or leads
+  // through /proc or /sys.
+  Link,
+  SameFile,  // an earlier request of the batch names the same file
   TooLong,    // the file holds more than MaxPeriods periods to add to
   Directory,  // the directory (or one a link leads to) cannot be opened or looked into
   Read,       // the periods of the file to add to cannot be read
   Create,     // the temporary file cannot be created
   Write,      // writing or closing it, or giving it the earlier file's mode, owner and group
   Flush,      // it could not be flushed to disk
-  Rename,     // the rename over the data file failed
+  Rename,     // the rename over the data file (or the write in place) failed
+  Interrupted,  // stopped by the caller before the first rename
 };
 
 // A few words for the step, to follow a file name: "exists", "is read-only".
@@ -74,27 +83,39 @@ struct [[nodiscard]] BatchSave {
   std::optional<std::size_t> FailedRequest;  // the request that failed, when one did
   SaveStep FailedStep = SaveStep::None;
   int SystemError = 0;  // errno of the call that failed; 0 for a refusal
+  // Where a file written in place whose new content could not be stored, nor
+  // its earlier content written back, keeps that earlier content: a hidden
+  // file beside it, which no save removes. Empty otherwise.
+  std::string KeptEarlier;
 };
 
 // Saves every request into directory (relative to the current directory, or
 // absolute), all or nothing up to the renames:
 //  1. every request is checked (name, existing file, links followed to the
-//     file they lead to, no two requests naming one file), and the periods of
-//     each file a request adds to are read;
-//  2. leftover temporary files of these targets whose writer is dead are removed;
-//  3. each record is written to a hidden temporary file beside its target,
-//     created exclusively, with the mode, owner and group of the file it replaces;
+//     file they lead to where they are safe to follow, no two requests naming
+//     one file), and the periods of each file a request adds to are read;
+//  2. leftover temporary files in the directories written into are removed:
+//     this user's, older than a minute, locked by nobody;
+//  3. each file's records are written to a hidden temporary file of a random
+//     name beside it, created exclusively and locked while it is written,
+//     with the mode, owner and group of the file it replaces; where those
+//     cannot be given, the temporary file takes a copy of the earlier file,
+//     which is then written in place;
 //  4. all of them are flushed: once per file system holding more than one of
 //     them (a per-file flush where that fails), a lone file by itself;
-//  5. they are renamed over their targets in request order;
+//  5. they are renamed over their targets in request order (a new file never
+//     over one that appeared meanwhile), or written in place;
 //  6. each directory renamed into is flushed once.
 // A failure before step 5 removes every temporary file and leaves the
-// directories as they were. A failed rename stops there: Saved names the files
-// replaced before it, and the others are untouched. The renames are the
-// commit: a failed directory flush after them is still None.
+// directories as they were; so does stop, set (by a signal handler) at any
+// moment before step 5, with Interrupted. A failed rename stops there: Saved
+// names the files replaced before it, and the others are untouched; a failed
+// write in place puts the earlier content back. The renames are the commit:
+// a failed directory flush after them is still None.
 // A link to a missing file is replaced by the new file; a read-only file is
 // never replaced.
-BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests);
+BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests,
+                           const volatile std::sig_atomic_t* stop = nullptr);
 
 // Adds CurrentCompany to the periods of its file in the current directory,
 // as SaveCompanyFiles adds one request. NotSaved leaves any earlier file as it was.

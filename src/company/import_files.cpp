@@ -22,14 +22,16 @@ void CheckNoneExist(std::string_view source, std::span<const ImportedRow> rows, 
                   " exists");
 }
 
-std::vector<std::string> SaveImportedRows(std::string_view source, std::span<const ImportedRow> rows, bool replace) {
+std::vector<std::string> SaveImportedRows(std::string_view source, std::span<const ImportedRow> rows, bool replace,
+                                          const volatile std::sig_atomic_t* stop) {
   std::vector<SaveRequest> requests;
   requests.reserve(rows.size());
   for (const ImportedRow& row : rows)
     requests.push_back({row.BaseName, {row.Record}, replace ? SaveMode::Replace : SaveMode::New});
-  const BatchSave saved = SaveCompanyFiles(".", requests);
+  const BatchSave saved = SaveCompanyFiles(".", requests, stop);
   std::vector<std::string> told;
   if (saved.Error == Failure::None) return told;
+  if (saved.FailedStep == SaveStep::Interrupted) return {"interrupted: nothing was imported"};
 
   std::string failure;
   if (saved.FailedRequest) {
@@ -39,6 +41,9 @@ std::vector<std::string> SaveImportedRows(std::string_view source, std::span<con
   failure += SaveStepText(saved.FailedStep);
   if (saved.SystemError != 0) failure += std::string(": ") + std::strerror(saved.SystemError);
   told.push_back(failure);
+  if (!saved.KeptEarlier.empty())
+    told.push_back(PrintableUtf8(rows[*saved.FailedRequest].BaseName) + ": its earlier content is kept in " +
+                   PrintableUtf8(saved.KeptEarlier));
   for (const SavedFile& file : saved.Saved)
     told.push_back(PrintableUtf8(file.Name) + (file.Replaced ? ": already replaced" : ": already created"));
   told.push_back(saved.Saved.empty() ? "nothing was imported" : "the files above were imported, no others");

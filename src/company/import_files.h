@@ -3,6 +3,7 @@
 // once for the files the rows would replace, then written in one batch save.
 // What is told, and where, is the command line's.
 
+#include <csignal>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@
 void CheckNoneExist(std::string_view source, std::span<const ImportedRow> rows, CheckedRows& checked);
 
 // Saves each row as its data file in the current directory, replacing the
-// files that exist only when replace is given. Empty when every file was
-// saved; otherwise what went wrong, in lines to tell, the files already in
-// place among them.
-std::vector<std::string> SaveImportedRows(std::string_view source, std::span<const ImportedRow> rows, bool replace);
+// files that exist only when replace is given; stop, once set, ends the save
+// before the first file is put in place, as SaveCompanyFiles does. Empty
+// when every file was saved; otherwise what went wrong, in lines to tell,
+// the files already in place among them.
+std::vector<std::string> SaveImportedRows(std::string_view source, std::span<const ImportedRow> rows, bool replace,
+                                          const volatile std::sig_atomic_t* stop = nullptr);

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,14 +34,21 @@ std::string FoldCase(std::string_view name) {
   return folded;
 }
 
+// A directory this user may enter but not list still gives its files by
+// their exact names, as a path through it does; it just cannot be listed,
+// locked or flushed.
+int OpenDirectoryAt(int at, const std::string& path, int flags) {
+  const int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+  if (fd < 0 && errno == EACCES) return ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | flags);
+  return fd;
+}
+
 }  // namespace
 
-int PosixFileOps::OpenDirectory(int at, const std::string& path) {
-  const int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A directory this user may enter but not list still gives its files by
-  // their exact names, as a path through it does; it just cannot be listed or flushed.
-  if (fd < 0 && errno == EACCES) return ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return fd;
+int PosixFileOps::OpenDirectory(int at, const std::string& path) { return OpenDirectoryAt(at, path, 0); }
+
+int PosixFileOps::OpenDirectoryEntry(int dir, const std::string& name) {
+  return OpenDirectoryAt(dir, name, O_NOFOLLOW);
 }
 
 int PosixFileOps::CreateExclusive(int dir, const std::string& name, mode_t mode) {
@@ -50,8 +59,12 @@ int PosixFileOps::OpenForReading(int dir, const std::string& name) {
   return ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
-ssize_t PosixFileOps::Write(int fd, std::span<const std::uint8_t> bytes) {
-  return ::write(fd, bytes.data(), bytes.size());
+int PosixFileOps::OpenForWriting(int dir, const std::string& name) {
+  return ::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+ssize_t PosixFileOps::WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  return ::pwrite(fd, bytes.data(), bytes.size(), offset);
 }
 
 ssize_t PosixFileOps::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
@@ -61,6 +74,8 @@ ssize_t PosixFileOps::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offse
 int PosixFileOps::ChangeMode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 
 int PosixFileOps::ChangeOwner(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+
+int PosixFileOps::Truncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 
 int PosixFileOps::SyncFile(int fd) { return ::fsync(fd); }
 
@@ -72,6 +87,14 @@ int PosixFileOps::Rename(int dir, const std::string& from, const std::string& to
   return ::renameat(dir, from.c_str(), dir, to.c_str());
 }
 
+int PosixFileOps::RenameNoReplace(int dir, const std::string& from, const std::string& to) {
+  return ::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
+}
+
+int PosixFileOps::Link(int dir, const std::string& from, const std::string& to) {
+  return ::linkat(dir, from.c_str(), dir, to.c_str(), 0);
+}
+
 int PosixFileOps::SyncDirectory(int dir) { return ::fsync(dir); }
 
 int PosixFileOps::StatAt(int dir, const std::string& name, struct stat& info, bool followLink) {
@@ -79,6 +102,8 @@ int PosixFileOps::StatAt(int dir, const std::string& name, struct stat& info, bo
 }
 
 int PosixFileOps::StatOpen(int fd, struct stat& info) { return ::fstat(fd, &info); }
+
+int PosixFileOps::StatFileSystem(int fd, struct statfs& info) { return ::fstatfs(fd, &info); }
 
 int PosixFileOps::ReadLink(int dir, const std::string& name, std::string& target) {
   // A link's size is what lstat says, but it can change under us: grow until the target fits.
@@ -98,13 +123,41 @@ int PosixFileOps::Remove(int dir, const std::string& name) { return ::unlinkat(d
 
 bool PosixFileOps::MayWrite(int dir, const std::string& name) { return ::faccessat(dir, name.c_str(), W_OK, 0) == 0; }
 
+int PosixFileOps::Lock(int fd, bool exclusive) {
+  struct flock lock {};
+  lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;  // from 0 to the end, however far the file grows
+  return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+int PosixFileOps::LockedByOthers(int fd) {
+  // An exclusive lock would conflict with any lock at all, except one held
+  // through fd itself.
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return -1;
+  return lock.l_type == F_UNLCK ? 0 : 1;
+}
+
+ssize_t PosixFileOps::Random(std::span<std::uint8_t> bytes) {
+  ssize_t got;
+  do got = ::getrandom(bytes.data(), bytes.size(), 0);
+  while (got < 0 && errno == EINTR);
+  return got;
+}
+
 FileOps& Files() { return *installed; }
 
 ScopedFileOps::ScopedFileOps(FileOps& ops) : previous_(installed) { installed = &ops; }
 
 ScopedFileOps::~ScopedFileOps() { installed = previous_; }
 
-bool FailingFileOps::Fails(FileStep step) { return step == failing_ && ++calls_ >= fromCall_; }
+bool FailingFileOps::Fails(FileStep step) {
+  if (step != failing_) return false;
+  ++calls_;
+  return calls_ >= fromCall_ && calls_ <= lastCall_;
+}
 
 int FailingFileOps::OpenDirectory(int at, const std::string& path) {
   return Fails(FileStep::OpenDirectory) ? Fail(EACCES) : PosixFileOps::OpenDirectory(at, path);
@@ -118,14 +171,18 @@ int FailingFileOps::OpenForReading(int dir, const std::string& name) {
   return Fails(FileStep::Open) ? Fail(EACCES) : PosixFileOps::OpenForReading(dir, name);
 }
 
-ssize_t FailingFileOps::Write(int fd, std::span<const std::uint8_t> bytes) {
+int FailingFileOps::OpenForWriting(int dir, const std::string& name) {
+  return Fails(FileStep::Open) ? Fail(EACCES) : PosixFileOps::OpenForWriting(dir, name);
+}
+
+ssize_t FailingFileOps::WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
   if (Fails(FileStep::Write)) return Fail(EIO);
   if (Fails(FileStep::ShortWrite)) {
     if (wroteShort_) return Fail(ENOSPC);
     wroteShort_ = true;
-    return PosixFileOps::Write(fd, bytes.first(bytes.size() / 2));
+    return PosixFileOps::WriteAt(fd, bytes.first(bytes.size() / 2), offset);
   }
-  return PosixFileOps::Write(fd, bytes);
+  return PosixFileOps::WriteAt(fd, bytes, offset);
 }
 
 ssize_t FailingFileOps::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
@@ -138,6 +195,10 @@ int FailingFileOps::ChangeMode(int fd, mode_t mode) {
 
 int FailingFileOps::ChangeOwner(int fd, uid_t owner, gid_t group) {
   return Fails(FileStep::ChangeOwner) ? Fail(EPERM) : PosixFileOps::ChangeOwner(fd, owner, group);
+}
+
+int FailingFileOps::Truncate(int fd, off_t length) {
+  return Fails(FileStep::Truncate) ? Fail(EIO) : PosixFileOps::Truncate(fd, length);
 }
 
 int FailingFileOps::SyncFile(int fd) { return Fails(FileStep::SyncFile) ? Fail(EIO) : PosixFileOps::SyncFile(fd); }
@@ -153,6 +214,15 @@ int FailingFileOps::Close(int fd) {
 
 int FailingFileOps::Rename(int dir, const std::string& from, const std::string& to) {
   return Fails(FileStep::Rename) ? Fail(EIO) : PosixFileOps::Rename(dir, from, to);
+}
+
+int FailingFileOps::RenameNoReplace(int dir, const std::string& from, const std::string& to) {
+  if (Fails(FileStep::RenameNoReplace)) return Fail(EINVAL);
+  return Fails(FileStep::Rename) ? Fail(EIO) : PosixFileOps::RenameNoReplace(dir, from, to);
+}
+
+int FailingFileOps::Link(int dir, const std::string& from, const std::string& to) {
+  return Fails(FileStep::Link) ? Fail(EIO) : PosixFileOps::Link(dir, from, to);
 }
 
 int FailingFileOps::SyncDirectory(int dir) {
@@ -171,6 +241,14 @@ int FailingFileOps::ReadLink(int dir, const std::string& name, std::string& targ
   return Fails(FileStep::ReadLink) ? Fail(EIO) : PosixFileOps::ReadLink(dir, name, target);
 }
 
+int FailingFileOps::Lock(int fd, bool exclusive) {
+  return Fails(FileStep::Lock) ? Fail(ENOLCK) : PosixFileOps::Lock(fd, exclusive);
+}
+
+ssize_t FailingFileOps::Random(std::span<std::uint8_t> bytes) {
+  return Fails(FileStep::Random) ? Fail(ENOSYS) : PosixFileOps::Random(bytes);
+}
+
 FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
@@ -184,12 +262,13 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 FileHandle::~FileHandle() { (void)Close(); }
 
-bool FileHandle::WriteAll(std::span<const std::uint8_t> bytes) {
+bool FileHandle::WriteAllAt(std::span<const std::uint8_t> bytes, off_t offset) {
   while (!bytes.empty()) {
-    const ssize_t written = Files().Write(fd_, bytes);
+    const ssize_t written = Files().WriteAt(fd_, bytes, offset);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     bytes = bytes.subspan(std::size_t(written));
+    offset += written;
   }
   return true;
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -17,11 +16,10 @@
 #include <vector>
 
 #include "screen/file_ops.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Every figure exact as a Real6, so that a round trip compares equal.
 CompanyRecord Company(std::string_view name, double price) {
@@ -40,33 +38,6 @@ CompanyRecord Company(std::string_view name, double price) {
 const CompanyRecord First = Company("Acme Anvils", 12.75);
 const CompanyRecord Second = Company("Bolt Brothers", 100);
 const CompanyRecord Previous = Company("Held Before", 1);
-
-Bytes Encoded(std::initializer_list<CompanyRecord> records) {
-  Bytes bytes;
-  for (const CompanyRecord& record : records) {
-    const RecordBytes one = EncodeRecord(record);
-    bytes.insert(bytes.end(), one.begin(), one.end());
-  }
-  return bytes;
-}
-
-void WriteBytes(const std::string& name, const Bytes& bytes) {
-  std::ofstream(name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// Hidden names included: a temporary file left behind must show.
-std::vector<std::string> Entries(const std::string& dir = ".") {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t PermissionBits(const std::string& name) {
   struct stat info {};
@@ -288,7 +259,7 @@ TEST_F(DataFileTest, ReadTakesTheLastRecordOrSaysWhyNotAndOtherwiseKeepsTheCompa
          WriteBytes("sub/ACME.KV", Encoded({First}));
        },
        "sub/ACME", Failure::NotFound, Previous},
-      {"a stale temporary file is not read", file(".ACME.KV.99-0.tmp", Encoded({First})), "ACME", Failure::NotFound,
+      {"a stale temporary file is not read", file(".kv-abcdefgh.tmp", Encoded({First})), "ACME", Failure::NotFound,
        Previous},
       {"empty name", file(".KV", Encoded({First})), "", Failure::NotFound, Previous},
       {"open fails", file("ACME.KV", Encoded({First})), "ACME", Failure::NotFound, Previous, FileStep::Open},
@@ -318,8 +289,8 @@ TEST_F(DataFileTest, FailedSaveLeavesTheEarlierFileByteForByteAndNoTemporaryFile
   const Case cases[] = {
       {"stat of the earlier file", FileStep::Stat, true},
       {"create", FileStep::Create, true},
+      {"no random name for the temporary file", FileStep::Random, true},
       {"permission bits", FileStep::ChangeMode, true},
-      {"owner and group", FileStep::ChangeOwner, true},
       {"the directory", FileStep::OpenDirectory, true},
       {"write", FileStep::Write, true},
       {"short write, then a full disk", FileStep::ShortWrite, true},
@@ -579,41 +550,6 @@ TEST_F(DataFileTest, ReplacedFileKeepsItsOwnerAndGroup) {
   EXPECT_EQ(info.st_gid, group);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
-}
-
-TEST_F(DataFileTest, SaveRemovesLeftoverTemporaryFilesOfItsTargetWhoseWriterIsGone) {
-  const pid_t dead = ::fork();
-  if (dead == 0) ::_exit(0);
-  ASSERT_GT(dead, 0);
-  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
-  const std::string deadPid = std::to_string(dead), livePid = std::to_string(::getpid());
-  const std::vector<std::string> removed = {".ACME.KV." + deadPid + "-0.tmp", ".ACME.KV." + deadPid + "-17.tmp"};
-  const std::vector<std::string> kept = {
-      ".ACME.KV." + livePid + "-0.tmp",   // its writer is still saving
-      ".OTHER.KV." + deadPid + "-0.tmp",  // another file's, left for that file's save
-      ".ACME.KV." + deadPid + ".tmp",     // not a name a save makes
-      ".ACME.KV.x" + deadPid + "-0.tmp",
-      "ACME.KV." + deadPid + "-0.tmp",
-  };
-  for (const std::string& name : removed) WriteBytes(name, Encoded({First}));
-  for (const std::string& name : kept) WriteBytes(name, Encoded({First}));
-  const std::string directory = ".ACME.KV." + deadPid + "-1.tmp";  // not a regular file
-  ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
-  const std::string othersFile = ".ACME.KV." + deadPid + "-2.tmp";
-  WriteBytes(othersFile, Encoded({First}));
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(::chown(othersFile.c_str(), 65534, 65534), 0);  // another user's: not this save's to remove
-  }
-
-  CurrentCompany = Second;
-  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
-  std::vector<std::string> want = kept;
-  want.push_back("ACME.KV");
-  want.push_back(directory);
-  if (root) want.push_back(othersFile);
-  std::sort(want.begin(), want.end());
-  EXPECT_EQ(Entries(), want);
 }
 
 namespace {

@@ -1,18 +1,20 @@
 // A save killed at any moment: the data file is always one whole record, the
 // old one or the new one, and what a killed save leaves behind is never
-// listed or read, and is gone after the next save.
+// listed or read, and is gone after a save once it is old enough to be
+// nobody's at work.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -20,11 +22,11 @@
 
 #include "company/data_file.h"
 #include "screen/dir_search.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 CompanyRecord Company(std::string_view name, double price) {
@@ -36,16 +38,6 @@ CompanyRecord Company(std::string_view name, double price) {
   return record;
 }
 
-Bytes Encoded(const CompanyRecord& record) {
-  const RecordBytes bytes = EncodeRecord(record);
-  return Bytes(bytes.begin(), bytes.end());
-}
-
-Bytes ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> Listed() {
   std::vector<std::string> names;
   for (FindFirstFile("*.kv", 32); SearchStatus() == 0; FindNextFile()) names.push_back(FoundName());
@@ -53,11 +45,10 @@ std::vector<std::string> Listed() {
   return names;
 }
 
-int LeftoverCount() {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    if (entry.path().filename() != "ACME.KV") ++count;
-  return count;
+std::vector<std::string> Leftovers() {
+  std::vector<std::string> names = Entries();
+  std::erase(names, "ACME.KV");
+  return names;
 }
 
 // The seed of a run: KESTROVA_FAULT_SEED repeats one, otherwise each run takes a new one.
@@ -121,7 +112,7 @@ TEST(KilledSaveTest, FileIsAlwaysTheOldOrTheNewRecordAndLeftoversAreNeverSeen) {
   std::mt19937_64 random(seed);
   TempDir dir;
   const CompanyRecord first = Company("Acme Anvils", 12.75), second = Company("Bolt Brothers", 100);
-  const Bytes old = Encoded(first), updated = Encoded(second);
+  const Bytes old = Encoded({first}), updated = Encoded({second});
   CurrentCompany = first;
   ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
 
@@ -151,13 +142,22 @@ TEST(KilledSaveTest, FileIsAlwaysTheOldOrTheNewRecordAndLeftoversAreNeverSeen) {
     EXPECT_TRUE(CurrentCompany == first || CurrentCompany == second);
     const Result<CompanyRecord> fromDirectory = ReadCompanyFile(dir.Path(), "ACME");
     ASSERT_TRUE(fromDirectory.Ok());
-    EXPECT_EQ(Encoded(fromDirectory.Value), now);
-    roundsWithLeftovers += LeftoverCount() > 0;
+    EXPECT_EQ(Encoded({fromDirectory.Value}), now);
+    roundsWithLeftovers += !Leftovers().empty();
   }
   // Without a kill inside a save the checks of the listing and the read saw no leftover.
   EXPECT_GT(roundsWithLeftovers, 0) << olds << " rounds left the old record and " << news << " the new one";
+  // A leftover this young may be a live writer's; a minute on, with nobody
+  // holding its lock, it is no one's.
+  for (const std::string& leftover : Leftovers()) {
+    timespec old[2];
+    ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &old[0]), 0);
+    old[0].tv_sec -= 61;
+    old[1] = old[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, leftover.c_str(), old, 0), 0);
+  }
   CurrentCompany = first;
   ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
-  EXPECT_EQ(LeftoverCount(), 0) << "the writers of the leftovers are dead, so the save removes them";
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "the writers of the leftovers are dead, so the save removes them";
   CurrentCompany = {};
 }

@@ -180,7 +180,7 @@ const SaveFault Faults[] = {
      .Error = "ENOSPC",
      .When = 3,
      .OnDirectory = true,
-     .Injected = {"openat(", ", \".ACME.KV.", "-0.tmp\", O_WRONLY|O_CREAT|O_EXCL"}},
+     .Injected = {"openat(", ", \".kv-aaaaaaaa.tmp\", O_WRONLY|O_CREAT|O_EXCL"}},
     {.Name = "permission_bits",
      .How = Way::Strace,
      .Calls = "fchmod",
@@ -188,14 +188,14 @@ const SaveFault Faults[] = {
      .Injected = {"fchmod(", ", 0644)"}},
     {.Name = "write",
      .How = Way::Strace,
-     .Calls = "write",
+     .Calls = "pwrite64",
      .Error = "ENOSPC",
-     .Injected = {"write(", ", \"\\4Acme\\0", ", 137)"}},
+     .Injected = {"pwrite64(", ", \"\\4Acme\\0", ", 137, 0)"}},
     {.Name = "write_with_esc_on_screen_two",
      .How = Way::Strace,
-     .Calls = "write",
+     .Calls = "pwrite64",
      .Error = "EIO",
-     .Injected = {"write(", ", \"\\4Acme\\0", ", 137)"},
+     .Injected = {"pwrite64(", ", \"\\4Acme\\0", ", 137, 0)"},
      .EscOnScreenTwo = true},
     {.Name = "flush", .How = Way::Strace, .Calls = "fsync", .Error = "EIO", .Injected = {"fsync("}},
     {.Name = "close", .How = Way::Strace, .Calls = "close", .Error = "EIO", .Injected = {"close("}},
@@ -204,7 +204,7 @@ const SaveFault Faults[] = {
      .Calls = "rename,renameat,renameat2",
      .Error = "EIO",
      .OnDirectory = true,
-     .Injected = {"rename", ", \".ACME.KV.", "-0.tmp\", ", ", \"ACME.KV\""}},
+     .Injected = {"rename", ", \".kv-aaaaaaaa.tmp\", ", ", \"ACME.KV\""}},
     {.Name = "directory_flush",
      .How = Way::Strace,
      .Calls = "fsync",
@@ -219,16 +219,17 @@ const SaveFault Faults[] = {
 };
 
 // The program under strace, failing the calls of the row once they touch the
-// save's temporary file (named after the program's process id, which exec
-// keeps, and its first attempt) or the directory, through which the file is
-// created and renamed. -D keeps the program the
-// shell's child, so that its exit code is the command's.
+// save's temporary file (its random name made of zero bytes by the preloaded
+// library) or the directory, through which the file is created and renamed.
+// -D keeps the program the shell's child, so that its exit code is the command's.
 std::string TracedCommand(const SaveFault& fault, const FaultTree& tree) {
-  const std::string watched = fault.OnDirectory ? "\"$(pwd -P)\"" : "\"$(pwd -P)/.ACME.KV.$$-0.tmp\"";
-  // Leak checking stops the world with ptrace, which a traced process cannot.
+  const std::string watched = fault.OnDirectory ? "\"$(pwd -P)\"" : "\"$(pwd -P)/.kv-aaaaaaaa.tmp\"";
+  // Leak checking stops the world with ptrace, which a traced process cannot;
+  // the sanitizer's runtime is not the first library once another is preloaded.
   const std::string script =
-      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" exec strace -D -f -qq -o " +
-      ShellQuote(tree.Log()) + " -P " + watched + " -e inject=" + fault.Calls + ":error=" + fault.Error + ":when=" + std::to_string(fault.When) + "+ " + Binary;
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0\" exec strace -D -f "
+      "-qq -o " + ShellQuote(tree.Log()) + " -E LD_PRELOAD=" + ShellQuote(FIXED_RANDOM) + " -P " + watched +
+      " -e inject=" + fault.Calls + ":error=" + fault.Error + ":when=" + std::to_string(fault.When) + "+ " + Binary;
   return "sh -c " + ShellQuote(script);
 }
 

@@ -28,8 +28,8 @@ bool DescriptorIsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EB
 
 // Stores at most one byte per call, as a write interrupted by a signal may.
 struct OneByteWrites : PosixFileOps {
-  ssize_t Write(int fd, std::span<const std::uint8_t> bytes) override {
-    return PosixFileOps::Write(fd, bytes.first(std::min<std::size_t>(bytes.size(), 1)));
+  ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override {
+    return PosixFileOps::WriteAt(fd, bytes.first(std::min<std::size_t>(bytes.size(), 1)), offset);
   }
 };
 
@@ -82,7 +82,7 @@ TEST(FileHandleTest, MovesHandOverTheDescriptorAndEveryEndClosesIt) {
   EXPECT_FALSE(DescriptorIsOpen(a));
 }
 
-TEST(FileHandleTest, WriteAllContinuesShortWritesAndStopsAtAFullDisk) {
+TEST(FileHandleTest, WriteAllAtContinuesShortWritesAndStopsAtAFullDisk) {
   TempDir dir;
   const std::vector<std::uint8_t> content = Bytes("0123456789");
   {
@@ -90,7 +90,7 @@ TEST(FileHandleTest, WriteAllContinuesShortWritesAndStopsAtAFullDisk) {
     ScopedFileOps installed(ops);
     FileHandle file(Files().CreateExclusive(AT_FDCWD, "SLOW", 0666));
     ASSERT_TRUE(file.IsOpen());
-    EXPECT_TRUE(file.WriteAll(content));
+    EXPECT_TRUE(file.WriteAllAt(content, 0));
     EXPECT_TRUE(file.Close());
   }
   EXPECT_EQ(ReadFile("SLOW"), "0123456789");
@@ -99,7 +99,7 @@ TEST(FileHandleTest, WriteAllContinuesShortWritesAndStopsAtAFullDisk) {
   ScopedFileOps installed(full);
   FileHandle file(Files().CreateExclusive(AT_FDCWD, "FULL", 0666));
   ASSERT_TRUE(file.IsOpen());
-  EXPECT_FALSE(file.WriteAll(content));
+  EXPECT_FALSE(file.WriteAllAt(content, 0));
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(ReadFile("FULL"), "01234");
 }

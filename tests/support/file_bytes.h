@@ -1,0 +1,44 @@
+#pragma once
+// Files as their bytes, and a directory as its entries, for the tests of
+// what a save leaves on disk.
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "company/company_record.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The records laid end to end, as a data file holds them.
+inline Bytes Encoded(std::initializer_list<CompanyRecord> records) {
+  Bytes bytes;
+  for (const CompanyRecord& record : records) {
+    const RecordBytes one = EncodeRecord(record);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  return bytes;
+}
+
+inline void WriteBytes(const std::string& name, const Bytes& bytes) {
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline Bytes ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// In name order, hidden names included: a temporary file left behind must show.
+inline std::vector<std::string> Entries(const std::string& dir = ".") {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
