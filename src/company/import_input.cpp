@@ -7,6 +7,23 @@
 #include <span>
 #include <utility>
 
+#include "screen/cp437.h"
+
+ByteSource ContentSource(std::string_view content) {
+  return [content](std::span<char> buffer) mutable -> std::optional<std::size_t> {
+    const std::size_t size = std::min(buffer.size(), content.size());
+    std::copy_n(content.data(), size, buffer.data());
+    content.remove_prefix(size);
+    return size;
+  };
+}
+
+std::string Shown(std::string_view text) {
+  constexpr std::size_t MaxShown = 40;
+  const bool cut = text.size() > MaxShown;
+  return "\"" + PrintableUtf8(text.substr(0, MaxShown)) + (cut ? "...\"" : "\"");
+}
+
 std::optional<char> InputBytes::FirstContent() {
   while (!ended_ && end_ < buffer_.size()) {
     const std::string_view held = Held();
@@ -113,9 +130,9 @@ void CsvRows::OnRow(int, void* self) {
 }
 
 void CsvRows::ParserStopped() {
-  fault_ = Fault{rowLine_, cells_.size(),
-                 csv_error(parser_.get()) == CSV_EPARSE
-                     ? "a quote out of place, or a quoted cell that does not end"
-                     : "a cell longer than " + std::to_string(MaxCellBytes) + " bytes"};
+  fault_ =
+      Fault{rowLine_, cells_.size(),
+            csv_error(parser_.get()) == CSV_EPARSE ? "a quote out of place, or a quoted cell that does not end"
+                                                   : "a cell longer than " + std::to_string(MaxCellBytes) + " bytes"};
   stopped_ = true;
 }

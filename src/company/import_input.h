@@ -18,6 +18,12 @@
 // cells would otherwise cost a string each.
 constexpr std::size_t MaxCellsPerRow = 64;
 
+// The bytes of content, which must outlive the source.
+ByteSource ContentSource(std::string_view content);
+
+// How a cell appears in a problem: quoted, printable, cut when long.
+std::string Shown(std::string_view text);
+
 // The input's bytes a buffer at a time, up to maxBytes.
 class InputBytes {
  public:

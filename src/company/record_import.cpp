@@ -33,13 +33,6 @@ std::optional<std::size_t> ColumnNamed(std::string_view key) {
   return std::nullopt;
 }
 
-// How a cell appears in a problem: quoted, printable, cut when long.
-std::string Shown(std::string_view text) {
-  constexpr std::size_t MaxShown = 40;
-  const bool cut = text.size() > MaxShown;
-  return "\"" + PrintableUtf8(text.substr(0, MaxShown)) + (cut ? "...\"" : "\"");
-}
-
 // For a decimal that does not fit a double: whether it is too large rather
 // than too small, from the place of its first significant digit.
 bool TooLarge(std::string_view digits, std::string_view exponent) {
@@ -466,10 +459,5 @@ CheckedRows ReadImport(std::string_view source, const ByteSource& input) {
 }
 
 CheckedRows ReadImport(std::string_view source, std::string_view content) {
-  return ReadImport(source, [&content](std::span<char> buffer) -> std::optional<std::size_t> {
-    const std::size_t size = std::min(buffer.size(), content.size());
-    std::copy_n(content.data(), size, buffer.data());
-    content.remove_prefix(size);
-    return size;
-  });
+  return ReadImport(source, ContentSource(content));
 }
