@@ -1,12 +1,6 @@
 // --import: rows of CSV or JSON checked whole, then saved as data files in
 // the current directory.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "company/import_files.h"
 #include "company/record_import.h"
 #include "screen/cp437.h"
@@ -28,34 +22,19 @@ void TellProblems(const CheckedRows& checked) {
 // Every row is read and checked, and the files it would replace looked for,
 // before the first data file is written.
 int RunImport(const CommandLine& command) {
-  const std::string& file = command.Files.front();
-  const bool standardInput = file == "-";
-  const std::string source = standardInput ? "(standard input)" : PrintableUtf8(file);
-  FileHandle opened(standardInput ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!standardInput && !opened.IsOpen()) {
-    Tell(source + ": " + std::strerror(errno));
-    return 1;
-  }
-  const int fd = standardInput ? STDIN_FILENO : opened.Fd();
-  int readError = 0;
-  CheckedRows checked = ReadImport(source, [&](std::span<char> buffer) -> std::optional<std::size_t> {
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-      if (got >= 0) return std::size_t(got);
-      if (errno != EINTR) {
-        readError = errno;
-        return std::nullopt;
-      }
-    }
-  });
-  if (readError != 0) Tell(source + ": " + std::strerror(readError));
+  CommandInput input(command.Files.front());
+  if (!input.IsOpen()) return 1;
+  const std::string& source = input.Source();
+  CheckedRows checked = ReadImport(source, input.Bytes());
+  input.TellReadError();
   if (checked.Ok() && !command.Replace) CheckNoneExist(source, checked.Rows, checked);
   if (!checked.Ok()) {
     TellProblems(checked);
     return 1;
   }
-  const std::vector<std::string> failure = SaveImportedRows(source, checked.Rows, command.Replace);
-  for (const std::string& line : failure) Complain(line);
-  return failure.empty() ? 0 : 1;
+  const ImportedFiles saved =
+      SaveImportedRows(source, checked.Rows, command.Replace ? SaveMode::Replace : SaveMode::New);
+  for (const std::string& line : saved.Failure) Complain(line);
+  return saved.Failure.empty() ? 0 : 1;
 }
 
