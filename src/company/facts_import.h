@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,12 @@ struct FactsRead {
 // 20-F, 40-F, 10-KT, over 300 to 400 days), each figure from the first tag of
 // its chain that has a value for that year, the fact filed last winning.
 FactsRead ReadFacts(std::string_view source, const ByteSource& input);
+
+// Where every figure of every year came from, for a person to check against
+// the filings: a row per year and figure with its value and the form, filing
+// date, accession number and tag of its fact; below a sum, a row for each of
+// its facts. Every text is printable.
+void ExplainYears(std::ostream& out, std::span<const FiscalYear> years);
 
 // The ticker as a record stores it: 1 to 5 letters, digits, '.' or '-', the
 // first a letter or digit, upper-cased. Nothing for any other text.

@@ -9,6 +9,7 @@
 
 #include "analysis/report_figures.h"
 #include "analysis/report_table.h"
+#include "company/record_import.h"
 #include "screen/file_ops.h"
 #include "shell/command_output.h"
 #include "shell/commands.h"
@@ -119,17 +120,45 @@ std::optional<OutputFormat> FormatNamed(std::string_view name) {
 
 // The options, each told apart by a value no short option has.
 enum OptionId {
-  ReportId = 256, ExportId, ImportId, ReplaceId, FormatId, ColumnsId, SortId, HelpId, VersionId,
-  HistoryId, FiguresId, ChartId,
+  ReportId = 256,
+  ExportId,
+  ImportId,
+  ImportFactsId,
+  ReplaceId,
+  AddId,
+  FormatId,
+  ColumnsId,
+  SortId,
+  TickerId,
+  PriceId,
+  PricesId,
+  ExplainId,
+  HelpId,
+  VersionId,
+  HistoryId,
+  FiguresId,
+  ChartId,
 };
 
 constexpr option Options[] = {
-    {"report", no_argument, nullptr, ReportId},       {"export", no_argument, nullptr, ExportId},
-    {"import", no_argument, nullptr, ImportId},       {"replace", no_argument, nullptr, ReplaceId},
-    {"format", required_argument, nullptr, FormatId}, {"columns", required_argument, nullptr, ColumnsId},
-    {"sort", required_argument, nullptr, SortId},     {"help", no_argument, nullptr, HelpId},
-    {"version", no_argument, nullptr, VersionId},     {"history", no_argument, nullptr, HistoryId},
-    {"figures", required_argument, nullptr, FiguresId}, {"chart", required_argument, nullptr, ChartId},
+    {"report", no_argument, nullptr, ReportId},
+    {"export", no_argument, nullptr, ExportId},
+    {"import", no_argument, nullptr, ImportId},
+    {"import-facts", no_argument, nullptr, ImportFactsId},
+    {"replace", no_argument, nullptr, ReplaceId},
+    {"add", no_argument, nullptr, AddId},
+    {"format", required_argument, nullptr, FormatId},
+    {"columns", required_argument, nullptr, ColumnsId},
+    {"sort", required_argument, nullptr, SortId},
+    {"ticker", required_argument, nullptr, TickerId},
+    {"price", required_argument, nullptr, PriceId},
+    {"prices", required_argument, nullptr, PricesId},
+    {"explain", no_argument, nullptr, ExplainId},
+    {"help", no_argument, nullptr, HelpId},
+    {"version", no_argument, nullptr, VersionId},
+    {"history", no_argument, nullptr, HistoryId},
+    {"figures", required_argument, nullptr, FiguresId},
+    {"chart", required_argument, nullptr, ChartId},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -197,6 +226,25 @@ std::string JoinedNames(const std::vector<int>& ids) {
   return names;
 }
 
+CommandLine ImportFactsCommand(CommandLine command, const std::optional<std::string>& ticker,
+                               const std::optional<std::string>& price, const std::optional<std::string>& prices) {
+  if (command.Files.size() != 1) return Misuse("--import-facts takes one FILE (- for standard input)");
+  if (command.Replace && command.Add) return Misuse("--replace and --add cannot go together");
+  if (price && prices) return Misuse("--price and --prices cannot go together");
+  if (price) {
+    command.Price = ReadNumberCell(*price).Value;
+    if (!command.Price || *command.Price <= 0)
+      return Misuse("invalid price '" + *price + "' for --price (a number above 0)");
+  }
+  if (prices && prices->empty()) return Misuse("--prices needs a FILE");
+  if (prices == "-" && command.Files.front() == "-") return Misuse("standard input can be read only once");
+  // A missing ticker is the import's to tell, naming the file it was to be read from.
+  command.Ticker = ticker.value_or("");
+  command.PricesFile = prices.value_or("");
+  command.Do = Action::ImportFacts;
+  return command;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -208,7 +256,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   CommandLine command;
   std::vector<int> actions;
-  std::optional<std::string> format, columns, sort, figures, chart;
+  std::optional<std::string> format, columns, sort, figures, chart, ticker, price, prices;
   // 0 makes glibc start a new scan, forgetting the state of any earlier one;
   // its own messages are off, ours name the program alike.
   optind = 0;
@@ -223,10 +271,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case ExportId:
       case ImportId:
       case HistoryId:
+      case ImportFactsId:
         if (std::find(actions.begin(), actions.end(), id) == actions.end()) actions.push_back(id);
         break;
       case ReplaceId:
         command.Replace = true;
+        break;
+      case AddId:
+        command.Add = true;
+        break;
+      case ExplainId:
+        command.Explain = true;
+        break;
+      case TickerId:
+        ticker = optarg;
+        break;
+      case PriceId:
+        price = optarg;
+        break;
+      case PricesId:
+        prices = optarg;
         break;
       case FormatId:
         format = optarg;
@@ -255,7 +319,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return Misuse("--format goes only with --report, --export or --history");
   if (figures && action != HistoryId) return Misuse("--figures goes only with --history");
   if (chart && action != HistoryId) return Misuse("--chart goes only with --history");
-  if (command.Replace && action != ImportId) return Misuse("--replace goes only with --import");
+  if (command.Replace && action != ImportId && action != ImportFactsId)
+    return Misuse("--replace goes only with --import or --import-facts");
+  const std::pair<bool, OptionId> factsOnly[] = {{command.Add, AddId},
+                                                 {command.Explain, ExplainId},
+                                                 {ticker.has_value(), TickerId},
+                                                 {price.has_value(), PriceId},
+                                                 {prices.has_value(), PricesId}};
+  for (const auto& [given, id] : factsOnly)
+    if (given && action != ImportFactsId) return Misuse(OptionName(id) + " goes only with --import-facts");
   if (sort && action != ReportId) return Misuse("--sort goes only with --report");
   if (action == ReportId) {
     const std::optional<OutputFormat> named = FormatNamed(format.value_or("text"));
@@ -293,6 +365,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     command.Do = Action::Import;
     return command;
   }
+  if (action == ImportFactsId) return ImportFactsCommand(std::move(command), ticker, price, prices);
   if (!command.Files.empty()) return Misuse("unexpected argument '" + command.Files.front() + "'");
   return command;
 }
@@ -322,6 +395,8 @@ int RunCommandLine(const CommandLine& command) {
       return RunImport(command);
     case Action::History:
       return RunHistory(command);
+    case Action::ImportFacts:
+      return RunImportFacts(command);
     case Action::Misuse:
       Complain(command.Problem);
       (void)WriteAll(STDERR_FILENO, "Try 'kestrova --help' for more information.\n");

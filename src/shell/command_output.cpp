@@ -71,8 +71,9 @@ ByteSource CommandInput::Bytes() {
   };
 }
 
-void CommandInput::TellReadError() const {
+bool CommandInput::TellReadError() const {
   if (readError_ != 0) Tell(source_ + ": " + std::strerror(readError_));
+  return readError_ != 0;
 }
 
 std::string_view Reason(Failure failure) { return failure == Failure::NotFound ? "not found" : "damaged"; }

@@ -42,8 +42,8 @@ class CommandInput {
   const std::string& Source() const { return source_; }
   // The input's bytes for a reader; a failed read ends them.
   ByteSource Bytes();
-  // Tells the failed read that ended the bytes, if one did.
-  void TellReadError() const;
+  // Tells the failed read that ended the bytes, if one did; true when it did.
+  bool TellReadError() const;
 
  private:
   bool standardInput_;
