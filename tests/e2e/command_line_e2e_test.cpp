@@ -156,7 +156,9 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.out.substr(0, 16), "Usage: kestrova\n");
   for (const char* usage : {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                FILE...\n",
                             "--export [--format=csv|json] FILE...\n", "--import [--replace] FILE\n",
-                            "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n"}) {
+                            "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n",
+                            "--import-facts --ticker=T [--price=P | --prices=FILE]\n"
+                            "                [--replace | --add] [--explain] FILE\n"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
   std::istringstream lines(help.out);
