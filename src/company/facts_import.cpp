@@ -254,6 +254,9 @@ class CappedJson : public std::streambuf {
  public:
   explicit CappedJson(InputBytes& input) : input_(input) {}
 
+  // Whether any byte so far was other than a blank or a byte order mark.
+  bool HeldContent() const { return heldContent_; }
+
   // Why the input was ended early, and where; empty when it was not.
   const std::string& Cut() const { return cut_; }
   std::size_t CutAt() const { return cutAt_; }
@@ -296,8 +299,13 @@ class CappedJson : public std::streambuf {
 
   // How much of bytes may go to the reader.
   std::size_t Capped(std::string_view bytes) {
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const char c = bytes[i];
+      const std::size_t at = chunkStart_ + i;
+      if (!heldContent_ && c != ' ' && c != '\t' && c != '\r' && c != '\n' &&
+          !(at < ByteOrderMark.size() && c == ByteOrderMark[at]))
+        heldContent_ = true;
       if (inString_) {
         if (escaped_) {
           escaped_ = false;
@@ -338,6 +346,7 @@ class CappedJson : public std::streambuf {
   std::size_t run_ = 0;  // bytes of the string or number being read
   std::string cut_;
   std::size_t cutAt_ = 0;
+  bool heldContent_ = false;
 };
 
 using Json = nlohmann::json;
@@ -681,25 +690,22 @@ FactsRead ReadFacts(std::string_view source, const ByteSource& input) {
   const std::vector<TagRule> tags = TagsRead();
   std::vector<Fact> kept;
   InputBytes bytes(input, MaxFactsBytes);
-  const std::optional<char> first = bytes.FirstContent();
   CappedJson capped(bytes);
   FactsEvents events(tags, kept);
-  if (first) {
-    std::istream stream(&capped);
-    try {
-      (void)Json::sax_parse(stream, &events);
-    } catch (const std::exception&) {
-      // The event reader reports its own errors; what else it throws
-      // (memory) is the same kind of failure to the user.
-      read.Problem = named + "cannot be read as JSON";
-      return read;
-    }
+  std::istream stream(&capped);
+  try {
+    (void)Json::sax_parse(stream, &events);
+  } catch (const std::exception&) {
+    // The event reader reports its own errors; what else it throws
+    // (memory) is the same kind of failure to the user.
+    read.Problem = named + "cannot be read as JSON";
+    return read;
   }
   if (bytes.Failed()) {
     read.Problem = named + "cannot be read";
   } else if (bytes.TooLarge()) {
     read.Problem = named + "larger than " + std::to_string(MaxFactsBytes >> 20) + " MiB";
-  } else if (!first) {
+  } else if (!capped.HeldContent()) {
     read.Problem = named + "is empty";
   } else if (!capped.Cut().empty()) {
     read.Problem = named + capped.Cut() + " at " + capped.Where(capped.CutAt());

@@ -439,6 +439,7 @@ TEST(FactsImportTest, RefusesWhatIsNoCompanysFactsFile) {
   };
   const Case cases[] = {
       {"empty", " \n", "in.json: is empty"},
+      {"blanks past a buffer, then nothing", "\xEF\xBB\xBF" + std::string(100'000, ' '), "in.json: is empty"},
       {"not JSON", "cik,name\n1,Acme\n", "in.json: not valid JSON at line 1, column 1"},
       {"broken JSON", "{\"cik\": 1,\n \"facts\": {]}", "in.json: not valid JSON at line 2, column 12"},
       {"cut short", year.substr(0, year.size() / 2), ""},  // where is the fixture's own affair
