@@ -14,6 +14,7 @@
 
 #include "company/exported_text.h"
 #include "company/import_input.h"
+#include "company/periods.h"
 #include "company/real6.h"
 #include "company/record_exchange.h"
 #include "screen/cp437.h"
@@ -196,21 +197,11 @@ std::vector<TagRule> TagsRead() {
   return tags;
 }
 
-// Days since 1970-01-01 of a YYYY-MM-DD date; nothing for any other text or
-// a day no calendar has.
+// Days since 1970-01-01 of a date as the facts and a price history write
+// it, YYYY-MM-DD; nothing for any other text or a day no calendar has.
 std::optional<std::int32_t> DayOf(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  int parts[3] = {0, 0, 0};
-  const std::size_t starts[3] = {0, 5, 8}, sizes[3] = {4, 2, 2};
-  for (int p = 0; p < 3; ++p)
-    for (std::size_t i = starts[p]; i < starts[p] + sizes[p]; ++i) {
-      if (text[i] < '0' || text[i] > '9') return std::nullopt;
-      parts[p] = parts[p] * 10 + (text[i] - '0');
-    }
-  const std::chrono::year_month_day date{std::chrono::year(parts[0]), std::chrono::month(unsigned(parts[1])),
-                                         std::chrono::day(unsigned(parts[2]))};
-  if (!date.ok()) return std::nullopt;
-  return std::int32_t(std::chrono::sys_days(date).time_since_epoch().count());
+  if (text.size() != 10 || text[4] != '-') return std::nullopt;
+  return DataDateDay(text);
 }
 
 std::chrono::year_month_day DateOf(std::int32_t day) { return std::chrono::sys_days(std::chrono::days(day)); }
