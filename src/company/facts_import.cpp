@@ -753,7 +753,8 @@ void ExplainYears(std::ostream& out, std::span<const FiscalYear> years) {
       const std::string value = ShortestReal6(*figures[figure]);
       const FigureOrigin* found = FoundFigure(year, figure);
       if (found == nullptr) {
-        ExplainRow(out, {date, key, value, "", "", "", figure == 0 ? "no price given" : "not in the file"});
+        const bool price = figure == FigureIndex(&CompanyRecord::StockPrice);
+        ExplainRow(out, {date, key, value, "", "", "", price ? "no price given" : "not in the file"});
         continue;
       }
       const bool sum = found->Facts.size() > 1;
@@ -889,12 +890,16 @@ PriceHistory ReadPrices(std::string_view source, const ByteSource& input) {
 }
 
 void SetPrice(FiscalYear& year, double price, std::string origin) {
+  const std::size_t figure = FigureIndex(&CompanyRecord::StockPrice);
   year.Record.StockPrice = price;
-  year.Missing.erase(std::remove(year.Missing.begin(), year.Missing.end(), std::size_t(0)), year.Missing.end());
-  year.Found.erase(
-      std::remove_if(year.Found.begin(), year.Found.end(), [](const FigureOrigin& found) { return found.Figure == 0; }),
-      year.Found.end());
-  year.Found.insert(year.Found.begin(), FigureOrigin{0, {FactOrigin{std::move(origin), price, "", "", ""}}});
+  year.Missing.erase(std::remove(year.Missing.begin(), year.Missing.end(), figure), year.Missing.end());
+  year.Found.erase(std::remove_if(year.Found.begin(), year.Found.end(),
+                                  [figure](const FigureOrigin& found) { return found.Figure == figure; }),
+                   year.Found.end());
+  FigureOrigin priced{figure, {FactOrigin{std::move(origin), price, "", "", ""}}};
+  year.Found.insert(std::upper_bound(year.Found.begin(), year.Found.end(), priced,
+                                     [](const FigureOrigin& a, const FigureOrigin& b) { return a.Figure < b.Figure; }),
+                    std::move(priced));
 }
 
 void SetPrices(std::span<FiscalYear> years, const PriceHistory& prices, std::string_view source) {

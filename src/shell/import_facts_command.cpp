@@ -2,6 +2,7 @@
 // priced by --price or a price history, saved as the ticker's data file in
 // the current directory; or, with --explain, where each figure came from.
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -39,7 +40,8 @@ void TellImported(const std::vector<FiscalYear>& years, const SavedFile& file, S
                        " figures";
     for (std::size_t i = 0; i < year.Missing.size(); ++i)
       line += (i == 0 ? "; none for " : ", ") + std::string(RecordColumns[4 + year.Missing[i]].Key);
-    unpriced = unpriced || (!year.Missing.empty() && year.Missing.front() == 0);
+    unpriced = unpriced || std::find(year.Missing.begin(), year.Missing.end(),
+                                     FigureIndex(&CompanyRecord::StockPrice)) != year.Missing.end();
     Tell(line);
   }
   if (unpriced) Tell("without a stock price these stay 0: " + PricedFigures() + "; --price or --prices gives it");
