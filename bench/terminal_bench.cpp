@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -321,7 +322,7 @@ CommandRun RunCommand(const std::string& binary, const fs::path& dir, const std:
     if (chdir(dir.c_str()) != 0 || null < 0) _exit(126);
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
-    execv(binary.c_str(), argv.data());
+    execvp(binary.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;
@@ -428,6 +429,53 @@ void MeasureHistory(const std::string& binary, const fs::path& root) {
   AddAtMost("--history of " + periods + " periods: peak RSS (KiB)", double(peak), "%.0f", HistoryRssKiB);
 }
 
+// A company facts file of at least bytes: the fixture's, with its us-gaap
+// tags repeated under other names, as a large filer's file holds thousands
+// of tags the import does not read beside the few it does. Written as it is
+// made, so that this process stays small: a child it starts would count
+// what it holds in its own peak memory.
+void WriteLargeFacts(const fs::path& path, std::size_t bytes) {
+  std::ifstream in(KESTROVA_FACTS_FIXTURE, std::ios::binary);
+  const nlohmann::json fixture = nlohmann::json::parse(in);
+  std::ofstream out(path, std::ios::binary);
+  out << "{\"cik\":" << fixture["cik"].dump() << ",\"entityName\":" << fixture["entityName"].dump() << ",\"facts\":{";
+  std::size_t written = 0;
+  const char* taxonomySeparator = "";
+  for (const auto& [taxonomy, tags] : fixture["facts"].items()) {
+    out << taxonomySeparator << nlohmann::json(taxonomy).dump() << ":{";
+    taxonomySeparator = ",";
+    const char* tagSeparator = "";
+    for (int copy = 0; copy == 0 || (taxonomy == "us-gaap" && written < bytes); ++copy)
+      for (const auto& [tag, content] : tags.items()) {
+        const std::string text = nlohmann::json(copy == 0 ? tag : tag + "Copy" + std::to_string(copy)).dump() + ":" +
+                                 content.dump();
+        out << tagSeparator << text;
+        tagSeparator = ",";
+        written += text.size();
+      }
+    out << "}";
+  }
+  out << "}}";
+}
+
+// The facts import of a 30 MB file beside Python's reading of the same JSON.
+void MeasureFactsImport(const std::string& binary, const fs::path& root) {
+  const fs::path facts = root / "large_facts.json";
+  WriteLargeFacts(facts, 30'000'000);
+  // --explain: the whole reading and checking, with the few records it
+  // gives shown instead of saved.
+  const CommandRun imported =
+      Median([&] { return RunCommand(binary, root, {"--import-facts", "--ticker=BIG", "--explain", facts.string()}); });
+  const CommandRun python = Median(
+      [&] { return RunCommand("python3", root, {"-c", "import json,sys; json.load(open(sys.argv[1]))", facts.string()}); });
+  const std::string size = Format("%.0f", double(fs::file_size(facts)) / 1e6) + " MB";
+  Add("--import-facts of a " + size + " facts file (ms, median)", Format("%.1f", imported.Ms));
+  Add("python3 json.load of the same file (ms, median)", Format("%.1f", python.Ms));
+  AddAtMost("  facts import / python json.load", imported.Ms / python.Ms, "%.2f", 3);
+  AddAtMost("--import-facts of " + size + ": peak RSS (KiB)", double(imported.PeakRssKiB), "%.0f", 64 * 1024);
+  Add("python3 json.load of " + size + ": peak RSS (KiB)", Format("%.0f", double(python.PeakRssKiB)));
+}
+
 void PrintTable() {
   std::size_t width = 0;
   for (const Row& row : table) width = std::max(width, row.Measure.size());
@@ -462,6 +510,7 @@ int main(int argc, char* argv[]) {
   MeasureListings(binary, root);
   MeasureCommandLine(binary, root);
   MeasureHistory(binary, root);
+  MeasureFactsImport(binary, root);
   Add("peak RSS, largest of every run (KiB)", Format("%.0f", static_cast<double>(peakRssKiB)),
       "<= " + Format("%.0f", PeakRssKiB), static_cast<double>(peakRssKiB) <= PeakRssKiB);
   fs::remove_all(root);

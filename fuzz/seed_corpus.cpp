@@ -165,6 +165,36 @@ bool Import() {
   return true;
 }
 
+// What --import-facts reads: a small facts file of two years and a few of
+// the chains' steps, one of an IFRS filer, and a price history.
+bool Facts() {
+  const std::pair<const char*, std::string_view> inputs[] = {
+      {"two_years",
+       "{\"cik\": 1640147, \"entityName\": \"Soci\\u00e9t\\u00e9 Test\", \"facts\": {\"dei\": {"
+       "\"EntityCommonStockSharesOutstanding\": {\"units\": {\"shares\": [{\"end\": \"2024-03-01\", \"val\": 300, "
+       "\"accn\": \"0000000001-24-000001\", \"form\": \"10-K\", \"filed\": \"2024-03-20\"}]}}}, \"us-gaap\": {"
+       "\"NetIncomeLoss\": {\"label\": \"Net Income\", \"units\": {\"USD\": ["
+       "{\"start\": \"2022-02-01\", \"end\": \"2023-01-31\", \"val\": -5, \"accn\": \"0000000001-23-000001\", "
+       "\"fy\": 2023, \"fp\": \"FY\", \"form\": \"10-K\", \"filed\": \"2023-03-20\"},"
+       "{\"start\": \"2023-02-01\", \"end\": \"2024-01-31\", \"val\": 7.5, \"accn\": \"0000000001-24-000001\", "
+       "\"fy\": 2024, \"fp\": \"FY\", \"form\": \"10-K\", \"filed\": \"2024-03-20\", \"frame\": \"CY2023\"},"
+       "{\"start\": \"2023-11-01\", \"end\": \"2024-01-31\", \"val\": 2, \"accn\": \"0000000001-24-000001\", "
+       "\"form\": \"10-K\", \"filed\": \"2024-03-20\"}]}},"
+       "\"LongTermDebtNoncurrent\": {\"units\": {\"USD\": [{\"end\": \"2024-01-31\", \"val\": 40, "
+       "\"accn\": \"0000000001-24-000001\", \"form\": \"10-K/A\", \"filed\": \"2024-05-01\"}]}},"
+       "\"LongTermDebtCurrent\": {\"units\": {\"USD\": [{\"end\": \"2024-01-31\", \"val\": 4, "
+       "\"accn\": \"0000000001-24-000001\", \"form\": \"10-K\", \"filed\": \"2024-03-20\"}]}},"
+       "\"Assets\": {\"units\": {\"EUR\": [], \"USD\": [{\"end\": \"2024-01-31\", \"val\": 1e12, "
+       "\"accn\": \"0000000001-24-000001\", \"form\": \"10-Q\", \"filed\": \"2024-03-20\"}]}}}}}\n"},
+      {"ifrs", "{\"cik\": \"0001997711\", \"entityName\": \"X\", \"facts\": {\"ifrs-full\": {\"ProfitLoss\": {}}}}"},
+      {"prices", "\xEF\xBB\xBF" "Date,Open,High,Low,Close,Adj Close,Volume\r\n2024-01-31,1,2,1,1.5,1.5,100\r\n"
+                 "2024-01-30,1,2,1,1.25,1.25,100\r\n"},
+  };
+  for (const auto& [name, bytes] : inputs)
+    if (!Write("facts", name, Text(bytes))) return false;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,5 +203,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   root = argv[1];
-  return DataFile() && Real6() && TextToReal() && FormatReal() && KeyDecoder() && Import() ? 0 : 1;
+  return DataFile() && Real6() && TextToReal() && FormatReal() && KeyDecoder() && Import() && Facts() ? 0 : 1;
 }

@@ -32,7 +32,7 @@ _kestrova() {
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
       --) ended=1 ;;
-      --report | --export | --import | --history) [[ $ended ]] || command=${COMP_WORDS[i]} ;;
+      --report | --export | --import | --history | --import-facts) [[ $ended ]] || command=${COMP_WORDS[i]} ;;
     esac
   done
 
@@ -47,7 +47,8 @@ _kestrova() {
       option=$prev
     elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
       option=${COMP_WORDS[COMP_CWORD - 2]} value=$cur
-    elif [[ $prev == --format || $prev == --columns || $prev == --sort || $prev == --figures || $prev == --chart ]]; then
+    elif [[ $prev == --format || $prev == --columns || $prev == --sort || $prev == --figures || $prev == --chart ||
+      $prev == --ticker || $prev == --price || $prev == --prices ]]; then
       option=$prev value=$cur
     fi
   fi
@@ -80,6 +81,12 @@ _kestrova() {
         done
         compopt -o nospace 2>/dev/null
         ;;
+      --prices)
+        _kestrova_files "$value" _kestrova_price_history any
+        COMPREPLY=("${COMPREPLY[@]/#/$prefix}")
+        compopt -o filenames 2>/dev/null
+        return 0
+        ;;
       *) return 0 ;;
     esac
     mapfile -t COMPREPLY < <(compgen -P "$prefix$lead" -W "$words" -- "$value")
@@ -93,7 +100,8 @@ _kestrova() {
       --export) words='--format=' ;;
       --import) words='--replace' ;;
       --history) words='--format= --figures= --chart=' ;;
-      *) words='--report --export --import --history --help --version' ;;
+      --import-facts) words='--ticker= --price= --prices= --replace --add --explain' ;;
+      *) words='--report --export --import --history --import-facts --help --version' ;;
     esac
     mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
@@ -103,6 +111,7 @@ _kestrova() {
   case $command in
     --report | --export | --history) _kestrova_files "$cur" _kestrova_data_file ;;
     --import) _kestrova_files "$cur" _kestrova_input any ;;
+    --import-facts) _kestrova_files "$cur" _kestrova_facts any ;;
   esac
   compopt -o filenames 2>/dev/null
   return 0
@@ -110,6 +119,8 @@ _kestrova() {
 
 _kestrova_data_file() { [[ ${1,,} == *.kv ]]; }
 _kestrova_input() { [[ ${1,,} == *.csv || ${1,,} == *.json ]]; }
+_kestrova_facts() { [[ ${1,,} == *.json ]]; }
+_kestrova_price_history() { [[ ${1,,} == *.csv ]]; }
 
 # The entries of the directory that word names whose names begin with the
 # rest of word, letter case ignored, as the program ignores it: the

@@ -49,6 +49,12 @@ void TakeText(std::span<const std::uint8_t, 1 + Capacity> in, CountedString<Capa
 std::array<double*, FigureCount> Figures(CompanyRecord& record) { return FiguresOf(record); }
 std::array<const double*, FigureCount> Figures(const CompanyRecord& record) { return FiguresOf(record); }
 
+std::size_t FigureIndex(double CompanyRecord::*field) {
+  CompanyRecord probe;
+  const auto figures = Figures(probe);
+  return std::size_t(std::find(figures.begin(), figures.end(), &(probe.*field)) - figures.begin());
+}
+
 RecordBytes EncodeRecord(const CompanyRecord& record) {
   RecordBytes bytes{};
   const std::span all(bytes);

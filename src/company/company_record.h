@@ -39,6 +39,8 @@ using RecordBytes = std::array<std::uint8_t, RecordSize>;
 constexpr std::size_t FigureCount = 16;
 std::array<double*, FigureCount> Figures(CompanyRecord& record);
 std::array<const double*, FigureCount> Figures(const CompanyRecord& record);
+// The index in Figures() of a figure named by its field.
+std::size_t FigureIndex(double CompanyRecord::*field);
 
 // The bytes after a text's length are written as zeros and ignored when read.
 RecordBytes EncodeRecord(const CompanyRecord& record);

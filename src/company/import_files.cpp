@@ -22,30 +22,44 @@ void CheckNoneExist(std::string_view source, std::span<const ImportedRow> rows, 
                   " exists");
 }
 
-std::vector<std::string> SaveImportedRows(std::string_view source, std::span<const ImportedRow> rows, bool replace,
-                                          const volatile std::sig_atomic_t* stop) {
+ImportedFiles SaveImportedRows(std::string_view source, std::span<const ImportedRow> rows, SaveMode mode,
+                               const volatile std::sig_atomic_t* stop) {
   std::vector<SaveRequest> requests;
+  std::vector<std::size_t> firstRow;  // of each request
   requests.reserve(rows.size());
-  for (const ImportedRow& row : rows)
-    requests.push_back({row.BaseName, {row.Record}, replace ? SaveMode::Replace : SaveMode::New});
-  const BatchSave saved = SaveCompanyFiles(".", requests, stop);
-  std::vector<std::string> told;
-  if (saved.Error == Failure::None) return told;
-  if (saved.FailedStep == SaveStep::Interrupted) return {"interrupted: nothing was imported"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!requests.empty() && requests.back().BaseName == rows[i].BaseName) {
+      requests.back().Periods.push_back(rows[i].Record);
+      continue;
+    }
+    requests.push_back({rows[i].BaseName, {rows[i].Record}, mode});
+    firstRow.push_back(i);
+  }
+  BatchSave saved = SaveCompanyFiles(".", requests, stop);
+  ImportedFiles told;
+  if (saved.Error == Failure::None) {
+    told.Saved = std::move(saved.Saved);
+    return told;
+  }
+  if (saved.FailedStep == SaveStep::Interrupted) {
+    told.Failure.push_back("interrupted: nothing was imported");
+    return told;
+  }
 
   std::string failure;
   if (saved.FailedRequest) {
-    const ImportedRow& row = rows[*saved.FailedRequest];
-    failure = std::string(source) + ":" + std::to_string(row.Line) + ": file: " + PrintableUtf8(row.BaseName) + " ";
+    const ImportedRow& row = rows[firstRow[*saved.FailedRequest]];
+    failure = std::string(source) + (row.Line > 0 ? ":" + std::to_string(row.Line) : "") +
+              ": file: " + PrintableUtf8(row.BaseName) + " ";
   }
   failure += SaveStepText(saved.FailedStep);
   if (saved.SystemError != 0) failure += std::string(": ") + std::strerror(saved.SystemError);
-  told.push_back(failure);
+  told.Failure.push_back(failure);
   if (!saved.KeptEarlier.empty())
-    told.push_back(PrintableUtf8(rows[*saved.FailedRequest].BaseName) + ": its earlier content is kept in " +
-                   PrintableUtf8(saved.KeptEarlier));
+    told.Failure.push_back(PrintableUtf8(rows[firstRow[*saved.FailedRequest]].BaseName) +
+                           ": its earlier content is kept in " + PrintableUtf8(saved.KeptEarlier));
   for (const SavedFile& file : saved.Saved)
-    told.push_back(PrintableUtf8(file.Name) + (file.Replaced ? ": already replaced" : ": already created"));
-  told.push_back(saved.Saved.empty() ? "nothing was imported" : "the files above were imported, no others");
+    told.Failure.push_back(PrintableUtf8(file.Name) + (file.Replaced ? ": already replaced" : ": already created"));
+  told.Failure.push_back(saved.Saved.empty() ? "nothing was imported" : "the files above were imported, no others");
   return told;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "company/data_file.h"
 #include "company/record_import.h"
 
 // Adds "SOURCE:LINE: file: NAME exists" to checked for each row whose data
@@ -16,10 +17,15 @@
 // one, of a name that matches without regard to case).
 void CheckNoneExist(std::string_view source, std::span<const ImportedRow> rows, CheckedRows& checked);
 
-// Saves each row as its data file in the current directory, replacing the
-// files that exist only when replace is given; stop, once set, ends the save
-// before the first file is put in place, as SaveCompanyFiles does. Empty
-// when every file was saved; otherwise what went wrong, in lines to tell,
-// the files already in place among them.
-std::vector<std::string> SaveImportedRows(std::string_view source, std::span<const ImportedRow> rows, bool replace,
-                                          const volatile std::sig_atomic_t* stop = nullptr);
+struct ImportedFiles {
+  std::vector<SavedFile> Saved;      // when all were saved: each file, in row order
+  std::vector<std::string> Failure;  // otherwise what went wrong, in lines to tell
+};
+
+// Saves the rows into their data files in the current directory, rows next
+// to each other that name one file as that file's periods, in their order,
+// by mode; stop, once set, ends the save before the first file is put in
+// place, as SaveCompanyFiles does. On failure the lines name the files
+// already in place.
+ImportedFiles SaveImportedRows(std::string_view source, std::span<const ImportedRow> rows, SaveMode mode,
+                               const volatile std::sig_atomic_t* stop = nullptr);

@@ -1,13 +1,9 @@
 #include "company/record_import.h"
 
-#include <csv.h>
-
 #include <algorithm>
-#include <array>
 #include <bitset>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <exception>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -15,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "company/import_input.h"
 #include "company/number_text.h"
 #include "company/real6.h"
 #include "company/record_exchange.h"
@@ -30,21 +27,10 @@ namespace {
 
 using Kind = RecordColumn::Kind;
 
-// No record column has more cells than this in a row; a row of a million
-// empty cells would otherwise cost a string each.
-constexpr std::size_t MaxCellsPerRow = 64;
-
 std::optional<std::size_t> ColumnNamed(std::string_view key) {
   for (std::size_t i = 0; i < RecordColumns.size(); ++i)
     if (RecordColumns[i].Key == key) return i;
   return std::nullopt;
-}
-
-// How a cell appears in a problem: quoted, printable, cut when long.
-std::string Shown(std::string_view text) {
-  constexpr std::size_t MaxShown = 40;
-  const bool cut = text.size() > MaxShown;
-  return "\"" + PrintableUtf8(text.substr(0, MaxShown)) + (cut ? "...\"" : "\"");
 }
 
 // For a decimal that does not fit a double: whether it is too large rather
@@ -191,143 +177,43 @@ class RowChecker {
   std::unordered_map<std::string, long> lineOfFile_;
 };
 
-// The input's bytes a buffer at a time, up to MaxImportBytes.
-class InputBytes {
- public:
-  explicit InputBytes(const ByteSource& source) : source_(source) {}
-
-  // Sees that the buffer holds the start of the content, past a byte order
-  // mark and blanks, unless the input ends first; returns that first byte.
-  std::optional<char> FirstContent() {
-    while (!ended_ && end_ < buffer_.size()) {
-      const std::string_view held = Held();
-      if (held.size() >= 3 && held.substr(0, 3) == "\xEF\xBB\xBF") {
-        const std::size_t first = held.find_first_not_of(" \t\r\n", 3);
-        if (first != std::string_view::npos) break;
-      } else if (held.size() >= 3 && held.find_first_not_of(" \t\r\n") != std::string_view::npos) {
-        break;
-      }
-      Read();
-    }
-    if (Held().substr(0, 3) == "\xEF\xBB\xBF") start_ += 3;
-    const std::size_t first = Held().find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return std::nullopt;
-    return Held()[first];
-  }
-
-  // What is held and not yet taken, reading more when nothing is; empty at the end.
-  std::string_view Next() {
-    if (start_ == end_) {
-      start_ = end_ = 0;
-      Read();
-    }
-    const std::string_view held = Held();
-    start_ = end_;
-    return held;
-  }
-
-  bool TooLarge() const { return tooLarge_; }
-  bool Failed() const { return failed_; }
-
- private:
-  std::string_view Held() const { return {buffer_.data() + start_, end_ - start_}; }
-
-  void Read() {
-    if (ended_) return;
-    const std::optional<std::size_t> got = source_(std::span<char>(buffer_.data() + end_, buffer_.size() - end_));
-    if (!got) failed_ = true;
-    if (!got || *got == 0) {
-      ended_ = true;
-      return;
-    }
-    total_ += *got;
-    if (total_ > MaxImportBytes) {
-      tooLarge_ = ended_ = true;
-      return;
-    }
-    end_ += *got;
-  }
-
-  const ByteSource& source_;
-  std::array<char, 64 * 1024> buffer_;
-  std::size_t start_ = 0, end_ = 0, total_ = 0;
-  bool ended_ = false, tooLarge_ = false, failed_ = false;
-};
-
-// A cell may not make the reader's buffer grow past MaxCellBytes.
-void* CappedRealloc(void* old, std::size_t size) { return size > MaxCellBytes ? nullptr : std::realloc(old, size); }
-
-// Blanks are part of a field: a name may begin or end with one.
-int NoSpace(unsigned char) { return 0; }
-
-// CSV through libcsv. The input is given to it one line at a time so that
-// each row's first line is known for its problems.
+// CSV: a header row naming the columns, then a row per record.
 class CsvImport {
  public:
-  CsvImport(RowChecker& checker) : checker_(checker) {
-    (void)csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
-    csv_set_realloc_func(&parser_, CappedRealloc);
-    csv_set_space_func(&parser_, NoSpace);
-  }
-  ~CsvImport() { csv_free(&parser_); }
-  CsvImport(const CsvImport&) = delete;
-  CsvImport& operator=(const CsvImport&) = delete;
+  explicit CsvImport(RowChecker& checker)
+      : checker_(checker), rows_([this](long line, std::vector<std::string>& cells) { return Take(line, cells); }) {}
 
   // False once reading should stop.
   bool Feed(std::string_view bytes) {
-    while (!bytes.empty() && !stopped_) {
-      const std::size_t lineEnd = bytes.find_first_of("\r\n");
-      const std::string_view piece = bytes.substr(0, lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1);
-      if (betweenRows_ && piece.find_first_not_of("\r\n") != std::string_view::npos) {
-        betweenRows_ = false;
-        rowLine_ = line_;
-      }
-      if (csv_parse(&parser_, piece.data(), piece.size(), OnField, OnRow, this) != piece.size()) ParserStopped();
-      for (char c : piece) {
-        if (c == '\r' || (c == '\n' && !lastWasCr_)) ++line_;
-        lastWasCr_ = c == '\r';
-      }
-      bytes.remove_prefix(piece.size());
-    }
-    return !stopped_;
+    const bool more = rows_.Feed(bytes);
+    TellFault();
+    return more;
   }
 
   void Finish() {
-    if (stopped_) return;
-    if (csv_fini(&parser_, OnField, OnRow, this) != 0) ParserStopped();
-    if (!headerRead_ && !stopped_) checker_.Problem(0, "", "no header row");
+    if (rows_.Stopped() || stopped_) return;
+    rows_.Finish();
+    TellFault();
+    if (!headerRead_ && !rows_.Stopped()) checker_.Problem(0, "", "no header row");
   }
 
  private:
-  static void OnField(void* text, std::size_t size, void* self) {
-    auto& csv = *static_cast<CsvImport*>(self);
-    if (csv.stopped_) return;
-    if (csv.cells_.size() == MaxCellsPerRow) {
-      csv.checker_.Problem(csv.rowLine_, "", "more than " + std::to_string(MaxCellsPerRow) + " cells");
-      csv.stopped_ = true;
-      return;
-    }
-    csv.cells_.emplace_back(static_cast<const char*>(text), size);
+  bool Take(long line, const std::vector<std::string>& cells) {
+    headerRead_ ? Row(line, cells) : Header(line, cells);
+    return !stopped_;
   }
 
-  static void OnRow(int, void* self) {
-    auto& csv = *static_cast<CsvImport*>(self);
-    if (!csv.stopped_) csv.headerRead_ ? csv.Row() : csv.Header();
-    csv.cells_.clear();
-    csv.betweenRows_ = true;
-  }
-
-  void Header() {
+  void Header(long line, const std::vector<std::string>& cells) {
     headerRead_ = true;
     std::bitset<RecordColumns.size()> seen;
     bool usable = true;
-    for (const std::string& name : cells_) {
+    for (const std::string& name : cells) {
       const std::optional<std::size_t> column = ColumnNamed(name);
       if (!column) {
-        checker_.Problem(rowLine_, name, "not a column of a record");
+        checker_.Problem(line, name, "not a column of a record");
         usable = false;
       } else if (seen[*column]) {
-        checker_.Problem(rowLine_, name, "column given twice");
+        checker_.Problem(line, name, "column given twice");
         usable = false;
       } else {
         seen[*column] = true;
@@ -335,45 +221,40 @@ class CsvImport {
       columns_.push_back(column.value_or(0));
     }
     if (!seen[0]) {
-      checker_.Problem(rowLine_, RecordColumns[0].Key, "column missing");
+      checker_.Problem(line, RecordColumns[0].Key, "column missing");
       usable = false;
     }
     stopped_ = !usable;  // rows read under a wrong header would only repeat its problem
   }
 
-  void Row() {
-    // A spreadsheet may save rows of nothing but separators after the data.
-    if (std::all_of(cells_.begin(), cells_.end(), [](const std::string& cell) { return cell.empty(); })) return;
-    if (cells_.size() != columns_.size()) {
-      checker_.Problem(rowLine_, "",
-                       std::to_string(cells_.size()) + " cells where the header has " + std::to_string(columns_.size()));
+  void Row(long line, const std::vector<std::string>& cells) {
+    if (CsvRows::AllEmpty(cells)) return;
+    if (cells.size() != columns_.size()) {
+      checker_.Problem(line, "",
+                       std::to_string(cells.size()) + " cells where the header has " + std::to_string(columns_.size()));
       return;
     }
-    if (!checker_.BeginRow(rowLine_)) {
+    if (!checker_.BeginRow(line)) {
       stopped_ = true;
       return;
     }
-    for (std::size_t i = 0; i < cells_.size(); ++i) checker_.SetText(columns_[i], cells_[i]);
+    for (std::size_t i = 0; i < cells.size(); ++i) checker_.SetText(columns_[i], cells[i]);
     checker_.EndRow();
   }
 
-  void ParserStopped() {
-    const std::string column =
-        headerRead_ && cells_.size() < columns_.size() ? std::string(RecordColumns[columns_[cells_.size()]].Key) : "";
-    checker_.Problem(rowLine_, column,
-                     csv_error(&parser_) == CSV_EPARSE
-                         ? "a quote out of place, or a quoted cell that does not end"
-                         : "a cell longer than " + std::to_string(MaxCellBytes) + " bytes");
-    stopped_ = true;
+  // A fault names the column of the cell it lies in, once the header has named them.
+  void TellFault() {
+    const std::optional<CsvRows::Fault>& fault = rows_.Stopped();
+    if (!fault || faultTold_) return;
+    faultTold_ = true;
+    const bool named = headerRead_ && fault->Cell && *fault->Cell < columns_.size();
+    checker_.Problem(fault->Line, named ? RecordColumns[columns_[*fault->Cell]].Key : "", fault->What);
   }
 
   RowChecker& checker_;
-  csv_parser parser_;
+  CsvRows rows_;
   std::vector<std::size_t> columns_;  // the record column of each cell
-  std::vector<std::string> cells_;    // of the row being read
-  bool headerRead_ = false, stopped_ = false;
-  bool betweenRows_ = true, lastWasCr_ = false;
-  long line_ = 1, rowLine_ = 1;
+  bool headerRead_ = false, stopped_ = false, faultTold_ = false;
 };
 
 // The bytes of InputBytes one by one, as nlohmann's reader takes its input,
@@ -578,10 +459,5 @@ CheckedRows ReadImport(std::string_view source, const ByteSource& input) {
 }
 
 CheckedRows ReadImport(std::string_view source, std::string_view content) {
-  return ReadImport(source, [&content](std::span<char> buffer) -> std::optional<std::size_t> {
-    const std::size_t size = std::min(buffer.size(), content.size());
-    std::copy_n(content.data(), size, buffer.data());
-    content.remove_prefix(size);
-    return size;
-  });
+  return ReadImport(source, ContentSource(content));
 }

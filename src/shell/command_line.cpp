@@ -9,6 +9,7 @@
 
 #include "analysis/report_figures.h"
 #include "analysis/report_table.h"
+#include "company/record_import.h"
 #include "screen/file_ops.h"
 #include "shell/command_output.h"
 #include "shell/commands.h"
@@ -25,6 +26,8 @@ constexpr std::string_view Help =
     "  or:  kestrova --import [--replace] FILE\n"
     "  or:  kestrova --history [--format=text|csv|json] [--figures=KEY,...]\n"
     "                [--chart=KEY] FILE\n"
+    "  or:  kestrova --import-facts --ticker=T [--price=P | --prices=FILE]\n"
+    "                [--replace | --add] [--explain] FILE\n"
     "Basic fundamental analysis of stocks on a full-screen 80x25 terminal.\n"
     "\n"
     "Started without arguments, Kestrova runs its full-screen program in the\n"
@@ -45,7 +48,22 @@ constexpr std::string_view Help =
     "      --import           write a data file into the current directory for\n"
     "                           each row of FILE (CSV or JSON; - reads standard\n"
     "                           input); nothing is written if any row is wrong\n"
-    "      --replace          let --import replace data files that exist\n"
+    "      --import-facts     write the data file T.KV of a company, a period for\n"
+    "                           each fiscal year, from FILE: the SEC's company\n"
+    "                           facts file of the company (EDGAR's\n"
+    "                           CIK##########.json)\n"
+    "      --ticker=T         the company's ticker, 1 to 5 letters, digits, . or -\n"
+    "      --price=P          the stock price of the latest fiscal year\n"
+    "      --prices=FILE      each year's stock price: the close on or up to 10\n"
+    "                           days before its end, from a CSV of daily prices\n"
+    "                           with Date (YYYY-MM-DD) and Close columns\n"
+    "      --add              let --import-facts add its years to a data file\n"
+    "                           that exists: a year it holds is corrected\n"
+    "      --explain          show where each figure of each year comes from\n"
+    "                           (tag, form, date filed, accession number) and\n"
+    "                           write nothing\n"
+    "      --replace          let --import or --import-facts replace data files\n"
+    "                           that exist\n"
     "      --history          print every period of one data FILE: a row per\n"
     "                           figure and a column per period, then the change\n"
     "                           from the period before, the compound annual\n"
@@ -90,12 +108,17 @@ constexpr std::string_view Help =
     "      every figure of ACME across its periods, with its trend\n"
     "  kestrova --history --chart=earnings_per_share ACME\n"
     "      the earnings per share of each period as bars\n"
+    "  kestrova --import-facts --ticker=SNOW --prices=snow.csv CIK0001640147.json\n"
+    "  kestrova --history SNOW\n"
+    "      a company's years as it filed them with the SEC, and their trend; the\n"
+    "      figures it files under other tags than the ones read, and the price\n"
+    "      when not given, stay 0 and are named on stderr\n"
     "\n"
     "Exit status: 0 if all went well; 1 if a FILE could not be reported,\n"
     "exported or shown as a history, an import was refused, the output could\n"
     "not be written, or there is no usable terminal; 2 if the command line is\n"
     "wrong. The manual page kestrova(1) tells more: the screens, their keys,\n"
-    "the data files and what --import takes.\n";
+    "the data files and what --import and --import-facts take.\n";
 
 CommandLine Asking(Action action) {
   CommandLine command;
@@ -119,17 +142,45 @@ std::optional<OutputFormat> FormatNamed(std::string_view name) {
 
 // The options, each told apart by a value no short option has.
 enum OptionId {
-  ReportId = 256, ExportId, ImportId, ReplaceId, FormatId, ColumnsId, SortId, HelpId, VersionId,
-  HistoryId, FiguresId, ChartId,
+  ReportId = 256,
+  ExportId,
+  ImportId,
+  ImportFactsId,
+  ReplaceId,
+  AddId,
+  FormatId,
+  ColumnsId,
+  SortId,
+  TickerId,
+  PriceId,
+  PricesId,
+  ExplainId,
+  HelpId,
+  VersionId,
+  HistoryId,
+  FiguresId,
+  ChartId,
 };
 
 constexpr option Options[] = {
-    {"report", no_argument, nullptr, ReportId},       {"export", no_argument, nullptr, ExportId},
-    {"import", no_argument, nullptr, ImportId},       {"replace", no_argument, nullptr, ReplaceId},
-    {"format", required_argument, nullptr, FormatId}, {"columns", required_argument, nullptr, ColumnsId},
-    {"sort", required_argument, nullptr, SortId},     {"help", no_argument, nullptr, HelpId},
-    {"version", no_argument, nullptr, VersionId},     {"history", no_argument, nullptr, HistoryId},
-    {"figures", required_argument, nullptr, FiguresId}, {"chart", required_argument, nullptr, ChartId},
+    {"report", no_argument, nullptr, ReportId},
+    {"export", no_argument, nullptr, ExportId},
+    {"import", no_argument, nullptr, ImportId},
+    {"import-facts", no_argument, nullptr, ImportFactsId},
+    {"replace", no_argument, nullptr, ReplaceId},
+    {"add", no_argument, nullptr, AddId},
+    {"format", required_argument, nullptr, FormatId},
+    {"columns", required_argument, nullptr, ColumnsId},
+    {"sort", required_argument, nullptr, SortId},
+    {"ticker", required_argument, nullptr, TickerId},
+    {"price", required_argument, nullptr, PriceId},
+    {"prices", required_argument, nullptr, PricesId},
+    {"explain", no_argument, nullptr, ExplainId},
+    {"help", no_argument, nullptr, HelpId},
+    {"version", no_argument, nullptr, VersionId},
+    {"history", no_argument, nullptr, HistoryId},
+    {"figures", required_argument, nullptr, FiguresId},
+    {"chart", required_argument, nullptr, ChartId},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -197,6 +248,25 @@ std::string JoinedNames(const std::vector<int>& ids) {
   return names;
 }
 
+CommandLine ImportFactsCommand(CommandLine command, const std::optional<std::string>& ticker,
+                               const std::optional<std::string>& price, const std::optional<std::string>& prices) {
+  if (command.Files.size() != 1) return Misuse("--import-facts takes one FILE (- for standard input)");
+  if (command.Replace && command.Add) return Misuse("--replace and --add cannot go together");
+  if (price && prices) return Misuse("--price and --prices cannot go together");
+  if (price) {
+    command.Price = ReadNumberCell(*price).Value;
+    if (!command.Price || *command.Price <= 0)
+      return Misuse("invalid price '" + *price + "' for --price (a number above 0)");
+  }
+  if (prices && prices->empty()) return Misuse("--prices needs a FILE");
+  if (prices == "-" && command.Files.front() == "-") return Misuse("standard input can be read only once");
+  // A missing ticker is the import's to tell, naming the file it was to be read from.
+  command.Ticker = ticker.value_or("");
+  command.PricesFile = prices.value_or("");
+  command.Do = Action::ImportFacts;
+  return command;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -208,7 +278,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   CommandLine command;
   std::vector<int> actions;
-  std::optional<std::string> format, columns, sort, figures, chart;
+  std::optional<std::string> format, columns, sort, figures, chart, ticker, price, prices;
   // 0 makes glibc start a new scan, forgetting the state of any earlier one;
   // its own messages are off, ours name the program alike.
   optind = 0;
@@ -223,10 +293,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case ExportId:
       case ImportId:
       case HistoryId:
+      case ImportFactsId:
         if (std::find(actions.begin(), actions.end(), id) == actions.end()) actions.push_back(id);
         break;
       case ReplaceId:
         command.Replace = true;
+        break;
+      case AddId:
+        command.Add = true;
+        break;
+      case ExplainId:
+        command.Explain = true;
+        break;
+      case TickerId:
+        ticker = optarg;
+        break;
+      case PriceId:
+        price = optarg;
+        break;
+      case PricesId:
+        prices = optarg;
         break;
       case FormatId:
         format = optarg;
@@ -255,7 +341,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return Misuse("--format goes only with --report, --export or --history");
   if (figures && action != HistoryId) return Misuse("--figures goes only with --history");
   if (chart && action != HistoryId) return Misuse("--chart goes only with --history");
-  if (command.Replace && action != ImportId) return Misuse("--replace goes only with --import");
+  if (command.Replace && action != ImportId && action != ImportFactsId)
+    return Misuse("--replace goes only with --import or --import-facts");
+  const std::pair<bool, OptionId> factsOnly[] = {{command.Add, AddId},
+                                                 {command.Explain, ExplainId},
+                                                 {ticker.has_value(), TickerId},
+                                                 {price.has_value(), PriceId},
+                                                 {prices.has_value(), PricesId}};
+  for (const auto& [given, id] : factsOnly)
+    if (given && action != ImportFactsId) return Misuse(OptionName(id) + " goes only with --import-facts");
   if (sort && action != ReportId) return Misuse("--sort goes only with --report");
   if (action == ReportId) {
     const std::optional<OutputFormat> named = FormatNamed(format.value_or("text"));
@@ -293,6 +387,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     command.Do = Action::Import;
     return command;
   }
+  if (action == ImportFactsId) return ImportFactsCommand(std::move(command), ticker, price, prices);
   if (!command.Files.empty()) return Misuse("unexpected argument '" + command.Files.front() + "'");
   return command;
 }
@@ -322,6 +417,8 @@ int RunCommandLine(const CommandLine& command) {
       return RunImport(command);
     case Action::History:
       return RunHistory(command);
+    case Action::ImportFacts:
+      return RunImportFacts(command);
     case Action::Misuse:
       Complain(command.Problem);
       (void)WriteAll(STDERR_FILENO, "Try 'kestrova --help' for more information.\n");

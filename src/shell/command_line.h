@@ -3,11 +3,12 @@
 // and the dispatch of what it does without ever touching the terminal; each
 // command has a file of its own (commands.h). The full-screen program is main's.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, History, Misuse };
+enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, ImportFacts, History, Misuse };
 
 enum class OutputFormat { Text, Csv, Json, Table };
 
@@ -20,7 +21,13 @@ struct CommandLine {
   std::string ChartKey;                      // for History: the figure to chart instead of the table
   std::string SortKey;                       // for Report: empty keeps the order of Files
   bool Descending = false;
-  bool Replace = false;  // for Import
+  bool Replace = false;  // for Import and ImportFacts
+  // For ImportFacts:
+  bool Add = false;              // add the years to the file's periods
+  bool Explain = false;          // show where each figure comes from instead of saving
+  std::string Ticker;            // as given; empty when not
+  std::optional<double> Price;   // of the latest year
+  std::string PricesFile;        // a price history; empty when not given
   std::string Problem;   // for Misuse: what is wrong, in one line
 };
 

@@ -1,5 +1,6 @@
 #include "shell/command_output.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/ioctl.h>
@@ -11,6 +12,7 @@
 #include "company/data_file.h"
 #include "screen/cp437.h"
 #include "shell/command_line.h"
+#include "shell/interruption.h"
 
 Delivery WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -45,6 +47,36 @@ bool UserLocaleIsUtf8() {
   const bool utf8 = std::string_view(nl_langinfo_l(CODESET, user)) == "UTF-8";
   freelocale(user);
   return utf8;
+}
+
+CommandInput::CommandInput(const std::string& file)
+    : standardInput_(file == "-"),
+      source_(standardInput_ ? "(standard input)" : PrintableUtf8(file)),
+      opened_(standardInput_ ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (IsOpen()) return;
+  const int error = errno;
+  Tell(source_ + ": " + std::strerror(error));
+}
+
+ByteSource CommandInput::Bytes() {
+  const int fd = standardInput_ ? STDIN_FILENO : opened_.Fd();
+  return [this, fd](std::span<char> buffer) -> std::optional<std::size_t> {
+    for (;;) {
+      // A command that is to end stops reading (an interrupted read ends with EINTR).
+      if (*Interruption() != 0) return std::nullopt;
+      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+      if (got >= 0) return std::size_t(got);
+      if (errno != EINTR) {
+        readError_ = errno;
+        return std::nullopt;
+      }
+    }
+  };
+}
+
+bool CommandInput::TellReadError() const {
+  if (readError_ != 0) Tell(source_ + ": " + std::strerror(readError_));
+  return readError_ != 0;
 }
 
 std::string_view Reason(Failure failure) { return failure == Failure::NotFound ? "not found" : "damaged"; }

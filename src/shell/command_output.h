@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "company/company_record.h"
+#include "company/record_import.h"
+#include "screen/file_ops.h"
 #include "screen/result.h"
 
 enum class Delivery { Done, Stopped };
@@ -29,6 +31,26 @@ void Complain(std::string_view problem);
 // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) is UTF-8, which decides
 // between drawing characters and plain ASCII in what goes to a terminal.
 bool UserLocaleIsUtf8();
+
+// An input file a command reads, or standard input for "-", open for its scope.
+class CommandInput {
+ public:
+  // A file that cannot be opened is told at once.
+  explicit CommandInput(const std::string& file);
+  bool IsOpen() const { return standardInput_ || opened_.IsOpen(); }
+  // How a problem names the input: the file, printable, or "(standard input)".
+  const std::string& Source() const { return source_; }
+  // The input's bytes for a reader; a failed read ends them.
+  ByteSource Bytes();
+  // Tells the failed read that ended the bytes, if one did; true when it did.
+  bool TellReadError() const;
+
+ private:
+  bool standardInput_;
+  std::string source_;
+  FileHandle opened_;
+  int readError_ = 0;
+};
 
 // What a failed read of a data file is called.
 std::string_view Reason(Failure failure);

@@ -8,3 +8,4 @@ int RunReport(const CommandLine& command);
 int RunExport(const CommandLine& command);
 int RunImport(const CommandLine& command);
 int RunHistory(const CommandLine& command);
+int RunImportFacts(const CommandLine& command);

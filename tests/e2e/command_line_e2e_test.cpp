@@ -156,7 +156,9 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.out.substr(0, 16), "Usage: kestrova\n");
   for (const char* usage : {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                FILE...\n",
                             "--export [--format=csv|json] FILE...\n", "--import [--replace] FILE\n",
-                            "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n"}) {
+                            "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n",
+                            "--import-facts --ticker=T [--price=P | --prices=FILE]\n"
+                            "                [--replace | --add] [--explain] FILE\n"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
   std::istringstream lines(help.out);
@@ -552,4 +554,169 @@ TEST(CommandLineE2eTest, HistoryOnANarrowTerminalKeepsTheLatestPeriods) {
                           "Current Price         30.00     40.00     50.00  +25.00%  +49.53%  ▁▃▅▆█",
                           "Price to Earnings     12.00         -     20.00        -        -  ▁-▆-█"})
     EXPECT_TRUE(screen.Contains(row)) << row << screen.Dump();
+}
+
+namespace {
+
+// The company facts files the import is tested on, cut from real filings,
+// copied into the current directory.
+void CopyFacts(const char* name) { std::filesystem::copy_file(std::string(KESTROVA_FACTS_DIR) + "/" + name, name); }
+
+// The periods of a data file, oldest first.
+std::vector<CompanyRecord> PeriodsOf(const std::string& path) {
+  const std::string bytes = Contents(path);
+  std::vector<CompanyRecord> periods;
+  for (std::size_t at = 0; at + RecordSize <= bytes.size(); at += RecordSize)
+    periods.push_back(DecodeRecord(
+        std::span<const std::uint8_t, RecordSize>(reinterpret_cast<const std::uint8_t*>(&bytes[at]), RecordSize)));
+  return periods;
+}
+
+// A facts file of one fiscal year's net income.
+std::string OneYearFacts(std::string_view start, std::string_view end, std::string_view form = "10-K") {
+  return "{\"cik\": 1640147, \"entityName\": \"SNOWFLAKE INC.\", \"facts\": {\"us-gaap\": {\"NetIncomeLoss\": "
+         "{\"units\": {\"USD\": [{\"start\": \"" +
+         std::string(start) + "\", \"end\": \"" + std::string(end) +
+         "\", \"val\": -9, \"accn\": \"0001640147-26-000001\", \"form\": \"" + std::string(form) +
+         "\", \"filed\": \"2026-03-20\"}]}}}}}";
+}
+
+}  // namespace
+
+// A company's years from its facts file into the ticker's data file, told on
+// standard error; a file that exists is replaced or added to only when asked.
+TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
+  TempDir dir;
+  CopyFacts("snow_facts.json");
+  std::ofstream("snow.csv") << "Date,Open,High,Low,Close,Adj Close,Volume\n"
+                               "2025-01-31,1,1,1,181.58,181.58,9\n"
+                               "2024-01-31,1,1,1,195.40,195.40,9\n";
+  const Finished run = RunKestrova({"--import-facts", "--ticker=snow", "--prices=snow.csv", "snow_facts.json"});
+  EXPECT_TRUE(run.Exited(0)) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "kestrova: 1/31/19: 4 of 16 figures; none for stock_price, dividend, shares_outstanding, total_assets, "
+            "current_assets, current_liabilities, fixed_assets, accounts_receivable, inventory, total_debt, "
+            "interest_expense, preferred_stock_obligation\n"
+            "kestrova: 1/31/20: 10 of 16 figures; none for stock_price, dividend, shares_outstanding, inventory, "
+            "total_debt, interest_expense\n"
+            "kestrova: 1/31/21: 11 of 16 figures; none for stock_price, dividend, inventory, total_debt, "
+            "interest_expense\n"
+            "kestrova: 1/31/22: 11 of 16 figures; none for stock_price, dividend, inventory, total_debt, "
+            "interest_expense\n"
+            "kestrova: 1/31/23: 12 of 16 figures; none for stock_price, dividend, inventory, total_debt\n"
+            "kestrova: 1/31/24: 13 of 16 figures; none for dividend, inventory, total_debt\n"
+            "kestrova: 1/31/25: 13 of 16 figures; none for dividend, inventory, total_debt\n"
+            "kestrova: without a stock price these stay 0: current_price, price_to_earnings, price_to_sales, "
+            "dividend_yield_pct, price_to_dividend, earnings_yield_pct, price_to_book_value, "
+            "market_value_millions; --price or --prices gives it\n"
+            "kestrova: SNOW.KV: created with 7 periods\n");
+  std::vector<CompanyRecord> periods = PeriodsOf("SNOW.KV");
+  ASSERT_EQ(periods.size(), 7u);
+  EXPECT_EQ(periods[0].DataDate.View(), "1/31/19");
+  EXPECT_EQ(periods[6].DataDate.View(), "1/31/25");
+  EXPECT_EQ(periods[6].CompanyName.View(), "SNOWFLAKE INC.");
+  EXPECT_EQ(periods[6].TickerSymbol.View(), "SNOW");
+  EXPECT_EQ(periods[6].NetIncome, -1285640000);
+  EXPECT_NEAR(periods[6].StockPrice, 181.58, 1e-9);
+  EXPECT_NEAR(periods[5].StockPrice, 195.4, 1e-9);
+  EXPECT_EQ(periods[4].StockPrice, 0);
+  const std::string written = Contents("SNOW.KV");
+
+  const Finished again = RunKestrova({"--import-facts", "--ticker=SNOW", "snow_facts.json"});
+  EXPECT_TRUE(again.Exited(1));
+  EXPECT_EQ(again.err, "kestrova: snow_facts.json: file: SNOW exists\nkestrova: nothing was imported\n");
+  EXPECT_EQ(Contents("SNOW.KV"), written);
+
+  const Finished replaced =
+      RunKestrova({"--import-facts", "--ticker=SNOW", "--replace", "--price=150", "snow_facts.json"});
+  EXPECT_TRUE(replaced.Exited(0)) << replaced.err;
+  EXPECT_NE(replaced.err.find("kestrova: SNOW.KV: replaced by 7 periods\n"), std::string::npos) << replaced.err;
+  periods = PeriodsOf("SNOW.KV");
+  ASSERT_EQ(periods.size(), 7u);
+  EXPECT_EQ(periods[6].StockPrice, 150);
+  EXPECT_EQ(periods[5].StockPrice, 0);
+
+  // A new year goes after the others; the years there stay as they are.
+  std::ofstream("next.json") << OneYearFacts("2025-02-01", "2026-01-31");
+  const Finished added = RunKestrova({"--import-facts", "--ticker=SNOW", "--add", "next.json"});
+  EXPECT_TRUE(added.Exited(0)) << added.err;
+  EXPECT_NE(added.err.find("kestrova: SNOW.KV: 1 period added or corrected\n"), std::string::npos) << added.err;
+  const std::vector<CompanyRecord> more = PeriodsOf("SNOW.KV");
+  ASSERT_EQ(more.size(), 8u);
+  EXPECT_EQ(more[7].DataDate.View(), "1/31/26");
+  EXPECT_EQ(more[7].NetIncome, -9);
+  EXPECT_EQ(std::vector<CompanyRecord>(more.begin(), more.begin() + 7), periods);
+}
+
+// --explain writes no file: where each figure of each year came from, on
+// standard output.
+TEST(CommandLineE2eTest, ImportFactsExplainsEachFigureAndWritesNothing) {
+  TempDir dir;
+  CopyFacts("snow_facts.json");
+  const Finished run = RunKestrova({"--import-facts", "--ticker=SNOW", "--explain", "--price=150", "snow_facts.json"});
+  EXPECT_TRUE(run.Exited(0)) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"snow_facts.json"});
+  std::vector<std::string> lines;
+  std::istringstream rows(run.out);
+  for (std::string line; std::getline(rows, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1 + 7 * 16u);
+  EXPECT_EQ(
+      lines[0],
+      "date      figure                                       value  form    filed       accn                  tag");
+  for (const char* row :
+       {"1/31/25   stock_price                                    150  -       -           -                     "
+        "--price",
+        "1/31/25   net_income                             -1285640000  10-K    2025-03-21  0001640147-25-000052  "
+        "NetIncomeLoss",
+        "1/31/21   shares_outstanding                       288700000  10-K    2021-03-31  0001640147-21-000073  "
+        "dei:EntityCommonStockSharesOutstanding",
+        "1/31/24   stock_price                                      0  -       -           -                     "
+        "no price given"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end()) << row;
+  }
+}
+
+// Every bad input is one line naming the file and what is wrong, with exit
+// code 1, and leaves the directory as it was.
+TEST(CommandLineE2eTest, ImportFactsRefusesBadInputInOneLineAndWritesNothing) {
+  TempDir dir;
+  CopyFacts("snow_facts.json");
+  CopyFacts("lpa_facts.json");
+  std::ofstream("quarter.json") << OneYearFacts("2025-11-01", "2026-01-31", "10-Q");
+  std::ofstream("list.json") << "[{\"cik\": 1640147}]";
+  std::ofstream("noclose.csv") << "Date,Adj Close\n2025-01-31,181.58\n";
+  std::ofstream("badrow.csv") << "Date,Close\n2025-01-31,181.58\n01/30/2025,180\n";
+  const std::vector<std::string> before = Listing();
+  using Args = std::vector<std::string>;
+  const std::pair<Args, const char*> cases[] = {
+      {{"snow_facts.json"}, "snow_facts.json: no --ticker=T: the ticker names the company's data file"},
+      {{"--ticker=-S", "snow_facts.json"},
+       "snow_facts.json: --ticker: \"-S\" is not a ticker (1 to 5 letters, digits, '.' or '-', the first a letter "
+       "or digit)"},
+      {{"--ticker=LPA", "lpa_facts.json"},
+       "lpa_facts.json: no us-gaap facts: the company reports under IFRS (ifrs-full), which this import does not "
+       "read"},
+      {{"--ticker=X", "noclose.csv"}, "noclose.csv: not valid JSON at line 1, column 1"},
+      {{"--ticker=X", "list.json"}, "list.json: not a company facts file: no \"cik\" and \"facts\" of one company"},
+      {{"--ticker=X", "quarter.json"},
+       "quarter.json: no fiscal year: no annual report in it gives a year's net income"},
+      {{"--ticker=X", "nosuch.json"}, "nosuch.json: No such file or directory"},
+      {{"--ticker=X", "--prices=noclose.csv", "snow_facts.json"},
+       "noclose.csv:1: no column named Close in the header: a price history needs Date and Close"},
+      {{"--ticker=X", "--prices=badrow.csv", "snow_facts.json"},
+       "badrow.csv:3: Date: \"01/30/2025\" is not a date (YYYY-MM-DD)"},
+      {{"--ticker=X", "--prices=nosuch.csv", "snow_facts.json"}, "nosuch.csv: No such file or directory"},
+  };
+  for (const auto& [args, problem] : cases) {
+    SCOPED_TRACE(problem);
+    Args command = {"--import-facts"};
+    command.insert(command.end(), args.begin(), args.end());
+    const Finished run = RunKestrova(command);
+    EXPECT_TRUE(run.Exited(1)) << run.status;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kestrova: " + std::string(problem) + "\n");
+    EXPECT_EQ(Listing(), before);
+  }
 }

@@ -135,8 +135,11 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"nothing yet: the commands", {""}, {"--export", "--help", "--history", "--import", "--report", "--version"}},
+      {"nothing yet: the commands",
+       {""},
+       {"--export", "--help", "--history", "--import", "--import-facts", "--report", "--version"}},
       {"a prefix picks its command", {"--ex"}, {"--export"}},
+      {"a prefix of two commands", {"--imp"}, {"--import", "--import-facts"}},
       {"the report's options", {"--report", "--"}, {"--columns=", "--format=", "--sort="}},
       {"an export takes only a format", {"--export", "--"}, {"--format="}},
       {"an import only --replace", {"--import", "--r"}, {"--replace"}},
@@ -173,6 +176,15 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
        {"-dash.kv", "ACME.KV", "ACME.KV.bak", "Gamma.Kv", "beta.kv", "data", "home", "inputs", "notes.txt",
         "old acme.kv"}},
       {"import after --replace", {"--import", "--replace", "inputs/n"}, {"inputs/notes.txt"}},
+      {"the facts import's options",
+       {"--import-facts", "--"},
+       {"--add", "--explain", "--price=", "--prices=", "--replace", "--ticker="}},
+      {"facts: JSON files and directories", {"--import-facts", "--ticker=X", "inputs/"}, {"inputs/old", "inputs/rows.Json"}},
+      {"prices: CSV files and directories",
+       {"--import-facts", "--prices=inputs/"},
+       {"--prices=inputs/companies.CSV", "--prices=inputs/old"}},
+      {"prices as the next word", {"--import-facts", "--prices", "inputs/c"}, {"inputs/companies.CSV"}},
+      {"a ticker is the user's", {"--import-facts", "--ticker", "inp"}, {}},
       {"an option that takes no value", {"--report", "--bogus=x"}, {}},
   };
   for (const Case& c : cases) {

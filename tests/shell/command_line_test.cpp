@@ -54,7 +54,8 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
       {{"--import", "a", "b"}, Action::Misuse, OutputFormat::Text, {}, "--import takes one FILE"},
       {{"--report", "--import", "--export", "a"}, Action::Misuse, OutputFormat::Text, {},
        "--report, --import and --export cannot go together"},
-      {{"--replace", "--report", "a"}, Action::Misuse, OutputFormat::Text, {}, "--replace goes only with --import"},
+      {{"--replace", "--report", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "--replace goes only with --import or --import-facts"},
       {{"--export", "--sort=name", "a"}, Action::Misuse, OutputFormat::Text, {}, "--sort goes only with --report"},
       {{"--report", "--sort=-colour", "a"}, Action::Misuse, OutputFormat::Text, {}, "unknown key 'colour' in --sort"},
       {{"--report", "--columns=name", "a"}, Action::Misuse, OutputFormat::Text, {},
@@ -128,6 +129,47 @@ TEST(CommandLineTest, TakesTheTableColumnsTheSortTheFiguresAndTheReplace) {
 
   EXPECT_TRUE(ParseCommandLine({"--import", "--replace", "x.csv"}).Replace);
   EXPECT_FALSE(ParseCommandLine({"--import", "x.csv"}).Replace);
+}
+
+TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
+  const CommandLine all = ParseCommandLine(
+      {"--import-facts", "--ticker", "snow", "--price=171.5", "--add", "--explain", "CIK0001640147.json"});
+  ASSERT_EQ(all.Do, Action::ImportFacts) << all.Problem;
+  EXPECT_EQ(all.Files, std::vector<std::string>{"CIK0001640147.json"});
+  EXPECT_EQ(all.Ticker, "snow");  // checked, and upper-cased, by the import
+  EXPECT_EQ(all.Price, 171.5);
+  EXPECT_TRUE(all.Add);
+  EXPECT_TRUE(all.Explain);
+  const CommandLine priced = ParseCommandLine({"--import-facts", "--prices=p.csv", "--replace", "-"});
+  ASSERT_EQ(priced.Do, Action::ImportFacts) << priced.Problem;
+  EXPECT_EQ(priced.PricesFile, "p.csv");
+  EXPECT_EQ(priced.Ticker, "");  // a missing ticker is the import's to tell, naming the file
+  EXPECT_TRUE(priced.Replace);
+  EXPECT_FALSE(priced.Price);
+
+  const std::pair<std::vector<std::string>, const char*> wrong[] = {
+      {{"--import-facts"}, "--import-facts takes one FILE (- for standard input)"},
+      {{"--import-facts", "a.json", "b.json"}, "--import-facts takes one FILE (- for standard input)"},
+      {{"--import-facts", "--replace", "--add", "a.json"}, "--replace and --add cannot go together"},
+      {{"--import-facts", "--price=1", "--prices=p.csv", "a.json"}, "--price and --prices cannot go together"},
+      {{"--import-facts", "--price=0", "a.json"}, "invalid price '0' for --price (a number above 0)"},
+      {{"--import-facts", "--price=1,5", "a.json"}, "invalid price '1,5' for --price (a number above 0)"},
+      {{"--import-facts", "--prices=", "a.json"}, "--prices needs a FILE"},
+      {{"--import-facts", "--prices=-", "-"}, "standard input can be read only once"},
+      {{"--import-facts", "--import", "a.json"}, "--import-facts and --import cannot go together"},
+      {{"--import", "--add", "a.csv"}, "--add goes only with --import-facts"},
+      {{"--report", "--ticker=A", "a"}, "--ticker goes only with --import-facts"},
+      {{"--export", "--explain", "a"}, "--explain goes only with --import-facts"},
+      {{"--price=2"}, "--price goes only with --import-facts"},
+      {{"--prices=p.csv"}, "--prices goes only with --import-facts"},
+      {{"--replace", "a"}, "--replace goes only with --import or --import-facts"},
+  };
+  for (const auto& [args, problem] : wrong) {
+    SCOPED_TRACE(problem);
+    const CommandLine got = ParseCommandLine(args);
+    EXPECT_EQ(got.Do, Action::Misuse);
+    EXPECT_EQ(got.Problem, problem);
+  }
 }
 
 // A FILE is found the way Retrieve File finds a base name, in the directory
