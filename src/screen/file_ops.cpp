@@ -219,6 +219,10 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool ForEachName(int dir, const std::function<bool(const char* name)>& onName) {
+  return ForEachEntry(dir, [&onName](const char* name, unsigned char) { return onName(name); });
+}
+
+bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry) {
   // A copy of the descriptor, not a new open of the directory: the listing
   // must not be one more open of it, and it starts from the top whatever an
   // earlier listing through the same descriptor left behind.
@@ -230,9 +234,12 @@ bool ForEachName(int dir, const std::function<bool(const char* name)>& onName) {
     return false;
   }
   ::rewinddir(listing.get());
-  while (const dirent* entry = ::readdir(listing.get()))
-    if (!onName(entry->d_name)) break;
-  return true;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) return errno == 0;
+    if (!onEntry(entry->d_name, entry->d_type)) return true;
+  }
 }
 
 std::optional<std::string> FindNameIgnoringCase(int dir, std::string_view name) {

@@ -170,6 +170,10 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // order, until it returns false; false when the directory cannot be listed.
 // It does not go through Files(): a listing has no step worth failing.
 bool ForEachName(int dir, const std::function<bool(const char* name)>& onName);
+// The same with each entry's type as the listing gives it (DT_REG, DT_LNK,
+// DT_UNKNOWN where the file system does not say, ...), so that a caller
+// stats only the entries whose type it must learn.
+bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry);
 
 // The name of the regular file in the open directory dir that matches name
 // without regard to ASCII letter case: name itself when it is one, otherwise
