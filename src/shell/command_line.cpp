@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "analysis/report_table.h"
-#include "screen/file_ops.h"
 #include "shell/command_output.h"
 #include "shell/commands.h"
 
@@ -19,16 +18,18 @@ constexpr std::string_view Version = "kestrova " KESTROVA_VERSION "\n";
 constexpr std::string_view Help =
     "Usage: kestrova\n"
     "  or:  kestrova --report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n"
-    "                FILE...\n"
-    "  or:  kestrova --export [--format=csv|json] FILE...\n"
-    "  or:  kestrova --import [--replace] FILE\n"
+    "                [FILE...]\n"
+    "  or:  kestrova --export [--format=csv|json] [FILE...]\n"
+    "  or:  kestrova --import [--replace|--add] FILE\n"
     "Basic fundamental analysis of stocks on a full-screen 80x25 terminal.\n"
     "\n"
     "Started without arguments, Kestrova runs its full-screen program in the\n"
-    "current directory, where it keeps one data file NAME.KV per company.\n"
+    "current directory, where it keeps one data file NAME.KV per company,\n"
+    "holding the company's periods, oldest first.\n"
     "\n"
-    "      --report           print the report of each data FILE on standard\n"
-    "                           output and exit, without using the terminal\n"
+    "      --report           print the report of each data FILE (its latest\n"
+    "                           period) on standard output and exit, without\n"
+    "                           using the terminal\n"
     "      --format=FORMAT    the report as text (the default), csv, json or\n"
     "                           table; the export as csv (the default) or json\n"
     "      --columns=KEY,...  the table's columns (default: file, name, price,\n"
@@ -36,31 +37,49 @@ constexpr std::string_view Help =
     "                           debt to equity)\n"
     "      --sort=[-]KEY      order the companies by KEY, descending with -;\n"
     "                           figures that cannot be computed come last\n"
-    "      --export           print the stored record of each data FILE whole,\n"
-    "                           in a form --import reads back\n"
-    "      --import           write a data file into the current directory for\n"
-    "                           each row of FILE (CSV or JSON; - reads standard\n"
-    "                           input); nothing is written if any row is wrong\n"
+    "      --export           print every period of each data FILE whole, a\n"
+    "                           row each, in a form --import reads back\n"
+    "      --import           write the rows of FILE (CSV or JSON; - reads\n"
+    "                           standard input) into the data files they name\n"
+    "                           in the current directory, a file's rows as its\n"
+    "                           periods; nothing is written if any row is wrong\n"
     "      --replace          let --import replace data files that exist\n"
+    "      --add              let --import add each row to its data file as a\n"
+    "                           save does: a period of the same date is\n"
+    "                           corrected, a new one goes in date order, and a\n"
+    "                           missing file is made\n"
     "      --help             display this help and exit\n"
     "      --version          output version information and exit\n"
     "\n"
     "A FILE names a data file: ACME, acme.kv and ACME.KV are the same file,\n"
     "found without regard to letter case in the current directory or in the\n"
-    "directory that FILE names. A KEY is file, name, ticker, date or a column\n"
-    "name of --report --format=csv. In csv and json a figure is an empty field\n"
-    "or null only where it divides by zero; the text shows 0.00 wherever the\n"
-    "report screen does, the table shows -.\n"
+    "directory that FILE names; a FILE that exists as typed is that very file.\n"
+    "With no FILE, --report and --export take every data file of the current\n"
+    "directory, in the order of the File Directory. A KEY is file, name,\n"
+    "ticker, date or a column name of --report --format=csv. In csv and json a\n"
+    "figure is an empty field or null only where it divides by zero; the text\n"
+    "shows 0.00 wherever the report screen does, the table shows -.\n"
+    "\n"
+    "The columns of --export and --import: file, name, ticker, date,\n"
+    "stock_price, dividend, shares_outstanding, gross_income, net_income,\n"
+    "total_assets, current_assets, current_liabilities, stockholder_equity,\n"
+    "fixed_assets, accounts_receivable, inventory, total_debt,\n"
+    "income_before_interest_and_taxes, interest_expense,\n"
+    "preferred_stock_obligation.\n"
     "\n"
     "Examples:\n"
-    "  kestrova --export *.KV *.kv > companies.csv\n"
-    "      back up every company of this directory into one file\n"
+    "  kestrova --export > companies.csv\n"
+    "      back up every company of this directory, every period, in one file\n"
     "  kestrova --import companies.csv\n"
-    "      a data file for each row of a spreadsheet saved as CSV\n"
+    "      restore them, each file under its own name, or make a data file for\n"
+    "      each company of a spreadsheet saved as CSV\n"
+    "  kestrova --import --add figures2024.csv\n"
+    "      add this year's figures to each company's file\n"
     "  kestrova --export ACME > acme.csv\n"
     "  kestrova --import --replace acme.csv\n"
-    "      correct a stored company: export it, edit acme.csv, import it back\n"
-    "  kestrova --report --format=table --sort=-dividend_yield_pct *.KV *.kv\n"
+    "      correct a stored company: export it, edit acme.csv (deleting a row\n"
+    "      drops that period), import it back\n"
+    "  kestrova --report --format=table --sort=-dividend_yield_pct\n"
     "      compare the companies, the highest dividend yield first\n"
     "\n"
     "Exit status: 0 if all went well; 1 if a FILE could not be reported or\n"
@@ -90,14 +109,15 @@ std::optional<OutputFormat> FormatNamed(std::string_view name) {
 }
 
 // The options, each told apart by a value no short option has.
-enum OptionId { ReportId = 256, ExportId, ImportId, ReplaceId, FormatId, ColumnsId, SortId, HelpId, VersionId };
+enum OptionId { ReportId = 256, ExportId, ImportId, ReplaceId, AddId, FormatId, ColumnsId, SortId, HelpId, VersionId };
 
 constexpr option Options[] = {
     {"report", no_argument, nullptr, ReportId},       {"export", no_argument, nullptr, ExportId},
     {"import", no_argument, nullptr, ImportId},       {"replace", no_argument, nullptr, ReplaceId},
-    {"format", required_argument, nullptr, FormatId}, {"columns", required_argument, nullptr, ColumnsId},
-    {"sort", required_argument, nullptr, SortId},     {"help", no_argument, nullptr, HelpId},
-    {"version", no_argument, nullptr, VersionId},     {nullptr, 0, nullptr, 0},
+    {"add", no_argument, nullptr, AddId},             {"format", required_argument, nullptr, FormatId},
+    {"columns", required_argument, nullptr, ColumnsId}, {"sort", required_argument, nullptr, SortId},
+    {"help", no_argument, nullptr, HelpId},           {"version", no_argument, nullptr, VersionId},
+    {nullptr, 0, nullptr, 0},
 };
 
 std::string OptionName(int id) {
@@ -136,7 +156,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
 
   CommandLine command;
-  std::vector<int> actions;
+  std::vector<int> actions, savings;  // the actions asked for, and --replace and --add
   std::optional<std::string> format, columns, sort;
   // 0 makes glibc start a new scan, forgetting the state of any earlier one;
   // its own messages are off, ours name the program alike.
@@ -154,7 +174,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (std::find(actions.begin(), actions.end(), id) == actions.end()) actions.push_back(id);
         break;
       case ReplaceId:
-        command.Replace = true;
+      case AddId:
+        if (std::find(savings.begin(), savings.end(), id) == savings.end()) savings.push_back(id);
         break;
       case FormatId:
         format = optarg;
@@ -174,7 +195,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (actions.size() > 1) return Misuse(JoinedNames(actions) + " cannot go together");
   const int action = actions.empty() ? 0 : actions.front();
   if (format && action != ReportId && action != ExportId) return Misuse("--format goes only with --report or --export");
-  if (command.Replace && action != ImportId) return Misuse("--replace goes only with --import");
+  if (savings.size() > 1) return Misuse(JoinedNames(savings) + " cannot go together");
+  if (!savings.empty() && action != ImportId) return Misuse(OptionName(savings.front()) + " goes only with --import");
   if (sort && action != ReportId) return Misuse("--sort goes only with --report");
   if (action == ReportId) {
     const std::optional<OutputFormat> named = FormatNamed(format.value_or("text"));
@@ -197,7 +219,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.SortKey = sort->substr(command.Descending ? 1 : 0);
       if (!IsReportKey(command.SortKey)) return Misuse("unknown key '" + command.SortKey + "' in --sort");
     }
-    if (command.Files.empty()) return Misuse("--report needs at least one FILE");
     command.Do = Action::Report;
     return command;
   }
@@ -207,26 +228,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (named != OutputFormat::Csv && named != OutputFormat::Json)
       return Misuse("invalid format '" + *format + "' for --export (use csv or json)");
     command.Format = *named;
-    if (command.Files.empty()) return Misuse("--export needs at least one FILE");
     command.Do = Action::Export;
     return command;
   }
   if (action == ImportId) {
     if (command.Files.size() != 1) return Misuse("--import takes one FILE (- for standard input)");
+    if (!savings.empty()) command.Saving = savings.front() == ReplaceId ? SaveMode::Replace : SaveMode::Add;
     command.Do = Action::Import;
     return command;
   }
   if (!command.Files.empty()) return Misuse("unexpected argument '" + command.Files.front() + "'");
   return command;
-}
-
-std::pair<std::string, std::string> DataFileLocation(const std::string& file) {
-  const std::size_t slash = file.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-  std::string baseName = slash == std::string::npos ? file : file.substr(slash + 1);
-  if (baseName.size() >= 3 && EqualIgnoringCase(std::string_view(baseName).substr(baseName.size() - 3), ".kv"))
-    baseName.resize(baseName.size() - 3);
-  return {std::move(directory), std::move(baseName)};
 }
 
 int RunCommandLine(const CommandLine& command) {

@@ -4,8 +4,9 @@
 // command has a file of its own (commands.h). The full-screen program is main's.
 
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "company/data_file.h"
 
 enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, Misuse };
 
@@ -14,12 +15,14 @@ enum class OutputFormat { Text, Csv, Json, Table };
 struct CommandLine {
   Action Do = Action::RunProgram;
   OutputFormat Format = OutputFormat::Text;  // Report: Text unless given; Export: Csv unless given
-  std::vector<std::string> Files;            // as typed; for Import the one input, "-" for standard input
+  // As typed; none for every data file of the current directory. For Import
+  // the one input, "-" for standard input.
+  std::vector<std::string> Files;
   std::vector<std::string> Columns;          // for a Table: empty for the default columns
   std::string SortKey;                       // for Report: empty keeps the order of Files
   bool Descending = false;
-  bool Replace = false;  // for Import
-  std::string Problem;   // for Misuse: what is wrong, in one line
+  SaveMode Saving = SaveMode::New;  // for Import: New, or Replace or Add as asked
+  std::string Problem;              // for Misuse: what is wrong, in one line
 };
 
 // args without the program's name, through getopt_long: options and FILEs
@@ -28,10 +31,6 @@ struct CommandLine {
 // --help or --version wins, unless a wrong option comes before it. Each call
 // starts afresh, so a process may parse any number of command lines.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-// Where a FILE of the command line is looked for: its directory ("." when it
-// names none) and its base name, a trailing ".kv" in any letter case removed.
-std::pair<std::string, std::string> DataFileLocation(const std::string& file);
 
 // Does what command asks for, unless that is RunProgram, on standard output
 // and standard error, and returns the exit code: 0; 1 when a file could not be

@@ -1,5 +1,5 @@
-// --import: rows of CSV or JSON checked whole, then saved as data files in
-// the current directory.
+// --import: rows of CSV or JSON checked whole, then saved as the periods of
+// data files in the current directory.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,8 +25,8 @@ void TellProblems(const CheckedRows& checked) {
 
 }  // namespace
 
-// Every row is read and checked, and the files it would replace looked for,
-// before the first data file is written.
+// Every row is read and checked, and the files the rows name looked for,
+// before the first data file is written; every problem is told at once.
 int RunImport(const CommandLine& command) {
   const std::string& file = command.Files.front();
   const bool standardInput = file == "-";
@@ -49,13 +49,14 @@ int RunImport(const CommandLine& command) {
     }
   });
   if (readError != 0) Tell(source + ": " + std::strerror(readError));
-  if (checked.Ok() && !command.Replace) CheckNoneExist(source, checked.Rows, checked);
+  const std::vector<std::string> targets = FindImportTargets(source, command.Saving, checked);
+  const std::vector<ImportedFile> files =
+      GroupRowsByFile(source, targets, command.Saving == SaveMode::Add, checked);
   if (!checked.Ok()) {
     TellProblems(checked);
     return 1;
   }
-  const std::vector<std::string> failure = SaveImportedRows(source, checked.Rows, command.Replace);
+  const std::vector<std::string> failure = SaveImportedFiles(source, checked, files, command.Saving);
   for (const std::string& line : failure) Complain(line);
   return failure.empty() ? 0 : 1;
 }
-
