@@ -80,7 +80,7 @@ _kestrova() {
     case $command in
       --report) words='--format= --columns= --sort=' ;;
       --export) words='--format=' ;;
-      --import) words='--replace' ;;
+      --import) words='--replace --add' ;;
       *) words='--report --export --import --help --version' ;;
     esac
     mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")

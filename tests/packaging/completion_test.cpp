@@ -122,7 +122,7 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
       {"a prefix picks its command", {"--ex"}, {"--export"}},
       {"the report's options", {"--report", "--"}, {"--columns=", "--format=", "--sort="}},
       {"an export takes only a format", {"--export", "--"}, {"--format="}},
-      {"an import only --replace", {"--import", "--r"}, {"--replace"}},
+      {"an import's ways to save", {"--import", "--"}, {"--add", "--replace"}},
       {"the report's formats", {"--report", "--format="}, {"--format=csv", "--format=json", "--format=table", "--format=text"}},
       {"the export's formats", {"--export", "--format="}, {"--format=csv", "--format=json"}},
       {"split at the =: the value alone", {"--export", "--format", "="}, {"csv", "json"}},
