@@ -304,8 +304,8 @@ void MeasureListings(const std::string& binary, const fs::path& root) {
   }
 }
 
-// One run of the command line with its output thrown away: wall time and
-// the peak resident memory of the child.
+// One run of a command (the program, or another to compare it with) with its
+// output thrown away: wall time and the peak resident memory of the child.
 struct CommandRun {
   double Ms = 0;
   long PeakRssKiB = 0;
@@ -318,6 +318,13 @@ CommandRun RunCommand(const std::string& binary, const fs::path& dir, const std:
   const auto started = BenchClock::now();
   const pid_t pid = fork();
   if (pid == 0) {
+    // Room for the arguments of a hundred thousand files: the kernel gives
+    // them a quarter of the stack's limit.
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) {
+      stack.rlim_cur = stack.rlim_max == RLIM_INFINITY ? std::max(stack.rlim_cur, rlim_t(256) << 20) : stack.rlim_max;
+      (void)setrlimit(RLIMIT_STACK, &stack);
+    }
     const int null = open("/dev/null", O_RDWR);
     if (chdir(dir.c_str()) != 0 || null < 0) _exit(126);
     dup2(null, STDIN_FILENO);
@@ -476,6 +483,97 @@ void MeasureFactsImport(const std::string& binary, const fs::path& root) {
   Add("python3 json.load of " + size + ": peak RSS (KiB)", Format("%.0f", double(python.PeakRssKiB)));
 }
 
+// A data file of each name in dir, the worked example in each.
+void WriteDataFiles(const fs::path& dir, const std::vector<std::string>& names) {
+  fs::create_directory(dir);
+  for (const std::string& name : names) WriteDataFile(dir / name);
+}
+
+// The lookup of a name in another letter case costs one listing of the
+// directory for the whole command, not one for each name.
+void MeasureLetterCase(const std::string& binary, const fs::path& root) {
+  constexpr int Files = 20000;
+  std::vector<std::string> lower, upper, lowerAsUpper;
+  for (int i = 0; i < Files; ++i) {
+    std::string base;
+    for (int n = i, letters = 0; letters < 4; ++letters, n /= 26) base += char('a' + n % 26);
+    lower.push_back(base + ".kv");
+    std::string big = base;
+    for (char& c : big) c = char(c - 'a' + 'A');
+    upper.push_back(big + ".KV");
+    lowerAsUpper.push_back(big);
+  }
+  WriteDataFiles(root / "lower", lower);
+  WriteDataFiles(root / "upper", upper);
+  const auto report = [&](const fs::path& dir, const std::vector<std::string>& names) {
+    std::vector<std::string> args = {"--report", "--format=csv"};
+    args.insert(args.end(), names.begin(), names.end());
+    return Median([&] { return RunCommand(binary, dir, args); });
+  };
+  const CommandRun upperCase = report(root / "upper", upper);
+  const CommandRun lowerCase = report(root / "lower", lower);
+  const CommandRun otherCase = report(root / "lower", lowerAsUpper);
+  const std::string files = std::to_string(Files);
+  Add("--report --format=csv of " + files + " upper-case names (ms)", Format("%.1f", upperCase.Ms));
+  AddAtMost("  of " + files + " lower-case names / upper-case", lowerCase.Ms / upperCase.Ms, "%.2f", 2);
+  AddAtMost("  of lower-case files named in upper case / upper-case", otherCase.Ms / upperCase.Ms, "%.2f", 2);
+}
+
+// The csv report of many small files beside cat of the same files: both
+// open, read and close each, and the report writes in blocks.
+void MeasureReportAgainstCat(const std::string& binary, const fs::path& root) {
+  constexpr int Files = 100000;
+  std::vector<std::string> names;
+  for (int i = 0; i < Files; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "R%05d.KV", i);
+    names.push_back(name);
+  }
+  const fs::path dir = root / "report";
+  WriteDataFiles(dir, names);
+  std::vector<std::string> args = {"--report", "--format=csv"};
+  args.insert(args.end(), names.begin(), names.end());
+  const CommandRun report = Median([&] { return RunCommand(binary, dir, args); });
+  const CommandRun cat = Median([&] { return RunCommand("/bin/cat", dir, names); });
+  const std::string files = std::to_string(Files);
+  Add("--report --format=csv of " + files + " files (ms, median)", Format("%.1f", report.Ms));
+  Add("cat of the same " + files + " files (ms, median)", Format("%.1f", cat.Ms));
+  AddAtMost("  csv report / cat", report.Ms / cat.Ms, "%.2f", 0.6);
+}
+
+// This year's figures for every company: 10,000 rows added to 1,000 files of
+// 10 periods each, beside the csv report of the same files.
+void MeasureImportAdd(const std::string& binary, const fs::path& root) {
+  constexpr int Companies = 1000, Periods = 10;
+  const auto rows = [](const fs::path& path, int firstYear) {
+    std::ofstream out(path, std::ios::binary);
+    out << "file,name,date,stock_price,dividend,net_income,total_assets\r\n";
+    for (int company = 0; company < Companies; ++company)
+      for (int year = firstYear; year < firstYear + Periods; ++year)
+        out << "C" << company << ",Company " << company << ",12/31/" << year << "," << 10 + company % 97 << ",1,25,"
+            << 400 + year << "\r\n";
+  };
+  rows(root / "history.csv", 1970);
+  rows(root / "added.csv", 1980);
+  const fs::path dir = root / "periods";
+  fs::create_directory(dir);
+  std::vector<std::string> files;
+  for (int company = 0; company < Companies; ++company) {
+    char name[16];
+    std::snprintf(name, sizeof name, "C%d.KV", company);
+    files.push_back(name);
+  }
+  const CommandRun added = Median([&] {
+    (void)RunCommand(binary, dir, {"--import", "--replace", (root / "history.csv").string()});
+    return RunCommand(binary, dir, {"--import", "--add", (root / "added.csv").string()});
+  });
+  std::vector<std::string> args = {"--report", "--format=csv"};
+  args.insert(args.end(), files.begin(), files.end());
+  const CommandRun report = Median([&] { return RunCommand(binary, dir, args); });
+  Add("--import --add of 10000 rows into 1000 files of 10 periods (ms)", Format("%.1f", added.Ms));
+  AddAtMost("  import --add / csv report of the files", added.Ms / report.Ms, "%.2f", 5);
+}
+
 void PrintTable() {
   std::size_t width = 0;
   for (const Row& row : table) width = std::max(width, row.Measure.size());
@@ -511,6 +609,9 @@ int main(int argc, char* argv[]) {
   MeasureCommandLine(binary, root);
   MeasureHistory(binary, root);
   MeasureFactsImport(binary, root);
+  MeasureLetterCase(binary, root);
+  MeasureReportAgainstCat(binary, root);
+  MeasureImportAdd(binary, root);
   Add("peak RSS, largest of every run (KiB)", Format("%.0f", static_cast<double>(peakRssKiB)),
       "<= " + Format("%.0f", PeakRssKiB), static_cast<double>(peakRssKiB) <= PeakRssKiB);
   fs::remove_all(root);

@@ -20,13 +20,13 @@ namespace {
 void CheckReadBack(const CheckedRows& accepted, ExportFormat format) {
   std::ostringstream out;
   RecordWriter writer(out, format);
-  for (const ImportedRow& row : accepted.Rows) writer.Add(row.BaseName, row.Record);
+  for (const ImportedRow& row : accepted.Rows) writer.Add(row.Name, row.Record);
   writer.Finish();
   const CheckedRows again = ReadImport("again", out.str());
   Require(again.Ok(), "what --export writes of accepted rows is accepted");
   Require(again.Rows.size() == accepted.Rows.size(), "every exported row is read back");
   for (std::size_t i = 0; i < accepted.Rows.size() && i < again.Rows.size(); ++i) {
-    Require(again.Rows[i].BaseName == accepted.Rows[i].BaseName, "a row keeps its file name");
+    Require(again.Rows[i].Name == accepted.Rows[i].Name, "a row keeps its file name");
     Require(EncodeRecord(again.Rows[i].Record) == EncodeRecord(accepted.Rows[i].Record),
             "a row gives the same data file");
   }

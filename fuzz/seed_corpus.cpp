@@ -143,8 +143,8 @@ bool KeyDecoder() {
   return true;
 }
 
-// What --import reads: exports in both formats, a spreadsheet's CSV, and
-// rows that are refused.
+// What --import reads: exports in both formats, periods of files whose names
+// differ only in case, spreadsheets' CSV, and rows that are refused.
 bool Import() {
   const std::pair<const char*, std::string_view> inputs[] = {
       {"export_csv",
@@ -158,6 +158,8 @@ bool Import() {
        "    \"stock_price\": -0.000000000001,\n    \"dividend\": 170141183460000000000000000000000000000\n  }\n]\n"},
       {"spreadsheet_csv",
        "\xEF\xBB\xBFticker,file,dividend,name\r\nAB,one,\"1e2\",\"x, y\"\r\n,two,,\r\n,,,\r\n"},
+      {"periods_csv", "file,date,dividend\r\nACME.KV,12/31/22,1\r\nACME.KV,12/31/23,2\r\nacme.kv,,3\r\n"},
+      {"semicolon_csv", "File;Total Assets;Date;;\r\nacme;1,5;12/31/2023;;\r\nacme;2;2024-01-05;\r\n"},
       {"refused_rows", "file,name,bogus\nthis/is,far too long a company name for its field,1\nok,,\nOK,,\n"},
   };
   for (const auto& [name, bytes] : inputs)

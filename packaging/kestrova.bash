@@ -98,7 +98,7 @@ _kestrova() {
     case $command in
       --report) words='--format= --columns= --sort=' ;;
       --export) words='--format=' ;;
-      --import) words='--replace' ;;
+      --import) words='--replace --add' ;;
       --history) words='--format= --figures= --chart=' ;;
       --import-facts) words='--ticker= --price= --prices= --replace --add --explain' ;;
       *) words='--report --export --import --history --import-facts --help --version' ;;

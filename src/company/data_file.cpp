@@ -1,5 +1,6 @@
 #include "company/data_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -597,26 +598,24 @@ class BatchWriter {
   BatchSave result_;
 };
 
-// The regular file BASENAME.kv in directory, matched without regard to case,
-// open for reading, with the length it claims.
+// A file of a directory, open for reading, with the length it claims.
 struct OpenedDataFile {
   FileHandle File;
+  std::string Name;
   std::uint64_t Length = 0;
 };
 
-Result<OpenedDataFile> OpenDataFile(const std::string& directory, std::string_view baseName) {
-  FileHandle dir(Files().OpenDirectory(AT_FDCWD, directory));
-  if (!dir.IsOpen() || !UsableBaseName(baseName)) return {.Error = Failure::NotFound};
-  const std::optional<std::string> name = FindNameIgnoringCase(dir.Fd(), DataFileName(baseName));
-  if (!name) return {.Error = Failure::NotFound};
-  FileHandle file(Files().OpenForReading(dir.Fd(), *name));
+// The regular file name in the open directory dir, opened for reading only.
+// NotFound for anything else of that name, or none.
+Result<OpenedDataFile> OpenRegularFile(int dir, const std::string& name) {
+  FileHandle file(Files().OpenForReading(dir, name));
   if (!file.IsOpen()) return {.Error = Failure::NotFound};
   struct stat info;
   if (Files().StatOpen(file.Fd(), info) != 0) return {.Error = Failure::BadData};
   if (!S_ISREG(info.st_mode)) return {.Error = Failure::NotFound};
   // The length the file claims decides, not what reading it would give: a
   // kernel file that says 0 is empty however much it would produce.
-  return {.Value = {.File = std::move(file), .Length = std::uint64_t(info.st_size)}};
+  return {.Value = {.File = std::move(file), .Name = name, .Length = std::uint64_t(info.st_size)}};
 }
 
 // The count records that begin at offset, in one read.
@@ -631,17 +630,140 @@ Result<std::vector<CompanyRecord>> ReadRecords(FileHandle& file, std::uint64_t o
   return {.Value = std::move(records)};
 }
 
-// The last record of the regular file BASENAME.kv in directory, matched
-// without regard to case; nullopt for an empty file.
-Result<std::optional<CompanyRecord>> ReadLastRecord(const std::string& directory, std::string_view baseName) {
-  Result<OpenedDataFile> opened = OpenDataFile(directory, baseName);
-  if (!opened.Ok()) return {.Error = opened.Error};
-  const Result<std::optional<std::uint64_t>> last = LastRecordOffset(opened.Value.Length);
+Result<DataFileRead> ReadPeriods(OpenedDataFile& opened, PeriodsRead which) {
+  const Result<std::optional<std::uint64_t>> last = LastRecordOffset(opened.Length);
   if (!last.Ok()) return {.Error = last.Error};
-  if (!last.Value) return {};
-  const Result<std::vector<CompanyRecord>> read = ReadRecords(opened.Value.File, *last.Value, 1);
+  const std::uint64_t count = opened.Length / RecordSize;
+  const std::uint64_t wanted = std::min<std::uint64_t>(count, which == PeriodsRead::Current ? 1 : MaxPeriods);
+  Result<std::vector<CompanyRecord>> read =
+      ReadRecords(opened.File, opened.Length - wanted * RecordSize, std::size_t(wanted));
   if (!read.Ok()) return {.Error = read.Error};
-  return {.Value = read.Value.front()};
+  return {.Value = {.Name = std::move(opened.Name), .Periods = std::move(read.Value), .PeriodCount = count}};
+}
+
+std::string UpperCased(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return upper;
+}
+
+bool EndsWithExtension(std::string_view name) {
+  return name.size() >= 3 && EqualIgnoringCase(name.substr(name.size() - 3), ".kv");
+}
+
+// A name File Directory lists: a base of 1 to 8 characters, the extension,
+// and not hidden.
+bool IsListedName(std::string_view name) {
+  return EndsWithExtension(name) && name.size() > 3 && name.size() <= 8 + 3 && !name.starts_with('.');
+}
+
+// A command of many files in many directories keeps this many open; it
+// could otherwise run out of descriptors.
+constexpr std::size_t MaxOpenDirectories = 16;
+
+}  // namespace
+
+struct DataFileReader::Directory {
+  FileHandle Handle;
+  bool Listed = false;
+  // Once listed: every name with the extension, by name with case ignored,
+  // names equal but for case in directory order.
+  std::vector<std::string> Names;
+
+  // The name itself first, then its upper-case form, then any other that
+  // matches it without regard to case, in directory order.
+  Result<OpenedDataFile> Open(std::string_view name) {
+    if (!Handle.IsOpen()) return {.Error = Failure::NotFound};
+    const std::string exact(name), upper = UpperCased(name);
+    for (const std::string* candidate : {&exact, &upper}) {
+      if (candidate == &upper && upper == exact) break;
+      Result<OpenedDataFile> opened = OpenRegularFile(Handle.Fd(), *candidate);
+      if (opened.Error != Failure::NotFound) return opened;
+    }
+    if (!Listed) List();
+    const auto before = [](std::string_view a, std::string_view b) { return CompareIgnoringCase(a, b) < 0; };
+    const auto [from, to] = std::equal_range(Names.begin(), Names.end(), exact, before);
+    for (auto each = from; each != to; ++each) {
+      if (*each == exact || *each == upper) continue;
+      Result<OpenedDataFile> opened = OpenRegularFile(Handle.Fd(), *each);
+      if (opened.Error != Failure::NotFound) return opened;
+    }
+    return {.Error = Failure::NotFound};
+  }
+
+  void List() {
+    Listed = true;
+    (void)ForEachEntry(Handle.Fd(), [this](const char* entry, unsigned char type) {
+      if (type != DT_DIR && EndsWithExtension(entry)) Names.emplace_back(entry);
+      return true;
+    });
+    std::stable_sort(Names.begin(), Names.end(),
+                     [](const std::string& a, const std::string& b) { return CompareIgnoringCase(a, b) < 0; });
+  }
+};
+
+DataFileReader::DataFileReader() = default;
+DataFileReader::~DataFileReader() = default;
+
+DataFileReader::Directory& DataFileReader::DirectoryAt(const std::string& path) {
+  for (auto& [openedAs, directory] : directories_)
+    if (openedAs == path) return *directory;
+  if (directories_.size() == MaxOpenDirectories) directories_.erase(directories_.begin());
+  auto directory = std::make_unique<Directory>();
+  directory->Handle = FileHandle(Files().OpenDirectory(AT_FDCWD, path));
+  directories_.emplace_back(path, std::move(directory));
+  return *directories_.back().second;
+}
+
+Result<DataFileRead> DataFileReader::Read(const std::string& file, PeriodsRead which) {
+  const std::size_t slash = file.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  const std::string_view name = std::string_view(file).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (EndsWithExtension(name)) {
+    if (name.size() == 3) return {.Error = Failure::NotFound};
+    return Read(directory, name, which);
+  }
+  if (!UsableBaseName(name)) return {.Error = Failure::NotFound};
+  return Read(directory, DataFileName(name), which);
+}
+
+Result<DataFileRead> DataFileReader::Read(const std::string& directory, std::string_view name, PeriodsRead which) {
+  if (!UsableBaseName(name)) return {.Error = Failure::NotFound};
+  Result<OpenedDataFile> opened = DirectoryAt(directory).Open(name);
+  if (!opened.Ok()) return {.Error = opened.Error};
+  return ReadPeriods(opened.Value, which);
+}
+
+Result<std::vector<std::string>> DataFileNames(const std::string& directory) {
+  FileHandle dir(Files().OpenDirectory(AT_FDCWD, directory));
+  if (!dir.IsOpen()) return {.Error = Failure::NotFound};
+  std::vector<std::string> names;
+  const bool listed = ForEachEntry(dir.Fd(), [&](const char* entry, unsigned char type) {
+    if (!IsListedName(entry)) return true;
+    // Only a link, or an entry of a file system that does not give the
+    // type, costs a stat.
+    struct stat info;
+    if (type == DT_REG || ((type == DT_LNK || type == DT_UNKNOWN) &&
+                           Files().StatAt(dir.Fd(), entry, info, /*followLink=*/true) == 0 && S_ISREG(info.st_mode)))
+      names.emplace_back(entry);
+    return true;
+  });
+  if (!listed) return {.Error = Failure::NotFound};
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
+  return {.Value = std::move(names)};
+}
+
+namespace {
+
+// The periods of BASENAME.kv in directory, found as Retrieve finds it.
+Result<std::vector<CompanyRecord>> ReadBaseName(const std::string& directory, std::string_view baseName,
+                                                PeriodsRead which) {
+  if (!UsableBaseName(baseName)) return {.Error = Failure::NotFound};
+  Result<DataFileRead> read = DataFileReader().Read(directory, DataFileName(baseName), which);
+  if (!read.Ok()) return {.Error = read.Error};
+  return {.Value = std::move(read.Value.Periods)};
 }
 
 }  // namespace
@@ -678,26 +800,21 @@ Failure SaveCompanyFile(std::string_view baseName) {
 }
 
 Failure ReadCompanyFile(std::string_view baseName) {
-  const Result<std::optional<CompanyRecord>> read = ReadLastRecord(".", baseName);
+  const Result<std::vector<CompanyRecord>> read = ReadBaseName(".", baseName, PeriodsRead::Current);
   if (!read.Ok()) return read.Error;
-  if (read.Value) CurrentCompany = *read.Value;
+  if (!read.Value.empty()) CurrentCompany = read.Value.back();
   return Failure::None;
 }
 
 Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName) {
-  const Result<std::optional<CompanyRecord>> read = ReadLastRecord(directory, baseName);
+  const Result<std::vector<CompanyRecord>> read = ReadBaseName(directory, baseName, PeriodsRead::Current);
   if (!read.Ok()) return {.Error = read.Error};
-  if (!read.Value) return {.Error = Failure::BadData};
-  return {.Value = *read.Value};
+  if (read.Value.empty()) return {.Error = Failure::BadData};
+  return {.Value = read.Value.back()};
 }
 
 Result<std::vector<CompanyRecord>> ReadCompanyPeriods(const std::string& directory, std::string_view baseName) {
-  Result<OpenedDataFile> opened = OpenDataFile(directory, baseName);
-  if (!opened.Ok()) return {.Error = opened.Error};
-  const std::uint64_t length = opened.Value.Length;
-  if (length % RecordSize != 0) return {.Error = Failure::BadData};
-  const std::uint64_t count = std::min<std::uint64_t>(length / RecordSize, MaxPeriods);
-  return ReadRecords(opened.Value.File, length - count * RecordSize, std::size_t(count));
+  return ReadBaseName(directory, baseName, PeriodsRead::All);
 }
 
 Result<std::optional<std::uint64_t>> LastRecordOffset(std::uint64_t length) {

@@ -6,10 +6,12 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "company/company_record.h"
@@ -138,6 +140,54 @@ Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_
 // oldest first, but only the last MaxPeriods of a longer file: NotFound and
 // BadData as ReadCompanyFile gives them; an empty file has no periods.
 Result<std::vector<CompanyRecord>> ReadCompanyPeriods(const std::string& directory, std::string_view baseName);
+
+// The data files of directory as File Directory shows them: regular files (a
+// link counts as what it leads to), not hidden, whose name is a base of 1 to
+// 8 characters and ".kv" in any case, in File Directory's order
+// (LessIgnoringCase). NotFound,
+// with errno, when the directory cannot be opened or listed.
+Result<std::vector<std::string>> DataFileNames(const std::string& directory);
+
+enum class PeriodsRead { Current, All };
+
+// A data file found and read.
+struct DataFileRead {
+  std::string Name;  // as it stands in its directory
+  // Oldest first: the current period alone, or every period but only the
+  // last MaxPeriods of a longer file. None for an empty file.
+  std::vector<CompanyRecord> Periods;
+  std::uint64_t PeriodCount = 0;  // the file's, however many were read
+};
+
+// Finds and reads the data files of one command. Each directory is opened
+// once and listed at most once, however many names are looked up in it, so
+// that a file costs one open, one fstat, one read and one close.
+class DataFileReader {
+ public:
+  DataFileReader();
+  ~DataFileReader();
+  DataFileReader(const DataFileReader&) = delete;
+  DataFileReader& operator=(const DataFileReader&) = delete;
+
+  // file is [DIRECTORY/]NAME as a command line gives it, the current
+  // directory when it names none. A NAME that ends in ".kv" in any case is
+  // that very file when one of exactly that name exists; otherwise, and for
+  // a NAME without ".kv" (which is then added), the regular file matched
+  // without regard to case: the upper-case name first, then the first match
+  // in directory order. NotFound: no such regular file, or it cannot be
+  // opened. BadData: its length is not a whole number of records, or the read
+  // failed.
+  Result<DataFileRead> Read(const std::string& file, PeriodsRead which);
+  // The same for a whole NAME in directory, looked up in the same way.
+  Result<DataFileRead> Read(const std::string& directory, std::string_view name, PeriodsRead which);
+
+ private:
+  struct Directory;
+  Directory& DirectoryAt(const std::string& path);
+
+  // The most recently used ones, each under the path it was opened by.
+  std::vector<std::pair<std::string, std::unique_ptr<Directory>>> directories_;
+};
 
 // Where the last record of a data file of length bytes begins: nullopt for an
 // empty file, BadData when the length is not a whole number of records.

@@ -781,10 +781,11 @@ std::optional<std::string> StoredTicker(std::string_view text) {
   return ticker;
 }
 
-std::vector<ImportedRow> FiscalYearRows(std::span<const FiscalYear> years, std::string_view ticker) {
-  std::vector<ImportedRow> rows;
+CheckedRows FiscalYearRows(std::span<const FiscalYear> years, std::string_view ticker) {
+  CheckedRows rows;
   for (const FiscalYear& year : years) {
-    ImportedRow& row = rows.emplace_back(ImportedRow{std::string(ticker), year.Record, 0});
+    ImportedRow& row = rows.Rows.emplace_back(
+        ImportedRow{.Name = std::string(ticker) + ".KV", .WholeName = false, .Record = year.Record, .Line = 0});
     row.Record.TickerSymbol = ticker;
   }
   return rows;

@@ -70,8 +70,9 @@ void ExplainYears(std::ostream& out, std::span<const FiscalYear> years);
 // The ticker as a record stores it: 1 to 5 letters, digits, '.' or '-', the
 // first a letter or digit, upper-cased. Nothing for any other text.
 std::optional<std::string> StoredTicker(std::string_view text);
-// The years as the rows of the ticker's one data file, oldest first.
-std::vector<ImportedRow> FiscalYearRows(std::span<const FiscalYear> years, std::string_view ticker);
+// The years as the rows of the ticker's one data file, oldest first, for the
+// import's save.
+CheckedRows FiscalYearRows(std::span<const FiscalYear> years, std::string_view ticker);
 
 // Closing prices by day, oldest first.
 struct DailyClose {

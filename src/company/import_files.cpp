@@ -3,37 +3,57 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
-#include "company/data_file.h"
 #include "screen/cp437.h"
 #include "screen/file_ops.h"
 
-void CheckNoneExist(std::string_view source, std::span<const ImportedRow> rows, CheckedRows& checked) {
-  FileHandle dir(Files().OpenDirectory(AT_FDCWD, "."));
-  if (!dir.IsOpen()) return;  // the save finds the directory unusable and says so
+std::vector<std::string> FindImportTargets(std::string_view source, SaveMode mode, CheckedRows& checked) {
+  // Each name once, however many rows give it.
   std::vector<std::string> names;
-  names.reserve(rows.size());
-  for (const ImportedRow& row : rows) names.push_back(row.BaseName + ".KV");
-  // One listing of the directory for all rows, not one for each.
-  const std::vector<std::optional<std::string>> found = FindNamesIgnoringCase(dir.Fd(), names);
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (found[i])
-      checked.Add(std::string(source) + ":" + std::to_string(rows[i].Line) + ": file: " + PrintableUtf8(*found[i]) +
-                  " exists");
+  std::vector<std::size_t> nameOfRow;
+  std::unordered_map<std::string_view, std::size_t> indexOf;
+  std::unordered_set<std::string_view> wholeNames;
+  nameOfRow.reserve(checked.Rows.size());
+  for (const ImportedRow& row : checked.Rows) {
+    const auto [known, added] = indexOf.try_emplace(row.Name, names.size());
+    if (added) names.push_back(row.Name);
+    nameOfRow.push_back(known->second);
+    if (row.WholeName) wholeNames.insert(row.Name);
+  }
+  std::vector<std::string> targets = names;
+  FileHandle dir(Files().OpenDirectory(AT_FDCWD, "."));
+  if (dir.IsOpen()) {  // else the save finds the directory unusable and says so
+    // One listing of the directory for all names, not one for each.
+    const std::vector<std::optional<std::string>> found = FindNamesIgnoringCase(dir.Fd(), names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (found[i] && (*found[i] == names[i] || !wholeNames.contains(*found[i]))) targets[i] = *found[i];
+    if (mode == SaveMode::New) {
+      std::unordered_set<std::string_view> told;
+      for (std::size_t row = 0; row < checked.Rows.size(); ++row) {
+        const std::size_t name = nameOfRow[row];
+        if (found[name] && targets[name] == *found[name] && told.insert(targets[name]).second)
+          checked.Add(ImportProblem(source, checked.Rows[row].Line, "file", PrintableUtf8(targets[name]) + " exists"));
+      }
+    }
+  }
+  std::vector<std::string> ofRow;
+  ofRow.reserve(checked.Rows.size());
+  for (const std::size_t name : nameOfRow) ofRow.push_back(targets[name]);
+  return ofRow;
 }
 
-ImportedFiles SaveImportedRows(std::string_view source, std::span<const ImportedRow> rows, SaveMode mode,
-                               const volatile std::sig_atomic_t* stop) {
+ImportedFiles SaveImportedFiles(std::string_view source, const CheckedRows& checked,
+                                std::span<const ImportedFile> files, SaveMode mode,
+                                const volatile std::sig_atomic_t* stop) {
   std::vector<SaveRequest> requests;
-  std::vector<std::size_t> firstRow;  // of each request
-  requests.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!requests.empty() && requests.back().BaseName == rows[i].BaseName) {
-      requests.back().Periods.push_back(rows[i].Record);
-      continue;
-    }
-    requests.push_back({rows[i].BaseName, {rows[i].Record}, mode});
-    firstRow.push_back(i);
+  requests.reserve(files.size());
+  for (const ImportedFile& file : files) {
+    SaveRequest& request =
+        requests.emplace_back(SaveRequest{.BaseName = file.Name, .Periods = {}, .Mode = mode, .ExactName = true});
+    for (const std::size_t row : file.Rows) request.Periods.push_back(checked.Rows[row].Record);
   }
   BatchSave saved = SaveCompanyFiles(".", requests, stop);
   ImportedFiles told;
@@ -48,16 +68,15 @@ ImportedFiles SaveImportedRows(std::string_view source, std::span<const Imported
 
   std::string failure;
   if (saved.FailedRequest) {
-    const ImportedRow& row = rows[firstRow[*saved.FailedRequest]];
-    failure = std::string(source) + (row.Line > 0 ? ":" + std::to_string(row.Line) : "") +
-              ": file: " + PrintableUtf8(row.BaseName) + " ";
+    const ImportedFile& file = files[*saved.FailedRequest];
+    failure = ImportProblem(source, checked.Rows[file.Rows.front()].Line, "file", PrintableUtf8(file.Name) + " ");
   }
   failure += SaveStepText(saved.FailedStep);
   if (saved.SystemError != 0) failure += std::string(": ") + std::strerror(saved.SystemError);
   told.Failure.push_back(failure);
   if (!saved.KeptEarlier.empty())
-    told.Failure.push_back(PrintableUtf8(rows[firstRow[*saved.FailedRequest]].BaseName) +
-                           ": its earlier content is kept in " + PrintableUtf8(saved.KeptEarlier));
+    told.Failure.push_back(PrintableUtf8(files[*saved.FailedRequest].Name) + ": its earlier content is kept in " +
+                           PrintableUtf8(saved.KeptEarlier));
   for (const SavedFile& file : saved.Saved)
     told.Failure.push_back(PrintableUtf8(file.Name) + (file.Replaced ? ": already replaced" : ": already created"));
   told.Failure.push_back(saved.Saved.empty() ? "nothing was imported" : "the files above were imported, no others");

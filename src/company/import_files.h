@@ -1,6 +1,6 @@
 #pragma once
 // Where imported rows become data files: the current directory, looked at
-// once for the files the rows would replace, then written in one batch save.
+// once for the files the rows name, then written in one batch save.
 // What is told, and where, is the command line's.
 
 #include <csignal>
@@ -12,20 +12,25 @@
 #include "company/data_file.h"
 #include "company/record_import.h"
 
-// Adds "SOURCE:LINE: file: NAME exists" to checked for each row whose data
-// file is already in the current directory (a regular file, or a link to
-// one, of a name that matches without regard to case).
-void CheckNoneExist(std::string_view source, std::span<const ImportedRow> rows, CheckedRows& checked);
+// The data file in the current directory that each of checked's rows goes
+// to, one for each row: the regular file of exactly its name; or else one
+// whose name matches it without regard to case, unless a row gives that very
+// name with its extension (a backup of ACME.KV and acme.kv restores two
+// files); or else a new file of its name. A link counts as the file it leads
+// to. For New, adds "SOURCE:LINE: file: NAME exists" to checked for each that
+// exists, at its first row.
+std::vector<std::string> FindImportTargets(std::string_view source, SaveMode mode, CheckedRows& checked);
 
 struct ImportedFiles {
-  std::vector<SavedFile> Saved;      // when all were saved: each file, in row order
+  std::vector<SavedFile> Saved;      // when all were saved: each file, in the order of files
   std::vector<std::string> Failure;  // otherwise what went wrong, in lines to tell
 };
 
-// Saves the rows into their data files in the current directory, rows next
-// to each other that name one file as that file's periods, in their order,
-// by mode; stop, once set, ends the save before the first file is put in
-// place, as SaveCompanyFiles does. On failure the lines name the files
-// already in place.
-ImportedFiles SaveImportedRows(std::string_view source, std::span<const ImportedRow> rows, SaveMode mode,
-                               const volatile std::sig_atomic_t* stop = nullptr);
+// Saves each of files, whose rows must have no problem, in the current
+// directory: its rows become its periods in their order, or for Add each is
+// added by the save rule. stop, once set, ends the save before the first
+// file is put in place, as SaveCompanyFiles does. On failure the lines name
+// the files already in place.
+ImportedFiles SaveImportedFiles(std::string_view source, const CheckedRows& checked,
+                                std::span<const ImportedFile> files, SaveMode mode,
+                                const volatile std::sig_atomic_t* stop = nullptr);

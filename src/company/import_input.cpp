@@ -18,10 +18,16 @@ ByteSource ContentSource(std::string_view content) {
   };
 }
 
+std::string Cut(std::string_view text) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; n < MaxQuotedCharacters && end < text.size(); ++n) (void)NextUtf8(text, end);
+  return PrintableUtf8(text.substr(0, end)) + (end < text.size() ? "..." : "");
+}
+
 std::string Shown(std::string_view text) {
-  constexpr std::size_t MaxShown = 40;
-  const bool cut = text.size() > MaxShown;
-  return "\"" + PrintableUtf8(text.substr(0, MaxShown)) + (cut ? "...\"" : "\"");
+  std::string shown(1, '"');
+  shown += Cut(text);
+  return shown + '"';
 }
 
 std::optional<char> InputBytes::FirstContent() {
@@ -91,6 +97,10 @@ bool CsvRows::Feed(std::string_view bytes) {
     if (betweenRows_ && piece.find_first_not_of("\r\n") != std::string_view::npos) {
       betweenRows_ = false;
       rowLine_ = line_;
+      // A spreadsheet set to European conventions separates cells with
+      // semicolons, its commas being decimal ones: its first row tells.
+      if (!rowTaken_ && piece.find(';') != std::string_view::npos && piece.find(',') == std::string_view::npos)
+        csv_set_delim(parser_.get(), ';');
     }
     if (csv_parse(parser_.get(), piece.data(), piece.size(), OnField, OnRow, this) != piece.size()) ParserStopped();
     for (char c : piece) {
@@ -127,6 +137,7 @@ void CsvRows::OnRow(int, void* self) {
   if (!csv.stopped_ && !csv.sink_(csv.rowLine_, csv.cells_)) csv.stopped_ = true;
   csv.cells_.clear();
   csv.betweenRows_ = true;
+  csv.rowTaken_ = true;
 }
 
 void CsvRows::ParserStopped() {

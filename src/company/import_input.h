@@ -21,6 +21,9 @@ constexpr std::size_t MaxCellsPerRow = 64;
 // The bytes of content, which must outlive the source.
 ByteSource ContentSource(std::string_view content);
 
+// The first MaxQuotedCharacters characters of text, printable, and "..."
+// when there is more.
+std::string Cut(std::string_view text);
 // How a cell appears in a problem: quoted, printable, cut when long.
 std::string Shown(std::string_view text);
 
@@ -91,6 +94,7 @@ class CsvRows {
   std::vector<std::string> cells_;  // of the row being read
   bool stopped_ = false;
   bool betweenRows_ = true, lastWasCr_ = false;
+  bool rowTaken_ = false;  // the first row has gone to the sink
   long line_ = 1, rowLine_ = 1;
   std::optional<Fault> fault_;
 };

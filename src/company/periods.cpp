@@ -45,6 +45,19 @@ std::int32_t DaysFromCivil(int year, int month, int day) {
   return era * 146097 + dayOfEra - 719468;
 }
 
+// The year, month and day of a count of days from 1 January 1970.
+void CivilFromDays(std::int32_t days, int& year, int& month, int& day) {
+  days += 719468;
+  const int era = (days >= 0 ? days : days - 146096) / 146097;
+  const int dayOfEra = days - era * 146097;
+  const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int shifted = (5 * dayOfYear + 2) / 153;
+  day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  month = shifted < 10 ? shifted + 3 : shifted - 9;
+  year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
 }  // namespace
 
 std::optional<std::int32_t> DataDateDay(std::string_view text) {
@@ -74,10 +87,27 @@ std::optional<std::int32_t> DataDateDay(std::string_view text) {
   return DaysFromCivil(year, month, day);
 }
 
+std::optional<std::string> ShortDataDate(std::string_view text) {
+  const std::optional<std::int32_t> days = DataDateDay(text);
+  if (!days) return std::nullopt;
+  int year = 0, month = 0, day = 0;
+  CivilFromDays(*days, year, month, day);
+  if (year < 1969 || year > 2068) return std::nullopt;
+  const int yy = year % 100;
+  return std::to_string(month) + "/" + std::to_string(day) + "/" + (yy < 10 ? "0" : "") + std::to_string(yy);
+}
+
 bool SamePeriod(std::string_view a, std::string_view b) {
   const std::optional<std::int32_t> dayA = DataDateDay(a), dayB = DataDateDay(b);
   if (dayA && dayB) return *dayA == *dayB;
   return Trimmed(a) == Trimmed(b);
+}
+
+std::string PeriodKey(std::string_view date) {
+  // A text that reads as a date is never equal to one that does not, so the
+  // two kinds of key cannot meet.
+  if (const std::optional<std::int32_t> day = DataDateDay(date)) return "day " + std::to_string(*day);
+  return "text " + std::string(Trimmed(date));
 }
 
 PeriodPlace PlaceOfPeriod(std::span<const std::string_view> dates, std::string_view date) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 // A file is read only as far back as its last MaxPeriods records, and a save
@@ -19,9 +20,16 @@ constexpr std::size_t MaxPeriods = 1000;
 // are 2000-2068. nullopt for any other text, and for a day no calendar has.
 std::optional<std::int32_t> DataDateDay(std::string_view text);
 
+// The date text names as M/D/YY, the form a Data Date of 8 characters holds,
+// when it reads as a date whose year that form gives back: 1969 to 2068.
+std::optional<std::string> ShortDataDate(std::string_view text);
+
 // Two dates name the same period when both read as the same day, or, when not
 // both read as dates, when their texts are equal apart from blanks at the ends.
 bool SamePeriod(std::string_view a, std::string_view b);
+
+// A text that two dates share exactly when they name the same period.
+std::string PeriodKey(std::string_view date);
 
 struct PeriodPlace {
   std::size_t Index;  // of the period replaced, or where the new one goes

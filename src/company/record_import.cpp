@@ -4,6 +4,8 @@
 #include <bitset>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -13,6 +15,7 @@
 
 #include "company/import_input.h"
 #include "company/number_text.h"
+#include "company/periods.h"
 #include "company/real6.h"
 #include "company/record_exchange.h"
 #include "screen/cp437.h"
@@ -27,10 +30,72 @@ namespace {
 
 using Kind = RecordColumn::Kind;
 
-std::optional<std::size_t> ColumnNamed(std::string_view key) {
+// The most a file name may take in a directory.
+constexpr std::size_t MaxFileNameBytes = 255;
+
+// A cell under a header cell that names nothing.
+constexpr std::size_t NoColumn = SIZE_MAX;
+
+bool AllValidUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();)
+    if (!NextUtf8(text, pos)) return false;
+  return true;
+}
+
+// A header as a person or a spreadsheet writes it: "Total Assets" and
+// "total-assets" are total_assets.
+std::string KeyOfHeader(std::string_view name) {
+  const std::size_t first = name.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return "";
+  std::string key(name.substr(first, name.find_last_not_of(" \t") + 1 - first));
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c == ' ' || c == '-') c = '_';
+  }
+  return key;
+}
+
+std::optional<std::size_t> ColumnNamed(std::string_view name) {
+  const std::string key = KeyOfHeader(name);
   for (std::size_t i = 0; i < RecordColumns.size(); ++i)
     if (RecordColumns[i].Key == key) return i;
   return std::nullopt;
+}
+
+// The least number of characters to insert, delete or change to make a into b.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// What is said of a header or key that names no column: the key it most
+// likely means, when one is close, and where they are all listed.
+std::string UnknownColumn(std::string_view name) {
+  const std::string key = KeyOfHeader(name);
+  std::string_view nearest;
+  // A name far longer than any key is like none of them.
+  if (key.size() <= 64) {
+    std::size_t best = SIZE_MAX;
+    for (const RecordColumn& column : RecordColumns) {
+      const std::size_t distance = EditDistance(key, column.Key);
+      if (distance < best && distance <= std::max<std::size_t>(1, column.Key.size() / 3)) {
+        best = distance;
+        nearest = column.Key;
+      }
+    }
+  }
+  return "not a column of a record (" + (nearest.empty() ? "" : "did you mean " + std::string(nearest) + "? ") +
+         "kestrova --help lists them)";
 }
 
 // For a decimal that does not fit a double: whether it is too large rather
@@ -61,41 +126,43 @@ class RowChecker {
 
   // A problem of the input as a whole, or of a line: "SOURCE:LINE: column: what".
   void Problem(long line, std::string_view column, const std::string& what) {
-    std::string text(source_);
-    if (line > 0) text += ":" + std::to_string(line);
-    text += ": ";
-    if (!column.empty()) text += PrintableUtf8(column) + ": ";
-    out_.Add(text + what);
+    out_.Add(ImportProblem(source_, line, column, what));
   }
 
   // False when no further row may come.
   bool BeginRow(long line) {
-    if (out_.Rows.size() + rejected_ >= MaxImportRows) {
+    if (rows_ == MaxImportRows) {
       Problem(line, "", "more than " + std::to_string(MaxImportRows) + " rows");
       return false;
     }
+    ++rows_;
     row_ = ImportedRow{};
     row_.Record.PreferredStockObligation = 1;  // as the untouched input field gives it
     row_.Line = cellLine_ = line;
-    rowOk_ = true;
-    fileSeen_ = false;
+    fileSeen_ = named_ = false;
     return true;
   }
 
-  // A cell as text: CSV's every cell, JSON's strings.
   // Where the cells that follow stand, when a row spans lines.
   void AtLine(long line) { cellLine_ = line; }
 
+  // A cell as text: CSV's every cell, JSON's strings.
   void SetText(std::size_t columnIndex, std::string_view utf8) {
     const RecordColumn& column = Touch(columnIndex);
     if (column.Is == Kind::File) return SetFile(utf8);
     if (column.Is == Kind::Number) return SetNumber(columnIndex, utf8);
-    if (std::size_t pos = 0; !AllValidUtf8(utf8, pos)) return Reject(column, Shown(utf8) + " is not valid UTF-8");
+    if (!AllValidUtf8(utf8)) return Reject(column, Shown(utf8) + " is not valid UTF-8");
     const std::optional<std::string> codes = Utf8ToCp437(utf8);
     if (!codes) return Reject(column, Shown(utf8) + " holds a character the code page lacks");
-    if (codes->size() > column.Capacity)
-      return Reject(column, Shown(utf8) + " is longer than " + std::to_string(column.Capacity) + " characters");
-    SetColumnText(row_.Record, column, *codes);
+    if (codes->size() <= column.Capacity) return SetColumnText(row_.Record, column, *codes);
+    if (column.Key == "date") {
+      // 12/31/2023 as a spreadsheet writes it is the 12/31/23 the field holds.
+      if (const std::optional<std::string> date = ShortDataDate(*codes)) return SetColumnText(row_.Record, column, *date);
+      if (DataDateDay(*codes))
+        return Reject(column, Shown(utf8) + " is longer than 8 characters, and as M/D/YY it would read as another " +
+                                  "year (M/D/YY holds 1969 to 2068)");
+    }
+    Reject(column, Shown(utf8) + " is longer than " + std::to_string(column.Capacity) + " characters");
   }
 
   // A cell written as a number: JSON's numbers, and CSV's cells of number columns.
@@ -118,23 +185,12 @@ class RowChecker {
     Reject(column, std::string(what) + (column.Is == Kind::Number ? " is not a number" : " is not a text"));
   }
 
+  // A row whose file cell names a file is kept whatever its other cells, so
+  // that the problems of its file as a whole are told with those of the cells.
   void EndRow() {
     cellLine_ = row_.Line;
     if (!fileSeen_) Reject(RecordColumns[0], "missing");
-    if (!rowOk_) {
-      ++rejected_;
-      return;
-    }
-    std::string folded = row_.BaseName;
-    for (char& c : folded)
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    const auto [earlier, added] = lineOfFile_.try_emplace(std::move(folded), row_.Line);
-    if (!added) {
-      Reject(RecordColumns[0], Shown(fileCell_) + " is also on line " + std::to_string(earlier->second));
-      ++rejected_;
-      return;
-    }
-    out_.Rows.push_back(std::move(row_));
+    if (named_) out_.Rows.push_back(std::move(row_));
   }
 
  private:
@@ -143,38 +199,41 @@ class RowChecker {
     return RecordColumns[columnIndex];
   }
 
-  static bool AllValidUtf8(std::string_view text, std::size_t& pos) {
-    while (pos < text.size())
-      if (!NextUtf8(text, pos)) return false;
-    return true;
-  }
+  void Reject(const RecordColumn& column, const std::string& what) { Problem(cellLine_, column.Key, what); }
 
-  void Reject(const RecordColumn& column, const std::string& what) {
-    Problem(cellLine_, column.Key, what);
-    rowOk_ = false;
-  }
-
-  // A base name as the file-name window takes it: printable ASCII, no '/'.
+  // A name the shell, the listings and the file system all take as it is:
+  // every name --export writes, and a base name, which is saved as a save
+  // names a new file.
   void SetFile(std::string_view text) {
-    fileCell_ = text;
-    std::string_view base = text;
-    if (base.size() >= 3 && EqualIgnoringCase(base.substr(base.size() - 3), ".kv")) base.remove_suffix(3);
-    if (base.empty()) return Reject(RecordColumns[0], "is empty");
-    if (base.size() > 8) return Reject(RecordColumns[0], Shown(text) + " is longer than 8 characters");
-    if (std::any_of(base.begin(), base.end(), [](char c) { return c < ' ' || c > '~' || c == '/'; }))
-      return Reject(RecordColumns[0], Shown(text) + " holds a character a file name cannot have");
-    row_.BaseName = std::string(base);
+    const RecordColumn& file = RecordColumns[0];
+    const bool hasExtension = text.size() >= 3 && EqualIgnoringCase(text.substr(text.size() - 3), ".kv");
+    if (text.size() == (hasExtension ? 3 : 0)) return Reject(file, "is empty");
+    if (!AllValidUtf8(text)) return Reject(file, Shown(text) + " is not valid UTF-8");
+    if (PrintableUtf8(text) != text || text.find('/') != std::string_view::npos)
+      return Reject(file, Shown(text) + " holds a character a file name cannot have");
+    if (text.front() == '-') return Reject(file, Shown(text) + " begins with '-', which a command line takes for an option");
+    if (text.front() == '.') return Reject(file, Shown(text) + " begins with '.', which hides a file from the listings");
+    std::string name(text);
+    if (!hasExtension) {
+      for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      name += ".KV";
+    }
+    if (name.size() > MaxFileNameBytes)
+      return Reject(file, Shown(text) + " is longer than " + std::to_string(MaxFileNameBytes) +
+                              " bytes, the most a file name may have");
+    row_.Name = std::move(name);
+    row_.WholeName = hasExtension;
+    named_ = true;
   }
 
   std::string_view source_;
   CheckedRows& out_;
   ImportedRow row_;
-  std::string fileCell_;  // as the input wrote it
   long cellLine_ = 0;
-  bool rowOk_ = true;
   bool fileSeen_ = false;
-  std::size_t rejected_ = 0;
-  std::unordered_map<std::string, long> lineOfFile_;
+  bool named_ = false;  // the row's file cell names a file
+  std::size_t rows_ = 0;
 };
 
 // CSV: a header row naming the columns, then a row per record.
@@ -205,20 +264,32 @@ class CsvImport {
 
   void Header(long line, const std::vector<std::string>& cells) {
     headerRead_ = true;
+    // A spreadsheet saves the empty cells at the end of its widest row into
+    // the header too; such columns are nothing as long as they stay empty.
+    named_ = cells.size();
+    while (named_ > 0 && cells[named_ - 1].empty()) --named_;
     std::bitset<RecordColumns.size()> seen;
     bool usable = true;
-    for (const std::string& name : cells) {
-      const std::optional<std::size_t> column = ColumnNamed(name);
-      if (!column) {
-        checker_.Problem(line, name, "not a column of a record");
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const std::string& name = cells[i];
+      std::size_t column = NoColumn;
+      if (i < named_ && name.empty()) {
+        checker_.Problem(line, "", "column " + std::to_string(i + 1) + " of the header has no name");
         usable = false;
-      } else if (seen[*column]) {
-        checker_.Problem(line, name, "column given twice");
-        usable = false;
-      } else {
-        seen[*column] = true;
+      } else if (i < named_) {
+        const std::optional<std::size_t> named = ColumnNamed(name);
+        if (!named) {
+          checker_.Problem(line, name, UnknownColumn(name));
+          usable = false;
+        } else if (seen[*named]) {
+          checker_.Problem(line, name, "given twice");
+          usable = false;
+        } else {
+          seen[*named] = true;
+          column = *named;
+        }
       }
-      columns_.push_back(column.value_or(0));
+      columns_.push_back(column);
     }
     if (!seen[0]) {
       checker_.Problem(line, RecordColumns[0].Key, "column missing");
@@ -229,7 +300,7 @@ class CsvImport {
 
   void Row(long line, const std::vector<std::string>& cells) {
     if (CsvRows::AllEmpty(cells)) return;
-    if (cells.size() != columns_.size()) {
+    if (cells.size() < named_ || cells.size() > columns_.size()) {
       checker_.Problem(line, "",
                        std::to_string(cells.size()) + " cells where the header has " + std::to_string(columns_.size()));
       return;
@@ -238,7 +309,13 @@ class CsvImport {
       stopped_ = true;
       return;
     }
-    for (std::size_t i = 0; i < cells.size(); ++i) checker_.SetText(columns_[i], cells[i]);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (columns_[i] != NoColumn)
+        checker_.SetText(columns_[i], cells[i]);
+      else if (!cells[i].empty())
+        checker_.Problem(line, "", Shown(cells[i]) + " is in column " + std::to_string(i + 1) +
+                                       ", which the header does not name");
+    }
     checker_.EndRow();
   }
 
@@ -247,40 +324,82 @@ class CsvImport {
     const std::optional<CsvRows::Fault>& fault = rows_.Stopped();
     if (!fault || faultTold_) return;
     faultTold_ = true;
-    const bool named = headerRead_ && fault->Cell && *fault->Cell < columns_.size();
+    const bool named = headerRead_ && fault->Cell && *fault->Cell < columns_.size() && columns_[*fault->Cell] != NoColumn;
     checker_.Problem(fault->Line, named ? RecordColumns[columns_[*fault->Cell]].Key : "", fault->What);
   }
 
   RowChecker& checker_;
   CsvRows rows_;
-  std::vector<std::size_t> columns_;  // the record column of each cell
+  std::vector<std::size_t> columns_;  // the record column of each cell, or NoColumn
+  std::size_t named_ = 0;             // the header's cells up to the last that is not empty
   bool headerRead_ = false, stopped_ = false, faultTold_ = false;
 };
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // The bytes of InputBytes one by one, as nlohmann's reader takes its input,
-// counting the lines they pass.
+// counting the lines they pass as CSV counts them. The reader keeps every
+// byte of a token, and every byte since its last one for its messages, so
+// that a run of blanks goes to it as one blank, and a token that grows past
+// MaxCellBytes ends the input there: any input costs the reader the same
+// bounded memory.
 class JsonBytes {
  public:
   explicit JsonBytes(InputBytes& input) : input_(input) {}
   bool AtEnd() {
+    if (tooLong_) return true;
     if (held_.empty()) held_ = input_.Next();
     return held_.empty();
   }
   char Current() const { return held_.front(); }
   void Advance() {
-    const char c = held_.front();
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') contentLine_ = line_;
-    if (c == '\n') ++line_;
-    held_.remove_prefix(1);
+    const char c = Take();
+    if (!inString_ && IsBlank(c))
+      while (!AtEnd() && IsBlank(held_.front())) (void)Take();
   }
   // The line of the last byte taken that is not a blank: the reader takes
   // one byte past a number before it hands the number on.
   long Line() const { return contentLine_; }
+  // The input was ended at a token longer than MaxCellBytes.
+  bool TooLong() const { return tooLong_; }
 
  private:
+  char Take() {
+    const char c = held_.front();
+    held_.remove_prefix(1);
+    if (!IsBlank(c)) contentLine_ = line_;
+    if (c == '\r' || (c == '\n' && !lastWasCr_)) ++line_;
+    lastWasCr_ = c == '\r';
+    if (inString_) {
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        inString_ = false;
+        tokenBytes_ = 0;
+        return c;
+      }
+      ++tokenBytes_;
+    } else if (c == '"') {
+      inString_ = true;
+      tokenBytes_ = 0;
+    } else if (IsBlank(c) || std::string_view("[]{}:,").find(c) != std::string_view::npos) {
+      tokenBytes_ = 0;
+    } else {
+      ++tokenBytes_;  // a number or a word such as true
+    }
+    tooLong_ = tokenBytes_ > MaxCellBytes;
+    return c;
+  }
+
   InputBytes& input_;
   std::string_view held_;
   long line_ = 1, contentLine_ = 1;
+  bool lastWasCr_ = false;
+  bool inString_ = false, escaped_ = false;
+  std::size_t tokenBytes_ = 0;  // of the string, number or word being taken
+  bool tooLong_ = false;
 };
 
 struct JsonIterator {
@@ -333,14 +452,16 @@ class JsonImport : public nlohmann::json_sax<Json> {
     depth_ = 2;
     seen_.reset();
     column_.reset();
+    afterKey_ = false;
     return checker_.BeginRow(bytes_.Line());
   }
   bool key(string_t& name) override {
     keyLine_ = bytes_.Line();
     checker_.AtLine(keyLine_);
+    afterKey_ = true;
     column_ = ColumnNamed(name);
     if (!column_) {
-      checker_.Problem(keyLine_, name, "not a column of a record");
+      checker_.Problem(keyLine_, name, UnknownColumn(name));
     } else if (seen_[*column_]) {
       checker_.Problem(keyLine_, name, "given twice");
       column_.reset();
@@ -363,18 +484,34 @@ class JsonImport : public nlohmann::json_sax<Json> {
     depth_ = 0;
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    parseFailed_ = true;
+  // A number beyond a double's range is a number too large, as it is in CSV,
+  // though the reader stops there.
+  bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& error) override {
+    constexpr int NumberOverflow = 406;
+    if (error.id == NumberOverflow && !bytes_.TooLong()) {
+      (void)Number(token);
+      return false;
+    }
+    parseFailed_ = !bytes_.TooLong();
     return false;
   }
 
+  // Where the input was ended for a token too long, what it was.
+  void TellTooLong() {
+    const bool key = depth_ == 2 && !afterKey_;
+    const std::string_view column = depth_ == 2 && afterKey_ && column_ ? RecordColumns[*column_].Key : "";
+    checker_.Problem(bytes_.Line(), column,
+                     std::string(key ? "a key" : "a cell") + " longer than " + std::to_string(MaxCellBytes) + " bytes");
+  }
+
   bool ParseFailed() const { return parseFailed_; }
-  bool Stopped() const { return stopped_; }
 
  private:
   template <typename Set>
   bool Value(Set set) {
+    if (bytes_.TooLong()) return false;  // the value is cut short
     if (depth_ != 2) return Misplaced("a single value");
+    afterKey_ = false;
     if (column_) set(*column_);  // an unknown key's value is told with the key
     return true;
   }
@@ -389,7 +526,6 @@ class JsonImport : public nlohmann::json_sax<Json> {
     checker_.Problem(inObject ? keyLine_ : bytes_.Line(), inObject ? RecordColumns[*column_].Key : "",
                      std::string(what) + (inObject ? " where a number or text belongs"
                                                    : " where the array's next object belongs"));
-    stopped_ = true;
     return false;
   }
 
@@ -399,7 +535,8 @@ class JsonImport : public nlohmann::json_sax<Json> {
   std::bitset<RecordColumns.size()> seen_;
   std::optional<std::size_t> column_;  // of the key whose value comes next
   long keyLine_ = 0;
-  bool parseFailed_ = false, stopped_ = false;
+  bool afterKey_ = false;  // a key was read and its value not yet
+  bool parseFailed_ = false;
 };
 
 }  // namespace
@@ -409,7 +546,17 @@ NumberCell ReadNumberCell(std::string_view text) {
   if (first == std::string_view::npos) return {.Value = 0.0};
   text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
   const std::optional<PlainDecimal> parts = SplitPlainDecimal(text);
-  if (!parts) return {.Problem = "is not a number"};
+  if (!parts) {
+    // 1,5 as Europe writes it, or 1,200 with a thousands separator.
+    if (std::string pointed(text); pointed.find(',') != std::string::npos) {
+      std::replace(pointed.begin(), pointed.end(), ',', '.');
+      std::string bare(text);
+      std::erase(bare, ',');
+      if (SplitPlainDecimal(pointed) || SplitPlainDecimal(bare))
+        return {.Problem = "is not a number: write decimals with a point, and no thousands separator"};
+    }
+    return {.Problem = "is not a number"};
+  }
 
   double magnitude = 0;
   const std::string_view number = parts->Number;
@@ -422,9 +569,20 @@ NumberCell ReadNumberCell(std::string_view text) {
   // Here a magnitude below the smallest Real6 is refused as well, rather than
   // stored as 0: a figure quietly zero turns the ratios built on it into
   // nonsense.
-  if (magnitude > Real6Max || (magnitude != 0 && magnitude < Real6Min))
-    return {.Problem = "is outside the six-byte range"};
+  if (magnitude > Real6Max)
+    return {.Problem = parts->Negative ? "is less than -1.7E38, the lowest number a data file holds"
+                                       : "is larger than 1.7E38, the largest number a data file holds"};
+  if (magnitude != 0 && magnitude < Real6Min)
+    return {.Problem = "is nearer 0 than 2.9E-39, the nearest a number other than 0 in a data file comes"};
   return {.Value = RoundToReal6(parts->Negative ? -magnitude : magnitude)};
+}
+
+std::string ImportProblem(std::string_view source, long line, std::string_view column, std::string_view what) {
+  std::string text(source);
+  if (line > 0) (text += ':') += std::to_string(line);
+  text += ": ";
+  if (!column.empty()) text += Cut(column) + ": ";
+  return text + std::string(what);
 }
 
 CheckedRows ReadImport(std::string_view source, const ByteSource& input) {
@@ -442,7 +600,9 @@ CheckedRows ReadImport(std::string_view source, const ByteSource& input) {
       // (memory) is the same kind of failure to the user.
       checker.Problem(0, "", "cannot be read as JSON");
     }
-    if (events.ParseFailed() && !bytes.TooLarge() && !bytes.Failed())
+    if (jsonBytes.TooLong())
+      events.TellTooLong();
+    else if (events.ParseFailed() && !bytes.TooLarge() && !bytes.Failed())
       checker.Problem(jsonBytes.Line(), "", "not valid JSON here");
   } else if (first) {
     CsvImport csv(checker);
@@ -454,10 +614,40 @@ CheckedRows ReadImport(std::string_view source, const ByteSource& input) {
   }
   if (bytes.TooLarge()) checker.Problem(0, "", "larger than " + std::to_string(MaxImportBytes >> 20) + " MiB");
   if (bytes.Failed()) checker.Problem(0, "", "cannot be read");
-  if (!checked.Ok()) checked.Rows.clear();
   return checked;
 }
 
 CheckedRows ReadImport(std::string_view source, std::string_view content) {
   return ReadImport(source, ContentSource(content));
+}
+
+std::vector<ImportedFile> GroupRowsByFile(std::string_view source, std::span<const std::string> fileOfRow,
+                                          bool adding, CheckedRows& checked) {
+  std::vector<ImportedFile> files;
+  std::unordered_map<std::string_view, std::size_t> indexOf;
+  for (std::size_t row = 0; row < fileOfRow.size(); ++row) {
+    const auto [known, added] = indexOf.try_emplace(fileOfRow[row], files.size());
+    if (added) files.push_back({.Name = fileOfRow[row], .Rows = {}});
+    ImportedFile& file = files[known->second];
+    if (file.Rows.size() == MaxPeriods)
+      checked.Add(ImportProblem(source, checked.Rows[row].Line, "file",
+                                PrintableUtf8(file.Name) + " has more than " + std::to_string(MaxPeriods) +
+                                    " rows, the most periods a data file holds"));
+    file.Rows.push_back(row);
+  }
+  if (!adding) return files;
+  std::unordered_map<std::string, long> lineOfPeriod;
+  for (const ImportedFile& file : files) {
+    lineOfPeriod.clear();
+    for (const std::size_t index : file.Rows) {
+      const ImportedRow& row = checked.Rows[index];
+      const std::string_view date = row.Record.DataDate.View();
+      const auto [earlier, added] = lineOfPeriod.try_emplace(PeriodKey(date), row.Line);
+      if (!added)
+        checked.Add(ImportProblem(source, row.Line, "date",
+                                  Shown(Cp437TextToUtf8(date)) + " is the period of line " +
+                                      std::to_string(earlier->second) + " again, for the same file"));
+    }
+  }
+  return files;
 }

@@ -298,17 +298,25 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool LessIgnoringCase(std::string_view a, std::string_view b) {
+int CompareIgnoringCase(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
     const auto x = static_cast<unsigned char>(FoldCase(a[i])), y = static_cast<unsigned char>(FoldCase(b[i]));
-    if (x != y) return x < y;
+    if (x != y) return x < y ? -1 : 1;
   }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+bool LessIgnoringCase(std::string_view a, std::string_view b) {
+  const int order = CompareIgnoringCase(a, b);
+  return order != 0 ? order < 0 : a < b;
 }
 
 bool ForEachName(int dir, const std::function<bool(const char* name)>& onName) {
+  return ForEachEntry(dir, [&onName](const char* name, unsigned char) { return onName(name); });
+}
+
+bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry) {
   // A copy of the descriptor, not a new open of the directory: the listing
   // must not be one more open of it, and it starts from the top whatever an
   // earlier listing through the same descriptor left behind.
@@ -320,14 +328,12 @@ bool ForEachName(int dir, const std::function<bool(const char* name)>& onName) {
     return false;
   }
   ::rewinddir(listing.get());
-  while (const dirent* entry = ::readdir(listing.get()))
-    if (!onName(entry->d_name)) break;
-  return true;
-}
-
-std::optional<std::string> FindNameIgnoringCase(int dir, std::string_view name) {
-  const std::string names[] = {std::string(name)};
-  return FindNamesIgnoringCase(dir, names).front();
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) return errno == 0;
+    if (!onEntry(entry->d_name, entry->d_type)) return true;
+  }
 }
 
 std::vector<std::optional<std::string>> FindNamesIgnoringCase(int dir, std::span<const std::string> names) {

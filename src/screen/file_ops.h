@@ -213,6 +213,10 @@ class FileHandle {
 
 // Compares ASCII letters without regard to case and every other byte exactly.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
+// Negative, 0 or positive as a comes before, with or after b when ASCII
+// letters are folded, a name before the longer ones it begins: names equal
+// but for case compare equal, as a case-blind lookup needs.
+int CompareIgnoringCase(std::string_view a, std::string_view b);
 // The order of names as people read a listing: bytes compared with ASCII
 // letters folded, a name before the longer ones it begins; names equal that
 // way by their exact bytes, so the order is total and does not depend on
@@ -223,13 +227,15 @@ bool LessIgnoringCase(std::string_view a, std::string_view b);
 // order, until it returns false; false when the directory cannot be listed.
 // It does not go through Files(): a listing has no step worth failing.
 bool ForEachName(int dir, const std::function<bool(const char* name)>& onName);
+// The same with each entry's type as the listing gives it (DT_REG, DT_LNK,
+// DT_UNKNOWN where the file system does not say, ...), so that a caller
+// stats only the entries whose type it must learn.
+bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry);
 
-// The name of the regular file in the open directory dir that matches name
-// without regard to ASCII letter case: name itself when it is one, otherwise
-// the first match in directory order. Anything else of a matching name (a
-// directory, a dangling link) is passed over; a link counts by what it leads
-// to. nullopt when no regular file matches.
-std::optional<std::string> FindNameIgnoringCase(int dir, std::string_view name);
-// The same for many names at once, in their order, with at most one listing
-// of the directory however many there are.
+// For each of names, the name of the regular file in the open directory dir
+// that matches it without regard to ASCII letter case: the name itself when
+// it is one, otherwise the first match in directory order. Anything else of
+// a matching name (a directory, a dangling link) is passed over; a link
+// counts by what it leads to. nullopt where no regular file matches. At most
+// one listing of the directory however many names there are.
 std::vector<std::optional<std::string>> FindNamesIgnoringCase(int dir, std::span<const std::string> names);

@@ -10,7 +10,6 @@
 #include "analysis/report_figures.h"
 #include "analysis/report_table.h"
 #include "company/record_import.h"
-#include "screen/file_ops.h"
 #include "shell/command_output.h"
 #include "shell/commands.h"
 
@@ -21,9 +20,9 @@ constexpr std::string_view Version = "kestrova " KESTROVA_VERSION "\n";
 constexpr std::string_view Help =
     "Usage: kestrova\n"
     "  or:  kestrova --report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n"
-    "                FILE...\n"
-    "  or:  kestrova --export [--format=csv|json] FILE...\n"
-    "  or:  kestrova --import [--replace] FILE\n"
+    "                [FILE...]\n"
+    "  or:  kestrova --export [--format=csv|json] [FILE...]\n"
+    "  or:  kestrova --import [--replace|--add] FILE\n"
     "  or:  kestrova --history [--format=text|csv|json] [--figures=KEY,...]\n"
     "                [--chart=KEY] FILE\n"
     "  or:  kestrova --import-facts --ticker=T [--price=P | --prices=FILE]\n"
@@ -31,10 +30,12 @@ constexpr std::string_view Help =
     "Basic fundamental analysis of stocks on a full-screen 80x25 terminal.\n"
     "\n"
     "Started without arguments, Kestrova runs its full-screen program in the\n"
-    "current directory, where it keeps one data file NAME.KV per company.\n"
+    "current directory, where it keeps one data file NAME.KV per company,\n"
+    "holding the company's periods, oldest first.\n"
     "\n"
-    "      --report           print the report of each data FILE on standard\n"
-    "                           output and exit, without using the terminal\n"
+    "      --report           print the report of each data FILE (its latest\n"
+    "                           period) on standard output and exit, without\n"
+    "                           using the terminal\n"
     "      --format=FORMAT    the report as text (the default), csv, json or\n"
     "                           table; the history as text (the default), csv\n"
     "                           or json; the export as csv (the default) or json\n"
@@ -43,11 +44,12 @@ constexpr std::string_view Help =
     "                           debt to equity)\n"
     "      --sort=[-]KEY      order the companies by KEY, descending with -;\n"
     "                           figures that cannot be computed come last\n"
-    "      --export           print the stored record of each data FILE whole,\n"
-    "                           in a form --import reads back\n"
-    "      --import           write a data file into the current directory for\n"
-    "                           each row of FILE (CSV or JSON; - reads standard\n"
-    "                           input); nothing is written if any row is wrong\n"
+    "      --export           print every period of each data FILE whole, a\n"
+    "                           row each, in a form --import reads back\n"
+    "      --import           write the rows of FILE (CSV or JSON; - reads\n"
+    "                           standard input) into the data files they name\n"
+    "                           in the current directory, a file's rows as its\n"
+    "                           periods; nothing is written if any row is wrong\n"
     "      --import-facts     write the data file T.KV of a company, a period for\n"
     "                           each fiscal year, from FILE: the SEC's company\n"
     "                           facts file of the company (EDGAR's\n"
@@ -57,8 +59,10 @@ constexpr std::string_view Help =
     "      --prices=FILE      each year's stock price: the close on or up to 10\n"
     "                           days before its end, from a CSV of daily prices\n"
     "                           with Date (YYYY-MM-DD) and Close columns\n"
-    "      --add              let --import-facts add its years to a data file\n"
-    "                           that exists: a year it holds is corrected\n"
+    "      --add              let --import or --import-facts add each row or\n"
+    "                           year to its data file as a save does: a period\n"
+    "                           of the same date is corrected, a new one goes\n"
+    "                           in date order, and a missing file is made\n"
     "      --explain          show where each figure of each year comes from\n"
     "                           (tag, form, date filed, accession number) and\n"
     "                           write nothing\n"
@@ -76,8 +80,11 @@ constexpr std::string_view Help =
     "\n"
     "A FILE names a data file: ACME, acme.kv and ACME.KV are the same file,\n"
     "found without regard to letter case in the current directory or in the\n"
-    "directory that FILE names. A KEY is file, name, ticker, date or a column\n"
-    "name of --report --format=csv; --sort=date goes by the day a date names.\n"
+    "directory that FILE names; a FILE that exists as typed is that very file.\n"
+    "With no FILE, --report and --export take every data file of the current\n"
+    "directory, in the order of the File Directory. A KEY is file, name,\n"
+    "ticker, date or a column name of --report --format=csv; --sort=date goes\n"
+    "by the day a date names.\n"
     "The figures of --history are those of --report --format=csv and the\n"
     "numbers of --export (total_assets, ...). In csv and json a figure is an\n"
     "empty field or null only where it divides by zero; the text shows 0.00\n"
@@ -93,16 +100,26 @@ constexpr std::string_view Help =
     "income, equity and gross income (the company's sales) in the scale of the\n"
     "shares. The date is free text; as M/D/YY it puts periods in order.\n"
     "\n"
+    "The columns of --export and --import: file, name, ticker, date,\n"
+    "stock_price, dividend, shares_outstanding, gross_income, net_income,\n"
+    "total_assets, current_assets, current_liabilities, stockholder_equity,\n"
+    "fixed_assets, accounts_receivable, inventory, total_debt,\n"
+    "income_before_interest_and_taxes, interest_expense,\n"
+    "preferred_stock_obligation.\n"
+    "\n"
     "Examples:\n"
-    "  kestrova --export *.KV *.kv > companies.csv\n"
-    "      back up every company of this directory into one file\n"
+    "  kestrova --export > companies.csv\n"
+    "      back up every company of this directory, every period, in one file\n"
     "  kestrova --import companies.csv\n"
-    "      a data file for each row of a spreadsheet saved as CSV\n"
+    "      restore them, each file under its own name, or make a data file for\n"
+    "      each company of a spreadsheet saved as CSV\n"
+    "  kestrova --import --add figures2024.csv\n"
+    "      add this year's figures to each company's file\n"
     "  kestrova --export ACME > acme.csv\n"
     "  kestrova --import --replace acme.csv\n"
     "      correct a stored company, or drop one of its periods: export it,\n"
     "      edit acme.csv (delete the period's row), import it back\n"
-    "  kestrova --report --format=table --sort=-dividend_yield_pct *.KV *.kv\n"
+    "  kestrova --report --format=table --sort=-dividend_yield_pct\n"
     "      compare the companies, the highest dividend yield first\n"
     "  kestrova --history ACME\n"
     "      every figure of ACME across its periods, with its trend\n"
@@ -251,7 +268,6 @@ std::string JoinedNames(const std::vector<int>& ids) {
 CommandLine ImportFactsCommand(CommandLine command, const std::optional<std::string>& ticker,
                                const std::optional<std::string>& price, const std::optional<std::string>& prices) {
   if (command.Files.size() != 1) return Misuse("--import-facts takes one FILE (- for standard input)");
-  if (command.Replace && command.Add) return Misuse("--replace and --add cannot go together");
   if (price && prices) return Misuse("--price and --prices cannot go together");
   if (price) {
     command.Price = ReadNumberCell(*price).Value;
@@ -277,7 +293,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
 
   CommandLine command;
-  std::vector<int> actions;
+  std::vector<int> actions, savings;  // the actions asked for, and --replace and --add
   std::optional<std::string> format, columns, sort, figures, chart, ticker, price, prices;
   // 0 makes glibc start a new scan, forgetting the state of any earlier one;
   // its own messages are off, ours name the program alike.
@@ -297,10 +313,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (std::find(actions.begin(), actions.end(), id) == actions.end()) actions.push_back(id);
         break;
       case ReplaceId:
-        command.Replace = true;
-        break;
       case AddId:
-        command.Add = true;
+        if (std::find(savings.begin(), savings.end(), id) == savings.end()) savings.push_back(id);
         break;
       case ExplainId:
         command.Explain = true;
@@ -341,10 +355,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return Misuse("--format goes only with --report, --export or --history");
   if (figures && action != HistoryId) return Misuse("--figures goes only with --history");
   if (chart && action != HistoryId) return Misuse("--chart goes only with --history");
-  if (command.Replace && action != ImportId && action != ImportFactsId)
-    return Misuse("--replace goes only with --import or --import-facts");
-  const std::pair<bool, OptionId> factsOnly[] = {{command.Add, AddId},
-                                                 {command.Explain, ExplainId},
+  if (savings.size() > 1) return Misuse(JoinedNames(savings) + " cannot go together");
+  if (!savings.empty() && action != ImportId && action != ImportFactsId)
+    return Misuse(OptionName(savings.front()) + " goes only with --import or --import-facts");
+  if (!savings.empty()) command.Saving = savings.front() == ReplaceId ? SaveMode::Replace : SaveMode::Add;
+  const std::pair<bool, OptionId> factsOnly[] = {{command.Explain, ExplainId},
                                                  {ticker.has_value(), TickerId},
                                                  {price.has_value(), PriceId},
                                                  {prices.has_value(), PricesId}};
@@ -367,7 +382,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.SortKey = sort->substr(command.Descending ? 1 : 0);
       if (!IsReportKey(command.SortKey)) return Misuse("unknown key '" + command.SortKey + "' in --sort");
     }
-    if (command.Files.empty()) return Misuse("--report needs at least one FILE");
     command.Do = Action::Report;
     return command;
   }
@@ -377,7 +391,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (named != OutputFormat::Csv && named != OutputFormat::Json)
       return Misuse("invalid format '" + *format + "' for --export (use csv or json)");
     command.Format = *named;
-    if (command.Files.empty()) return Misuse("--export needs at least one FILE");
     command.Do = Action::Export;
     return command;
   }
@@ -390,15 +403,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (action == ImportFactsId) return ImportFactsCommand(std::move(command), ticker, price, prices);
   if (!command.Files.empty()) return Misuse("unexpected argument '" + command.Files.front() + "'");
   return command;
-}
-
-std::pair<std::string, std::string> DataFileLocation(const std::string& file) {
-  const std::size_t slash = file.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-  std::string baseName = slash == std::string::npos ? file : file.substr(slash + 1);
-  if (baseName.size() >= 3 && EqualIgnoringCase(std::string_view(baseName).substr(baseName.size() - 3), ".kv"))
-    baseName.resize(baseName.size() - 3);
-  return {std::move(directory), std::move(baseName)};
 }
 
 int RunCommandLine(const CommandLine& command) {

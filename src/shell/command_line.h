@@ -5,8 +5,9 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "company/data_file.h"
 
 enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, ImportFacts, History, Misuse };
 
@@ -15,20 +16,21 @@ enum class OutputFormat { Text, Csv, Json, Table };
 struct CommandLine {
   Action Do = Action::RunProgram;
   OutputFormat Format = OutputFormat::Text;  // Report, History: Text unless given; Export: Csv unless given
-  std::vector<std::string> Files;            // as typed; for Import the one input, "-" for standard input
+  // As typed; none for every data file of the current directory. For Import
+  // and ImportFacts the one input, "-" for standard input.
+  std::vector<std::string> Files;
   std::vector<std::string> Columns;          // for a Table: empty for the default columns
   std::vector<std::string> Figures;          // for History, figures' keys: empty for the report's
   std::string ChartKey;                      // for History: the figure to chart instead of the table
   std::string SortKey;                       // for Report: empty keeps the order of Files
   bool Descending = false;
-  bool Replace = false;  // for Import and ImportFacts
+  SaveMode Saving = SaveMode::New;  // for Import and ImportFacts: New, or Replace or Add as asked
   // For ImportFacts:
-  bool Add = false;              // add the years to the file's periods
-  bool Explain = false;          // show where each figure comes from instead of saving
-  std::string Ticker;            // as given; empty when not
-  std::optional<double> Price;   // of the latest year
-  std::string PricesFile;        // a price history; empty when not given
-  std::string Problem;   // for Misuse: what is wrong, in one line
+  bool Explain = false;         // show where each figure comes from instead of saving
+  std::string Ticker;           // as given; empty when not
+  std::optional<double> Price;  // of the latest year
+  std::string PricesFile;       // a price history; empty when not given
+  std::string Problem;          // for Misuse: what is wrong, in one line
 };
 
 // args without the program's name, through getopt_long: options and FILEs
@@ -38,13 +40,9 @@ struct CommandLine {
 // starts afresh, so a process may parse any number of command lines.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// Where a FILE of the command line is looked for: its directory ("." when it
-// names none) and its base name, a trailing ".kv" in any letter case removed.
-std::pair<std::string, std::string> DataFileLocation(const std::string& file);
-
 // Does what command asks for, unless that is RunProgram, on standard output
 // and standard error, and returns the exit code: 0; 1 when a file could not be
 // reported, exported or shown as a history, an import was refused or failed,
-// or the output could not be written; 2 for Misuse. Output to a closed pipe ends the run without
-// a message.
+// or the output could not be written; 2 for Misuse. Output to a closed pipe
+// ends the run without a message.
 int RunCommandLine(const CommandLine& command);

@@ -8,11 +8,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
-#include "company/data_file.h"
 #include "screen/cp437.h"
-#include "shell/command_line.h"
 #include "shell/interruption.h"
+
+namespace {
+
+constexpr std::size_t OutputBlock = 64 * 1024;
+
+// Made on first use: the full-screen program never needs it.
+std::ostringstream& Held() {
+  static std::ostringstream held;
+  return held;
+}
+
+bool outputStopped = false;
+
+}  // namespace
 
 Delivery WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -30,13 +43,21 @@ Delivery WriteAll(int fd, std::string_view text) {
   return Delivery::Done;
 }
 
-Delivery Flush(std::ostringstream& buffer) {
-  const Delivery delivery = WriteAll(STDOUT_FILENO, buffer.view());
-  buffer.str({});
-  return delivery;
+std::ostream& Output() { return Held(); }
+
+Delivery SendOutput(bool whole) {
+  if (outputStopped) return Delivery::Stopped;
+  std::ostringstream& held = Held();
+  if (held.view().empty() || (!whole && held.view().size() < OutputBlock)) return Delivery::Done;
+  outputStopped = WriteAll(STDOUT_FILENO, held.view()) == Delivery::Stopped;
+  held.str({});
+  return outputStopped ? Delivery::Stopped : Delivery::Done;
 }
 
-void Tell(std::string_view line) { (void)WriteAll(STDERR_FILENO, "kestrova: " + std::string(line) + "\n"); }
+void Tell(std::string_view line) {
+  (void)SendOutput(/*whole=*/true);
+  (void)WriteAll(STDERR_FILENO, "kestrova: " + std::string(line) + "\n");
+}
 
 void Complain(std::string_view problem) { Tell(PrintableUtf8(problem)); }
 
@@ -79,14 +100,40 @@ bool CommandInput::TellReadError() const {
   return readError_ != 0;
 }
 
+std::size_t TerminalColumns() {
+  winsize size{};
+  if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    return size.ws_col;
+  return 0;
+}
+
+void TellProblems(const CheckedRows& checked) {
+  for (const std::string& problem : checked.Problems) Tell(problem);
+  if (checked.ProblemCount > checked.Problems.size())
+    Tell("and " + std::to_string(checked.ProblemCount - checked.Problems.size()) + " more problems");
+  Tell("nothing was imported");
+}
+
 std::string_view Reason(Failure failure) { return failure == Failure::NotFound ? "not found" : "damaged"; }
 
-bool ForEachRecord(const std::vector<std::string>& files,
-                   const std::function<bool(const std::string& file, const CompanyRecord& record)>& use) {
+bool ForEachDataFile(const std::vector<std::string>& files, PeriodsRead which,
+                     const std::function<bool(const std::string& label, DataFileRead& read)>& use) {
   bool allRead = true;
-  for (const std::string& file : files) {
-    const auto [directory, baseName] = DataFileLocation(file);
-    const Result<CompanyRecord> read = ReadCompanyFile(directory, baseName);
+  const bool listed = files.empty();
+  std::vector<std::string> names;
+  if (listed) {
+    Result<std::vector<std::string>> found = DataFileNames(".");
+    if (!found.Ok()) {
+      Tell(std::string("the current directory cannot be listed: ") + std::strerror(errno));
+      return false;
+    }
+    names = std::move(found.Value);
+  }
+  DataFileReader reader;
+  for (const std::string& file : listed ? names : files) {
+    Result<DataFileRead> read = reader.Read(file, which);
+    // An empty file holds no company to report or to restore.
+    if (read.Ok() && read.Value.Periods.empty()) read.Error = Failure::BadData;
     if (!read.Ok()) {
       Complain(file + ": " + std::string(Reason(read.Error)));
       allRead = false;
@@ -96,11 +143,3 @@ bool ForEachRecord(const std::vector<std::string>& files,
   }
   return allRead;
 }
-
-std::size_t TerminalColumns() {
-  winsize size{};
-  if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-    return size.ws_col;
-  return 0;
-}
-

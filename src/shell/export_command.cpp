@@ -1,28 +1,44 @@
-// --export: the stored records of each data file whole, in a form --import
-// reads back.
+// --export: every period of each data file whole, under the file's own name,
+// in a form --import reads back.
 
-#include <unistd.h>
-
-#include <sstream>
+#include <string>
 
 #include "company/record_exchange.h"
+#include "screen/cp437.h"
 #include "shell/command_output.h"
 #include "shell/commands.h"
 
-int RunExport(const CommandLine& command) {
-  std::ostringstream buffer;
-  RecordWriter writer(buffer, command.Format == OutputFormat::Json ? ExportFormat::Json : ExportFormat::Csv);
-  if (Flush(buffer) == Delivery::Stopped) return 1;
-  bool stopped = false;
-  const bool allRead = ForEachRecord(command.Files, [&](const std::string& file, const CompanyRecord& record) {
-    // The file's own name, so that the column imports as it stands.
-    writer.Add(std::string_view(file).substr(file.rfind('/') + 1), record);
-    if (buffer.view().size() >= 64 * 1024) stopped = Flush(buffer) == Delivery::Stopped;
-    return !stopped;
-  });
-  if (stopped) return 1;
-  writer.Finish();
-  if (Flush(buffer) == Delivery::Stopped) return 1;
-  return allRead ? 0 : 1;
+namespace {
+
+// Why the file cannot be restored from what an export would write; empty
+// when it can. Output never carries a control byte or invalid UTF-8, so such
+// a name would come back as another one; and an import takes no file of
+// more periods than a data file is read for.
+std::string WhyNotExported(const DataFileRead& read) {
+  for (std::size_t pos = 0; pos < read.Name.size();)
+    if (!NextUtf8(read.Name, pos)) return "its name is not valid UTF-8";
+  if (PrintableUtf8(read.Name) != read.Name) return "its name holds a control character";
+  if (read.PeriodCount > read.Periods.size())
+    return "it holds " + std::to_string(read.PeriodCount) + " periods, more than the " +
+           std::to_string(MaxPeriods) + " an import restores";
+  return "";
 }
 
+}  // namespace
+
+int RunExport(const CommandLine& command) {
+  RecordWriter writer(Output(), command.Format == OutputFormat::Json ? ExportFormat::Json : ExportFormat::Csv);
+  bool allExported = true;
+  const bool allRead = ForEachDataFile(command.Files, PeriodsRead::All, [&](const std::string&, DataFileRead& read) {
+    if (const std::string why = WhyNotExported(read); !why.empty()) {
+      Complain(read.Name + ": not exported: " + why);
+      allExported = false;
+      return true;
+    }
+    for (const CompanyRecord& period : read.Periods) writer.Add(read.Name, period);
+    return SendOutput() == Delivery::Done;
+  });
+  writer.Finish();
+  if (SendOutput(/*whole=*/true) == Delivery::Stopped) return 1;
+  return allRead && allExported ? 0 : 1;
+}

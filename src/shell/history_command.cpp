@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,28 +26,26 @@ std::vector<ExportedFigure> ChosenFigures(const std::vector<std::string>& keys) 
 
 int WriteRows(const std::string& file, const std::vector<CompanyRecord>& periods,
               const std::vector<ExportedFigure>& figures, ReportFormat format) {
-  std::ostringstream buffer;
-  ReportWriter writer(buffer, format, figures);
+  ReportWriter writer(Output(), format, figures);
   for (const CompanyRecord& period : periods) {
     writer.Add(file, period);
-    // A pipe takes the output as it comes; the buffer stays small.
-    if (buffer.view().size() >= 64 * 1024 && Flush(buffer) == Delivery::Stopped) return 1;
+    if (SendOutput() == Delivery::Stopped) return 1;
   }
   writer.Finish();
-  return Flush(buffer) == Delivery::Stopped ? 1 : 0;
+  return SendOutput(/*whole=*/true) == Delivery::Stopped ? 1 : 0;
 }
 
 }  // namespace
 
 int RunHistory(const CommandLine& command) {
   const std::string& file = command.Files.front();
-  const auto [directory, baseName] = DataFileLocation(file);
-  const Result<std::vector<CompanyRecord>> read = ReadCompanyPeriods(directory, baseName);
+  DataFileReader reader;
+  const Result<DataFileRead> read = reader.Read(file, PeriodsRead::All);
   if (!read.Ok()) {
     Complain(file + ": " + std::string(Reason(read.Error)));
     return 1;
   }
-  const std::vector<CompanyRecord>& periods = read.Value;
+  const std::vector<CompanyRecord>& periods = read.Value.Periods;
   if (periods.empty()) {
     Complain(file + ": holds no periods");
     return 1;

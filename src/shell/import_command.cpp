@@ -1,5 +1,5 @@
-// --import: rows of CSV or JSON checked whole, then saved as data files in
-// the current directory.
+// --import: rows of CSV or JSON checked whole, then saved as the periods of
+// data files in the current directory.
 
 #include "company/import_files.h"
 #include "company/record_import.h"
@@ -9,19 +9,9 @@
 #include "shell/commands.h"
 #include "shell/interruption.h"
 
-namespace {
 
-void TellProblems(const CheckedRows& checked) {
-  for (const std::string& problem : checked.Problems) Tell(problem);
-  if (checked.ProblemCount > checked.Problems.size())
-    Tell("and " + std::to_string(checked.ProblemCount - checked.Problems.size()) + " more problems");
-  Tell("nothing was imported");
-}
-
-}  // namespace
-
-// Every row is read and checked, and the files it would replace looked for,
-// before the first data file is written.
+// Every row is read and checked, and the files the rows name looked for,
+// before the first data file is written; every problem is told at once.
 int RunImport(const CommandLine& command) {
   const InterruptionHandlers handlers;
   CommandInput input(command.Files.front());
@@ -29,15 +19,16 @@ int RunImport(const CommandLine& command) {
   const std::string& source = input.Source();
   CheckedRows checked = ReadImport(source, input.Bytes());
   EndIfInterruptedBeforeWriting();
-  if (checked.Ok() && !command.Replace) CheckNoneExist(source, checked.Rows, checked);
-  EndIfInterruptedBeforeWriting();
   input.TellReadError();
+  const std::vector<std::string> targets = FindImportTargets(source, command.Saving, checked);
+  const std::vector<ImportedFile> files =
+      GroupRowsByFile(source, targets, command.Saving == SaveMode::Add, checked);
+  EndIfInterruptedBeforeWriting();
   if (!checked.Ok()) {
     TellProblems(checked);
     return 1;
   }
-  const ImportedFiles saved = SaveImportedRows(source, checked.Rows,
-                                               command.Replace ? SaveMode::Replace : SaveMode::New, Interruption());
+  const ImportedFiles saved = SaveImportedFiles(source, checked, files, command.Saving, Interruption());
   for (const std::string& line : saved.Failure) Complain(line);
   if (*Interruption() != 0) {
     if (saved.Failure.empty()) Tell("interrupted once every file was imported");

@@ -91,13 +91,19 @@ int RunImportFacts(const CommandLine& command) {
   }
 
   if (command.Explain) {
-    std::ostringstream out;
-    ExplainYears(out, read.Years);
-    return Flush(out) == Delivery::Done ? 0 : 1;
+    ExplainYears(Output(), read.Years);
+    return SendOutput(/*whole=*/true) == Delivery::Done ? 0 : 1;
   }
-  const SaveMode mode = command.Replace ? SaveMode::Replace : command.Add ? SaveMode::Add : SaveMode::New;
-  const ImportedFiles saved =
-      SaveImportedRows(facts.Source(), FiscalYearRows(read.Years, *ticker), mode, Interruption());
+  const SaveMode mode = command.Saving;
+  CheckedRows rows = FiscalYearRows(read.Years, *ticker);
+  const std::vector<std::string> targets = FindImportTargets(facts.Source(), mode, rows);
+  const std::vector<ImportedFile> files = GroupRowsByFile(facts.Source(), targets, mode == SaveMode::Add, rows);
+  EndIfInterruptedBeforeWriting();
+  if (!rows.Ok()) {
+    TellProblems(rows);
+    return 1;
+  }
+  const ImportedFiles saved = SaveImportedFiles(facts.Source(), rows, files, mode, Interruption());
   for (const std::string& line : saved.Failure) Complain(line);
   if (*Interruption() != 0) EndInterrupted();
   if (!saved.Failure.empty()) return 1;

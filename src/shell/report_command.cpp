@@ -3,8 +3,6 @@
 
 #include <unistd.h>
 
-#include <sstream>
-
 #include "analysis/report_export.h"
 #include "analysis/report_table.h"
 #include "shell/command_output.h"
@@ -30,30 +28,26 @@ std::string_view CutMark() { return UserLocaleIsUtf8() ? "…" : "~"; }
 }  // namespace
 
 // A sorted report or a table needs every company before its first line; the
-// others go out company by company, each before the next file is read, so
-// that a failure in between shows where it happened.
+// others go out company by company as the blocks of output fill.
 int RunReport(const CommandLine& command) {
-  std::ostringstream buffer;
   if (command.SortKey.empty() && command.Format != OutputFormat::Table) {
-    ReportWriter writer(buffer, WriterFormat(command.Format));
-    if (Flush(buffer) == Delivery::Stopped) return 1;
-    bool stopped = false;
-    const bool allRead = ForEachRecord(command.Files, [&](const std::string& file, const CompanyRecord& record) {
-      writer.Add(file, record);
-      stopped = Flush(buffer) == Delivery::Stopped;
-      return !stopped;
-    });
-    if (stopped) return 1;
+    ReportWriter writer(Output(), WriterFormat(command.Format));
+    const bool allRead =
+        ForEachDataFile(command.Files, PeriodsRead::Current, [&](const std::string& file, DataFileRead& read) {
+          writer.Add(file, read.Periods.back());
+          return SendOutput() == Delivery::Done;
+        });
     writer.Finish();
-    if (Flush(buffer) == Delivery::Stopped) return 1;
+    if (SendOutput(/*whole=*/true) == Delivery::Stopped) return 1;
     return allRead ? 0 : 1;
   }
 
   std::vector<ReportedCompany> companies;
-  const bool allRead = ForEachRecord(command.Files, [&](const std::string& file, const CompanyRecord& record) {
-    companies.push_back({file, record});
-    return true;
-  });
+  const bool allRead =
+      ForEachDataFile(command.Files, PeriodsRead::Current, [&](const std::string& file, DataFileRead& read) {
+        companies.push_back({file, read.Periods.back()});
+        return true;
+      });
   if (!command.SortKey.empty()) SortReported(companies, command.SortKey, command.Descending);
   if (command.Format == OutputFormat::Table) {
     const std::size_t width = TerminalColumns();
@@ -69,14 +63,12 @@ int RunReport(const CommandLine& command) {
     if (WriteAll(STDOUT_FILENO, table.Text) == Delivery::Stopped) return 1;
     return allRead ? 0 : 1;
   }
-  ReportWriter writer(buffer, WriterFormat(command.Format));
+  ReportWriter writer(Output(), WriterFormat(command.Format));
   for (const ReportedCompany& company : companies) {
     writer.Add(company.File, company.Record);
-    // A pipe takes the output as it comes; the buffer stays small.
-    if (buffer.view().size() >= 64 * 1024 && Flush(buffer) == Delivery::Stopped) return 1;
+    if (SendOutput() == Delivery::Stopped) return 1;
   }
   writer.Finish();
-  if (Flush(buffer) == Delivery::Stopped) return 1;
+  if (SendOutput(/*whole=*/true) == Delivery::Stopped) return 1;
   return allRead ? 0 : 1;
 }
-

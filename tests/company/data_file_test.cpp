@@ -723,3 +723,128 @@ TEST_F(DataFileTest, BatchOfExactNamesKeepsEachFileApartByItsLetterCase) {
   EXPECT_EQ(ReadBytes("acme.kv"), Encoded({Second}));
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
 }
+
+// A FILE of the command line: the name as typed when it exists so, then the
+// upper-case name, then any letter case, in the directory the FILE names.
+TEST_F(DataFileTest, ReaderFindsTheNameAsTypedFirstThenAnyLetterCase) {
+  ASSERT_EQ(::mkdir("data", 0755), 0);
+  ASSERT_EQ(::mkdir("dir.kv", 0755), 0);
+  WriteBytes("ACME.KV", Encoded({Company("upper", 1)}));
+  WriteBytes("acme.kv", Encoded({Company("lower", 1)}));
+  WriteBytes("Mixed.Kv", Encoded({Company("mixed", 1)}));
+  WriteBytes("LONGNAME9.KV", Encoded({Company("long", 1)}));
+  WriteBytes("data/acme.kv", Encoded({Company("in data", 1)}));
+  WriteBytes("TWO.KV", Encoded({First, Second}));
+  WriteBytes("EMPTY.KV", {});
+  WriteBytes("SHORT.KV", Bytes(3, 0));
+
+  struct Case {
+    std::string file;
+    Failure error;
+    const char* name = "";
+    const char* company = "";
+  };
+  const Case cases[] = {
+      {"ACME", Failure::None, "ACME.KV", "upper"},
+      {"acme", Failure::None, "ACME.KV", "upper"},
+      {"acme.kv", Failure::None, "acme.kv", "lower"},
+      {"./acme.kv", Failure::None, "acme.kv", "lower"},
+      {"Acme.Kv", Failure::None, "ACME.KV", "upper"},  // no file of exactly that name
+      {"mixed", Failure::None, "Mixed.Kv", "mixed"},
+      {"MIXED.KV", Failure::None, "Mixed.Kv", "mixed"},
+      {"LONGNAME9.KV", Failure::None, "LONGNAME9.KV", "long"},
+      {"longname9", Failure::None, "LONGNAME9.KV", "long"},
+      {"data/ACME", Failure::None, "acme.kv", "in data"},
+      {dir.Path() + "/data/Acme.KV", Failure::None, "acme.kv", "in data"},
+      {"two", Failure::None, "TWO.KV", "Bolt Brothers"},
+      {"/ACME", Failure::NotFound},
+      {"nosuch.kv", Failure::NotFound},
+      {"data/", Failure::NotFound},
+      {".kv", Failure::NotFound},
+      {"dir", Failure::NotFound},  // a directory is no data file
+      {"ACME.KV.KV", Failure::NotFound},
+      {"short.kv", Failure::BadData},
+  };
+  DataFileReader reader;  // one for all, as a command has
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Result<DataFileRead> read = reader.Read(c.file, PeriodsRead::Current);
+    EXPECT_EQ(read.Error, c.error);
+    if (!read.Ok()) continue;
+    EXPECT_EQ(read.Value.Name, c.name);
+    ASSERT_EQ(read.Value.Periods.size(), 1u);
+    EXPECT_EQ(read.Value.Periods.back().CompanyName.View(), c.company);
+  }
+
+  const Result<DataFileRead> two = reader.Read("TWO.KV", PeriodsRead::All);
+  ASSERT_TRUE(two.Ok());
+  EXPECT_EQ(two.Value.Periods, (std::vector<CompanyRecord>{First, Second}));
+  EXPECT_EQ(two.Value.PeriodCount, 2u);
+  const Result<DataFileRead> empty = reader.Read("empty", PeriodsRead::All);
+  ASSERT_TRUE(empty.Ok());
+  EXPECT_TRUE(empty.Value.Periods.empty());
+  EXPECT_EQ(CurrentCompany, CompanyRecord{});  // the running program's company is not touched
+}
+
+// A report of thousands of files pays per file only what reading it needs:
+// the directory is opened once, not once a file.
+TEST_F(DataFileTest, ReaderCostsOneOpenOneStatOneReadAndOneCloseAFile) {
+  constexpr int Count = 50;
+  for (int i = 0; i < Count; ++i) WriteBytes("F" + std::to_string(i) + ".KV", Encoded({First}));
+  struct CountingCalls : PosixFileOps {
+    int directories = 0, opens = 0, stats = 0, reads = 0, closes = 0, lookups = 0;
+    int OpenDirectory(int at, const std::string& path) override {
+      ++directories;
+      return PosixFileOps::OpenDirectory(at, path);
+    }
+    int OpenForReading(int dir, const std::string& name) override {
+      ++opens;
+      return PosixFileOps::OpenForReading(dir, name);
+    }
+    int StatOpen(int fd, struct stat& info) override {
+      ++stats;
+      return PosixFileOps::StatOpen(fd, info);
+    }
+    ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override {
+      ++reads;
+      return PosixFileOps::ReadAt(fd, buffer, offset);
+    }
+    int Close(int fd) override {
+      ++closes;
+      return PosixFileOps::Close(fd);
+    }
+    int StatAt(int dir, const std::string& name, struct stat& info, bool followLink) override {
+      ++lookups;
+      return PosixFileOps::StatAt(dir, name, info, followLink);
+    }
+  } counting;
+  ScopedFileOps installed(counting);
+  {
+    DataFileReader reader;
+    for (int i = 0; i < Count; ++i) {
+      const std::string file = i % 2 == 0 ? "F" + std::to_string(i) + ".KV" : "f" + std::to_string(i);
+      ASSERT_TRUE(reader.Read(file, PeriodsRead::All).Ok()) << file;
+    }
+  }
+  EXPECT_EQ(counting.directories, 1);
+  EXPECT_EQ(counting.opens, Count);
+  EXPECT_EQ(counting.stats, Count);
+  EXPECT_EQ(counting.reads, Count);
+  EXPECT_EQ(counting.closes, Count + 1);  // and the directory's
+  EXPECT_EQ(counting.lookups, 0);
+}
+
+TEST_F(DataFileTest, DataFileNamesAreWhatFileDirectoryListsInNameOrder) {
+  for (const char* name : {"b.kv", "A.KV", "a.kv", "C.Kv", "_X.KV", "Z9.kv", "LONGNAME9.KV", ".HID.KV", "NOTES.TXT",
+                           "K.KV.BAK", ".KV"})
+    WriteBytes(name, Encoded({First}));
+  ASSERT_EQ(::mkdir("DIR.KV", 0755), 0);
+  ASSERT_EQ(::symlink("b.kv", "LINK.KV"), 0);
+  ASSERT_EQ(::symlink("nosuch", "DANGLE.KV"), 0);
+  const Result<std::vector<std::string>> names = DataFileNames(".");
+  ASSERT_TRUE(names.Ok());
+  // Letters compare as upper case, as File Directory has them, so '_' comes
+  // after them; names equal but for case go by their bytes, upper case first.
+  EXPECT_EQ(names.Value, (std::vector<std::string>{"A.KV", "a.kv", "b.kv", "C.Kv", "LINK.KV", "Z9.kv", "_X.KV"}));
+  EXPECT_EQ(DataFileNames("nosuch").Error, Failure::NotFound);
+}

@@ -526,10 +526,11 @@ TEST(FactsImportTest, TakesATickerOfOneToFiveLettersDigitsDotsAndDashes) {
 TEST(FactsImportTest, GivesTheYearsAsTheRowsOfTheTickersFile) {
   const FactsRead read = Read(FactsFile({{"NetIncomeLoss", "2022-01-01", "2022-12-31", 6}, Year2023}));
   ASSERT_TRUE(read.Ok()) << read.Problem;
-  const std::vector<ImportedRow> rows = FiscalYearRows(read.Years, "BRK.B");
+  const std::vector<ImportedRow> rows = FiscalYearRows(read.Years, "BRK.B").Rows;
   ASSERT_EQ(rows.size(), 2u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].BaseName, "BRK.B");
+    EXPECT_EQ(rows[i].Name, "BRK.B.KV");
+    EXPECT_FALSE(rows[i].WholeName);
     EXPECT_EQ(rows[i].Line, 0);
     EXPECT_EQ(rows[i].Record.TickerSymbol.View(), "BRK.B");
     EXPECT_EQ(rows[i].Record.DataDate, read.Years[i].Record.DataDate);

@@ -59,6 +59,29 @@ TEST(PeriodsTest, SamePeriodByTheDayOrElseByTheText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
     EXPECT_EQ(SamePeriod(c.a, c.b), c.same);
+    EXPECT_EQ(PeriodKey(c.a) == PeriodKey(c.b), c.same);
+  }
+}
+
+// A long date comes to the 8 characters of the field only where the short
+// form reads back as the same day.
+TEST(PeriodsTest, ShortDataDateKeepsTheDay) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"12/31/2023", "12/31/23"}, {"2000-01-05", "1/5/00"},    {" 01/05/2000 ", "1/5/00"},
+      {"1/1/1969", "1/1/69"},     {"12/31/2068", "12/31/68"},  {"12/31/1968", std::nullopt},
+      {"1/1/2069", std::nullopt}, {"2023-02-29", std::nullopt}, {"Fiscal 2023", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<std::string> got = ShortDataDate(c.text);
+    EXPECT_EQ(got, c.want);
+    if (got) {
+      EXPECT_EQ(DataDateDay(*got), DataDateDay(c.text));
+    }
   }
 }
 

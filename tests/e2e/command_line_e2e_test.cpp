@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "company/company_record.h"
+#include "company/record_exchange.h"
 #include "support/report_readers.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
@@ -139,6 +142,16 @@ bool HasControlBytes(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return std::uint8_t(c) < 0x20 && c != '\n' && c != '\r'; });
 }
 
+// The bytes of a data file of these periods.
+std::string Periods(const std::vector<CompanyRecord>& records) {
+  std::string bytes;
+  for (const CompanyRecord& record : records) {
+    const RecordBytes one = EncodeRecord(record);
+    bytes.append(reinterpret_cast<const char*>(one.data()), one.size());
+  }
+  return bytes;
+}
+
 // The names in the current directory, sorted.
 std::vector<std::string> Listing() {
   std::vector<std::string> names;
@@ -154,8 +167,8 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
   const Finished help = RunKestrova({"--help"});
   EXPECT_TRUE(help.Exited(0));
   EXPECT_EQ(help.out.substr(0, 16), "Usage: kestrova\n");
-  for (const char* usage : {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                FILE...\n",
-                            "--export [--format=csv|json] FILE...\n", "--import [--replace] FILE\n",
+  for (const char* usage : {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                [FILE...]\n",
+                            "--export [--format=csv|json] [FILE...]\n", "--import [--replace|--add] FILE\n",
                             "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n",
                             "--import-facts --ticker=T [--price=P | --prices=FILE]\n"
                             "                [--replace | --add] [--explain] FILE\n"}) {
@@ -164,6 +177,11 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
   std::istringstream lines(help.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   EXPECT_EQ(help.err, "");
+  // An import's unknown column sends the user here for the list of them.
+  for (const RecordColumn& column : RecordColumns)
+    EXPECT_NE(help.out.find(std::string(column.Key) + (column.Key == "preferred_stock_obligation" ? "." : ",")),
+              std::string::npos)
+        << column.Key;
 
   const Finished version = RunKestrova({"--version"});
   EXPECT_TRUE(version.Exited(0));
@@ -179,7 +197,7 @@ TEST(CommandLineE2eTest, AWrongCommandLineIsNamedOnStandardErrorWithExitCodeTwo)
   };
   const Case cases[] = {
       {{"--bogus"}, "kestrova: unrecognized option '--bogus'\n"},
-      {{"--report"}, "kestrova: --report needs at least one FILE\n"},
+      {{"--import", "--replace", "--add", "a.csv"}, "kestrova: --replace and --add cannot go together\n"},
       {{"--report", "--format"}, "kestrova: option '--format' requires an argument\n"},
       {{"--report", "--format=xml", "ACME"}, "kestrova: invalid format 'xml' (use text, csv, json or table)\n"},
       {{"--import", "a.csv", "b.csv"}, "kestrova: --import takes one FILE (- for standard input)\n"},
@@ -290,7 +308,8 @@ TEST(CommandLineE2eTest, AFailedWriteIsToldAndFails) {
 }
 
 // A backup and its restore into an empty directory give the same bytes, in
-// either format, and a missing or damaged file is named as --report names it.
+// either format: every period of every file, under its own name, ACME.KV
+// and acme.kv apart. What cannot be restored faithfully is named instead.
 TEST(CommandLineE2eTest, ExportThenImportGivesByteIdenticalFiles) {
   TempDir backup;
   CompanyRecord extremes;
@@ -299,47 +318,66 @@ TEST(CommandLineE2eTest, ExportThenImportGivesByteIdenticalFiles) {
   extremes.StockPrice = 0x1.fffffffffep126;
   extremes.Dividend = -0x1p-128;
   extremes.NetIncome = -1234.5;
-  Store("ACME.KV", WorkedRecord());
-  Store("odd.kv", extremes);
+  CompanyRecord earlier = WorkedRecord(), undated = WorkedRecord();
+  earlier.DataDate = "12/31/88";
+  undated.DataDate = "FY90";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"ACME.KV", Periods({earlier, WorkedRecord(), undated})},
+      {"acme.kv", Periods({extremes})},
+      {"LONGNAME9.KV", Periods({WorkedRecord(), earlier})},  // kept in its own order
+  };
+  for (const auto& [name, bytes] : files) std::ofstream(name, std::ios::binary) << bytes;
   std::ofstream("BAD.KV") << "short";
+  std::ofstream("caf\xE9.KV", std::ios::binary) << Periods({extremes});
+  std::vector<CompanyRecord> many(1001, WorkedRecord());
+  std::ofstream("MANY.KV", std::ios::binary) << Periods(many);
+
   for (const char* format : {"csv", "json"}) {
     SCOPED_TRACE(format);
     const std::string saved = backup.Path() + "/companies." + format;
     std::ofstream(saved).flush();
     RunOptions toFile;
     toFile.stdoutFile = saved;
-    const Finished exported =
-        RunKestrova({"--export", std::string("--format=") + format, "ACME.KV", "nosuch", "bad", "odd.kv"}, toFile);
+    const Finished exported = RunKestrova({"--export", std::string("--format=") + format, "ACME.KV", "nosuch", "bad",
+                                           "acme.kv", "caf\xE9.KV", "many", "LONGNAME9.KV"},
+                                          toFile);
     EXPECT_TRUE(exported.Exited(1)) << exported.status;
-    EXPECT_EQ(exported.err, "kestrova: nosuch: not found\nkestrova: bad: damaged\n");
+    EXPECT_EQ(exported.err,
+              "kestrova: nosuch: not found\n"
+              "kestrova: bad: damaged\n"
+              "kestrova: caf?.KV: not exported: its name is not valid UTF-8\n"
+              "kestrova: MANY.KV: not exported: it holds 1001 periods, more than the 1000 an import restores\n");
 
     TempDir restore;
     const Finished imported = RunKestrova({"--import", saved});
     EXPECT_TRUE(imported.Exited(0)) << imported.status << imported.err;
     EXPECT_EQ(imported.err, "");
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"ACME.KV", "ODD.KV"}));
-    EXPECT_EQ(Contents("ACME.KV"), Contents(backup.Path() + "/ACME.KV"));
-    EXPECT_EQ(Contents("ODD.KV"), Contents(backup.Path() + "/odd.kv"));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"ACME.KV", "LONGNAME9.KV", "acme.kv"}));
+    for (const auto& [name, bytes] : files) EXPECT_EQ(Contents(name), bytes) << name;
   }
 }
 
 // Any problem, or a file that exists without --replace, leaves the directory
-// exactly as it was; --replace replaces only the files the rows name.
+// exactly as it was, and every problem is told in the one run; --replace
+// replaces only the files the rows name.
 TEST(CommandLineE2eTest, ImportIsAllOrNothingAndReplacesOnlyWhenTold) {
   TempDir dir;
   CompanyRecord old;
   old.CompanyName = "Old";
   Store("ACME.KV", old);
   Store("OTHER.KV", old);
-  std::ofstream("bad.csv") << "file,name,dividend\nNEW,New,1\nACME,Acme,\"1,5\"\nX/Y,,\n";
+  std::ofstream("bad.csv") << "file,name,dividend\nNEW,New,1\nACME,Acme,\"1,5\"\nX/Y,,\nOTHER.KV,,\n";
   std::ofstream("good.csv") << "file,name,dividend\nNEW,New,1\nacme.kv,Acme,2\n";
   const std::vector<std::string> before = Listing();
 
   const Finished bad = RunKestrova({"--import", "bad.csv"});
   EXPECT_TRUE(bad.Exited(1));
   EXPECT_EQ(bad.err,
-            "kestrova: bad.csv:3: dividend: \"1,5\" is not a number\n"
+            "kestrova: bad.csv:3: dividend: \"1,5\" is not a number: write decimals with a point, and no thousands "
+            "separator\n"
             "kestrova: bad.csv:4: file: \"X/Y\" holds a character a file name cannot have\n"
+            "kestrova: bad.csv:3: file: ACME.KV exists\n"
+            "kestrova: bad.csv:5: file: OTHER.KV exists\n"
             "kestrova: nothing was imported\n");
   EXPECT_EQ(Listing(), before);
 
@@ -358,13 +396,197 @@ TEST(CommandLineE2eTest, ImportIsAllOrNothingAndReplacesOnlyWhenTold) {
   std::sort(after.begin(), after.end());
   EXPECT_EQ(Listing(), after);
   const Finished report = RunKestrova({"--export", "ACME", "OTHER", "NEW"});
-  EXPECT_NE(report.out.find("\r\nACME,Acme,,,0,2,"), std::string::npos) << report.out;
-  EXPECT_NE(report.out.find("\r\nOTHER,Old,,,0,0,"), std::string::npos) << report.out;
-  EXPECT_NE(report.out.find("\r\nNEW,New,,,0,1,"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("\r\nACME.KV,Acme,,,0,2,"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("\r\nOTHER.KV,Old,,,0,0,"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("\r\nNEW.KV,New,,,0,1,"), std::string::npos) << report.out;
 
   const Finished missing = RunKestrova({"--import", "nosuch.csv"});
   EXPECT_TRUE(missing.Exited(1));
   EXPECT_EQ(missing.err, "kestrova: nosuch.csv: No such file or directory\n");
+}
+
+// This year's figures for every company: each row goes to its file by the
+// save rule, a new file where there is none; one wrong row and no file
+// changes at all.
+TEST(CommandLineE2eTest, ImportAddPutsEachRowInItsFileByTheSaveRule) {
+  TempDir dir;
+  const auto dated = [](const char* date, double price) {
+    CompanyRecord record = WorkedRecord();
+    record.DataDate = date;
+    record.StockPrice = price;
+    return record;
+  };
+  std::ofstream("ACME.KV", std::ios::binary) << Periods({dated("12/31/22", 1), dated("12/31/23", 2)});
+  std::ofstream("BETA.KV", std::ios::binary) << Periods({dated("12/31/23", 5)});
+  const std::string header = "file,name,ticker,date,stock_price,dividend,shares_outstanding,gross_income,net_income,"
+                             "total_assets,current_assets,current_liabilities,stockholder_equity,fixed_assets,"
+                             "accounts_receivable,inventory,total_debt,income_before_interest_and_taxes,"
+                             "interest_expense,preferred_stock_obligation\n";
+  const auto row = [](const char* file, const char* date, const char* price) {
+    return std::string(file) + ",Acme Widgets,ACME," + date + "," + price + ",2,10,200,25,400,120,60,100,160,30,40,150,"
+           "50,10,1\n";
+  };
+
+  std::ofstream("wrong.csv") << header << row("ACME", "12/31/2021", "0.5") << row("NEW", "1/1/24", "x")
+                             << row("BETA", "12/31/23", "6") << row("beta.kv", "2023-12-31", "7");
+  const Finished wrong = RunKestrova({"--import", "--add", "wrong.csv"});
+  EXPECT_TRUE(wrong.Exited(1));
+  EXPECT_EQ(wrong.err,
+            "kestrova: wrong.csv:3: stock_price: \"x\" is not a number\n"
+            "kestrova: wrong.csv:5: date: \"12/31/23\" is the period of line 4 again, for the same file\n"
+            "kestrova: nothing was imported\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"ACME.KV", "BETA.KV", "wrong.csv"}));
+  EXPECT_EQ(Contents("ACME.KV"), Periods({dated("12/31/22", 1), dated("12/31/23", 2)}));
+  EXPECT_EQ(Contents("BETA.KV"), Periods({dated("12/31/23", 5)}));
+
+  std::ofstream("year.csv") << header << row("ACME", "12/31/2021", "0.5") << row("acme.kv", "2023-12-31", "3")
+                            << row("NEW", "1/1/24", "9") << row("beta", "12/31/24", "6");
+  const Finished added = RunKestrova({"--import", "--add", "year.csv"});
+  EXPECT_TRUE(added.Exited(0)) << added.err;
+  EXPECT_EQ(added.err, "");
+  // Before the others, in place of the period of the same day, after the last.
+  EXPECT_EQ(Contents("ACME.KV"), Periods({dated("12/31/21", 0.5), dated("12/31/22", 1), dated("12/31/23", 3)}));
+  EXPECT_EQ(Contents("BETA.KV"), Periods({dated("12/31/23", 5), dated("12/31/24", 6)}));
+  EXPECT_EQ(Contents("NEW.KV"), Periods({dated("1/1/24", 9)}));
+}
+
+// A FILE that exists as typed is that file; the letter case is ignored only
+// for one that does not.
+TEST(CommandLineE2eTest, AFileNamedAsItExistsWinsOverAnyOtherLetterCase) {
+  TempDir dir;
+  CompanyRecord upper = WorkedRecord(), lower = WorkedRecord();
+  upper.CompanyName = "Upper";
+  lower.CompanyName = "Lower";
+  Store("ACME.KV", upper);
+  Store("acme.kv", lower);
+  struct Case {
+    const char* file;
+    const char* company;
+  };
+  for (const Case& c : {Case{"./acme.kv", "Lower"}, Case{"acme.kv", "Lower"}, Case{"ACME.KV", "Upper"},
+                        Case{"acme", "Upper"}, Case{"Acme.Kv", "Upper"}}) {
+    SCOPED_TRACE(c.file);
+    const Finished run = RunKestrova({"--report", "--format=csv", c.file});
+    EXPECT_TRUE(run.Exited(0)) << run.err;
+    EXPECT_NE(run.out.find(std::string("\r\n") + c.file + "," + c.company + ","), std::string::npos) << run.out;
+  }
+}
+
+// With no FILE the commands take every data file of the directory, as File
+// Directory lists them and in its order; an empty directory is no failure.
+TEST(CommandLineE2eTest, NoFileMeansEveryDataFileInFileDirectoryOrder) {
+  TempDir dir;
+  for (const char* name : {"b.kv", "C.KV", "a.kv", "LONGNAME9.KV", ".HIDDEN.KV"}) {
+    CompanyRecord record = WorkedRecord();
+    record.CompanyName = name;
+    Store(name, record);
+  }
+  ASSERT_EQ(::mkdir("DIR.KV", 0755), 0);
+  std::ofstream("notes.txt") << "not a data file";
+  const std::vector<std::string> every = {"a.kv", "b.kv", "C.KV"};
+
+  const Finished csv = RunKestrova({"--report", "--format=csv"});
+  EXPECT_TRUE(csv.Exited(0)) << csv.err;
+  const std::optional<CsvRows> rows = ReadCsv(csv.out);
+  ASSERT_TRUE(rows.has_value());
+  std::vector<std::string> reported;
+  for (std::size_t i = 1; i < rows->size(); ++i) reported.push_back((*rows)[i].at(0));
+  EXPECT_EQ(reported, every);
+
+  const Finished exported = RunKestrova({"--export", "--format=json"});
+  EXPECT_TRUE(exported.Exited(0)) << exported.err;
+  const std::optional<JsonValue> json = JsonReader::Read(exported.out);
+  ASSERT_TRUE(json.has_value());
+  std::vector<std::string> names;
+  for (const JsonValue& object : json->Items) names.push_back(object.Member("name")->Text);
+  EXPECT_EQ(names, every);
+
+  const Finished table = RunKestrova({"--report", "--format=table", "--columns=file,name"});
+  EXPECT_TRUE(table.Exited(0)) << table.err;
+  EXPECT_EQ(table.out, "File  Name\na.kv  a.kv\nb.kv  b.kv\nC.KV  C.KV\n");
+
+  TempDir empty;
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::string exportHeader = "file,name,ticker,date,stock_price,dividend,shares_outstanding,gross_income,"
+                                   "net_income,total_assets,current_assets,current_liabilities,stockholder_equity,"
+                                   "fixed_assets,accounts_receivable,inventory,total_debt,"
+                                   "income_before_interest_and_taxes,interest_expense,preferred_stock_obligation\r\n";
+  for (const Case& c : {Case{{"--export"}, exportHeader}, Case{{"--export", "--format=json"}, "[]\n"},
+                        Case{{"--report", "--format=json"}, "[]\n"}, Case{{"--report"}, ""}}) {
+    SCOPED_TRACE(c.args.back());
+    const Finished run = RunKestrova(c.args);
+    EXPECT_TRUE(run.Exited(0)) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// The import's memory does not grow with what an input holds: each of these
+// 64 MiB inputs, fed through a pipe, costs the program a few MiB at most.
+TEST(CommandLineE2eTest, HostileJsonOfSixtyFourMebibytesCostsBoundedMemory) {
+  constexpr std::size_t Size = std::size_t(64) << 20;
+  constexpr long BoundKiB = 16 * 1024;
+  struct Case {
+    const char* name;
+    std::string before;
+    char filler;
+    std::string after;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"a number", "[{\"file\": \"A\", \"dividend\": ", '1', "}]", "(standard input):1: dividend: a cell longer than 4096 bytes"},
+      {"a key", "[{\"", 'k', "\": 1}]", "(standard input):1: a key longer than 4096 bytes"},
+      {"a string", "[{\"file\": \"A\", \"name\": \"", 'x', "\"}]", "(standard input):1: name: a cell longer than 4096 bytes"},
+      {"blank lines", "[", '\n', "", "(standard input):1: not valid JSON here"},
+  };
+  TempDir dir;
+  const auto previous = ::signal(SIGPIPE, SIG_IGN);  // a reader that has seen enough closes the pipe
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int input[2], errors[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(errors), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(input[0], STDIN_FILENO);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(errors[1], STDERR_FILENO);
+      for (int fd : {input[0], input[1], errors[0], errors[1], null}) ::close(fd);
+      ::signal(SIGPIPE, SIG_DFL);
+      char* argv[] = {const_cast<char*>(KESTROVA_BINARY), const_cast<char*>("--import"), const_cast<char*>("-"),
+                      nullptr};
+      char* env[] = {nullptr};
+      ::execve(KESTROVA_BINARY, argv, env);
+      ::_exit(127);
+    }
+    ::close(input[0]);
+    ::close(errors[1]);
+    const std::string filler(64 * 1024, c.filler);
+    std::size_t left = Size - c.before.size() - c.after.size();
+    bool reading = ::write(input[1], c.before.data(), c.before.size()) == ssize_t(c.before.size());
+    while (reading && left > 0) {
+      const std::size_t chunk = std::min(left, filler.size());
+      reading = ::write(input[1], filler.data(), chunk) == ssize_t(chunk);
+      left -= chunk;
+    }
+    if (reading) (void)!::write(input[1], c.after.data(), c.after.size());
+    ::close(input[1]);
+    std::string told;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;) told.append(buffer, std::size_t(got));
+    ::close(errors[0]);
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(told, "kestrova: " + std::string(c.problem) + "\nkestrova: nothing was imported\n");
+    EXPECT_LE(usage.ru_maxrss, BoundKiB);
+  }
+  ::signal(SIGPIPE, previous);
 }
 
 // To a pipe the table is whole, however many columns; sorted descending,
@@ -625,7 +847,7 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
 
   const Finished again = RunKestrova({"--import-facts", "--ticker=SNOW", "snow_facts.json"});
   EXPECT_TRUE(again.Exited(1));
-  EXPECT_EQ(again.err, "kestrova: snow_facts.json: file: SNOW exists\nkestrova: nothing was imported\n");
+  EXPECT_EQ(again.err, "kestrova: snow_facts.json: file: SNOW.KV exists\nkestrova: nothing was imported\n");
   EXPECT_EQ(Contents("SNOW.KV"), written);
 
   const Finished replaced =

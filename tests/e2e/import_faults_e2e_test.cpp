@@ -280,7 +280,7 @@ TEST(ImportFaultsE2ETest, ImportThatLosesTheRaceForANameSaysItExistsAndReplacesN
   const Ended slowEnded = slow.Wait();
   EXPECT_TRUE(slowEnded.Exited(1)) << slowEnded.Status;
   EXPECT_EQ(slowEnded.Err,
-            "kestrova: " + tree.Root.Path() + "/first.csv:3: file: ACME exists\n"
+            "kestrova: " + tree.Root.Path() + "/first.csv:3: file: ACME.KV exists\n"
             "kestrova: AAA.KV: already created\n"
             "kestrova: the files above were imported, no others\n");
   EXPECT_EQ(Read(tree.Work + "/ACME.KV"), secondsFile);
@@ -323,7 +323,7 @@ TEST(ImportFaultsE2ETest, LinkAnotherUserPlantedOrOneIntoProcIsNotFollowed) {
                ShellQuote(KESTROVA_BINARY) + " --import --replace " + ShellQuote(input) + " >> " + ShellQuote(kept));
     const Ended ended = import.Wait();
     EXPECT_TRUE(ended.Exited(1)) << ended.Status;
-    EXPECT_EQ(ended.Err, "kestrova: " + input + ":2: file: EVIL is a link that is not safe to follow\n"
+    EXPECT_EQ(ended.Err, "kestrova: " + input + ":2: file: EVIL.KV is a link that is not safe to follow\n"
                          "kestrova: nothing was imported\n");
     EXPECT_EQ(Read(kept), "earlier\n");
     EXPECT_EQ(CountEntries(tree.Work, [](const std::string&) { return true; }), 1);

@@ -142,7 +142,7 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
       {"a prefix of two commands", {"--imp"}, {"--import", "--import-facts"}},
       {"the report's options", {"--report", "--"}, {"--columns=", "--format=", "--sort="}},
       {"an export takes only a format", {"--export", "--"}, {"--format="}},
-      {"an import only --replace", {"--import", "--r"}, {"--replace"}},
+      {"an import's ways to save", {"--import", "--"}, {"--add", "--replace"}},
       {"the history's options", {"--history", "--"}, {"--chart=", "--figures=", "--format="}},
       {"the history's formats", {"--history", "--format="}, {"--format=csv", "--format=json", "--format=text"}},
       {"a chart's figure", {"--history", "--chart", "total_a"}, {"total_assets", "total_asset_turnover"}},

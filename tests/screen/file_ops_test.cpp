@@ -178,7 +178,8 @@ TEST(FindNameIgnoringCaseTest, PrefersTheExactNameThenAnyLetterCaseAndOnlyARegul
     }
     const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(here, 0);
-    EXPECT_EQ(FindNameIgnoringCase(here, c.wanted), c.found);
+    const std::string wanted[] = {c.wanted};
+    EXPECT_EQ(FindNamesIgnoringCase(here, wanted).front(), c.found);
     ::close(here);
   }
 }
@@ -194,7 +195,7 @@ TEST(FindNameIgnoringCaseTest, ManyNamesAtOnceFindWhatEachWouldFindAlone) {
   ASSERT_EQ(found.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
-    EXPECT_EQ(found[i], FindNameIgnoringCase(here, names[i]));
+    EXPECT_EQ(found[i], FindNamesIgnoringCase(here, std::span(&names[i], 1)).front());
   }
   EXPECT_EQ(found, (std::vector<std::optional<std::string>>{"acme.kv", "BOLT.KV", "acme.kv", std::nullopt,
                                                             std::nullopt, "crane.KV"}));

@@ -1,14 +1,9 @@
 #include "shell/command_line.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include "company/data_file.h"
-#include "support/temp_dir.h"
 
 // Many command lines in one process: each parse starts afresh.
 TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
@@ -31,6 +26,9 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
       {{"a", "--format", "json", "--report"}, Action::Report, OutputFormat::Json, {"a"}},
       {{"--report", "--format=csv", "--format=text", "a"}, Action::Report, OutputFormat::Text, {"a"}},
       {{"--report", "--", "--odd", "-"}, Action::Report, OutputFormat::Text, {"--odd", "-"}},
+      {{"--report"}, Action::Report, OutputFormat::Text, {}},  // every data file here
+      {{"--report", "--format=table"}, Action::Report, OutputFormat::Table, {}},
+      {{"--export"}, Action::Export, OutputFormat::Csv, {}},
       {{"--repo", "--form=table", "a"}, Action::Report, OutputFormat::Table, {"a"}},
       {{"--export", "a", "b"}, Action::Export, OutputFormat::Csv, {"a", "b"}},
       {{"--export", "--format=json", "a"}, Action::Export, OutputFormat::Json, {"a"}},
@@ -44,10 +42,8 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
       {{"--report", "--format=xml", "a"}, Action::Misuse, OutputFormat::Text, {}, "invalid format 'xml'"},
       {{"--report", "--format=", "a"}, Action::Misuse, OutputFormat::Text, {}, "invalid format ''"},
       {{"--report=csv", "a"}, Action::Misuse, OutputFormat::Text, {}, "option '--report' doesn't allow an argument"},
-      {{"--report"}, Action::Misuse, OutputFormat::Text, {}, "--report needs at least one FILE"},
       {{"--format=csv"}, Action::Misuse, OutputFormat::Text, {}, "--format goes only with --report"},
       {{"ACME"}, Action::Misuse, OutputFormat::Text, {}, "unexpected argument 'ACME'"},
-      {{"--export"}, Action::Misuse, OutputFormat::Text, {}, "--export needs at least one FILE"},
       {{"--export", "--format=table", "a"}, Action::Misuse, OutputFormat::Text, {},
        "invalid format 'table' for --export (use csv or json)"},
       {{"--import"}, Action::Misuse, OutputFormat::Text, {}, "--import takes one FILE"},
@@ -56,6 +52,10 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
        "--report, --import and --export cannot go together"},
       {{"--replace", "--report", "a"}, Action::Misuse, OutputFormat::Text, {},
        "--replace goes only with --import or --import-facts"},
+      {{"--add", "--export"}, Action::Misuse, OutputFormat::Text, {}, "--add goes only with --import or --import-facts"},
+      {{"--import", "--add", "--replace", "a"}, Action::Misuse, OutputFormat::Text, {},
+       "--add and --replace cannot go together"},
+      {{"--import", "--add"}, Action::Misuse, OutputFormat::Text, {}, "--import takes one FILE"},
       {{"--export", "--sort=name", "a"}, Action::Misuse, OutputFormat::Text, {}, "--sort goes only with --report"},
       {{"--report", "--sort=-colour", "a"}, Action::Misuse, OutputFormat::Text, {}, "unknown key 'colour' in --sort"},
       {{"--report", "--columns=name", "a"}, Action::Misuse, OutputFormat::Text, {},
@@ -110,7 +110,7 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
   }
 }
 
-TEST(CommandLineTest, TakesTheTableColumnsTheSortTheFiguresAndTheReplace) {
+TEST(CommandLineTest, TakesTheTableColumnsTheSortTheFiguresAndHowTheImportSaves) {
   const CommandLine table = ParseCommandLine(
       {"--report", "--format", "table", "--columns", "name,return_on_equity_pct", "--sort=-dividend_yield_pct", "a"});
   ASSERT_EQ(table.Do, Action::Report);
@@ -127,8 +127,9 @@ TEST(CommandLineTest, TakesTheTableColumnsTheSortTheFiguresAndTheReplace) {
   EXPECT_EQ(ParseCommandLine({"--history", "a"}).Figures, std::vector<std::string>{});
   EXPECT_EQ(ParseCommandLine({"--history", "--chart", "net_income", "a"}).ChartKey, "net_income");
 
-  EXPECT_TRUE(ParseCommandLine({"--import", "--replace", "x.csv"}).Replace);
-  EXPECT_FALSE(ParseCommandLine({"--import", "x.csv"}).Replace);
+  EXPECT_EQ(ParseCommandLine({"--import", "x.csv"}).Saving, SaveMode::New);
+  EXPECT_EQ(ParseCommandLine({"--import", "--replace", "x.csv"}).Saving, SaveMode::Replace);
+  EXPECT_EQ(ParseCommandLine({"x.csv", "--add", "--import", "--add"}).Saving, SaveMode::Add);
 }
 
 TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
@@ -138,13 +139,13 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
   EXPECT_EQ(all.Files, std::vector<std::string>{"CIK0001640147.json"});
   EXPECT_EQ(all.Ticker, "snow");  // checked, and upper-cased, by the import
   EXPECT_EQ(all.Price, 171.5);
-  EXPECT_TRUE(all.Add);
+  EXPECT_EQ(all.Saving, SaveMode::Add);
   EXPECT_TRUE(all.Explain);
   const CommandLine priced = ParseCommandLine({"--import-facts", "--prices=p.csv", "--replace", "-"});
   ASSERT_EQ(priced.Do, Action::ImportFacts) << priced.Problem;
   EXPECT_EQ(priced.PricesFile, "p.csv");
   EXPECT_EQ(priced.Ticker, "");  // a missing ticker is the import's to tell, naming the file
-  EXPECT_TRUE(priced.Replace);
+  EXPECT_EQ(priced.Saving, SaveMode::Replace);
   EXPECT_FALSE(priced.Price);
 
   const std::pair<std::vector<std::string>, const char*> wrong[] = {
@@ -157,7 +158,6 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
       {{"--import-facts", "--prices=", "a.json"}, "--prices needs a FILE"},
       {{"--import-facts", "--prices=-", "-"}, "standard input can be read only once"},
       {{"--import-facts", "--import", "a.json"}, "--import-facts and --import cannot go together"},
-      {{"--import", "--add", "a.csv"}, "--add goes only with --import-facts"},
       {{"--report", "--ticker=A", "a"}, "--ticker goes only with --import-facts"},
       {{"--export", "--explain", "a"}, "--explain goes only with --import-facts"},
       {{"--price=2"}, "--price goes only with --import-facts"},
@@ -170,61 +170,4 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
     EXPECT_EQ(got.Do, Action::Misuse);
     EXPECT_EQ(got.Problem, problem);
   }
-}
-
-// A FILE is found the way Retrieve File finds a base name, in the directory
-// that it names.
-TEST(CommandLineTest, FindsAFileInAnyLetterCaseInTheDirectoryItNames) {
-  TempDir dir;
-  const auto store = [](const std::string& name, const char* company) {
-    CompanyRecord r;
-    r.CompanyName = company;
-    const RecordBytes bytes = EncodeRecord(r);
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  };
-  ASSERT_EQ(::mkdir("data", 0755), 0);
-  ASSERT_EQ(::mkdir("dir.kv", 0755), 0);
-  store("ACME.KV", "here");
-  store("data/acme.kv", "in data");
-  store("data/Mixed.Kv", "mixed");
-  std::ofstream("EMPTY.KV").flush();
-  std::ofstream("SHORT.KV") << "abc";
-
-  struct Case {
-    std::string file;
-    std::string directory;
-    const char* baseName;
-    Failure error;
-    const char* company = "";
-  };
-  const Case cases[] = {
-      {"ACME", ".", "ACME", Failure::None, "here"},
-      {"acme.kv", ".", "acme", Failure::None, "here"},
-      {"Acme.kV", ".", "Acme", Failure::None, "here"},
-      {"./ACME.KV", ".", "ACME", Failure::None, "here"},
-      {"data/ACME", "data", "ACME", Failure::None, "in data"},
-      {"data/mixed.KV", "data", "mixed", Failure::None, "mixed"},
-      {dir.Path() + "/data/Acme", dir.Path() + "/data", "Acme", Failure::None, "in data"},
-      {"/ACME", "/", "ACME", Failure::NotFound},
-      {"Mixed", ".", "Mixed", Failure::NotFound},  // only in data
-      {"nosuch.kv", ".", "nosuch", Failure::NotFound},
-      {"data/", "data", "", Failure::NotFound},
-      {".kv", ".", "", Failure::NotFound},
-      {"dir", ".", "dir", Failure::NotFound},  // a directory is no data file
-      {"ACME.KV.KV", ".", "ACME.KV", Failure::NotFound},
-      {"empty", ".", "empty", Failure::BadData},  // holds no company
-      {"short.kv", ".", "short", Failure::BadData},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const auto [directory, baseName] = DataFileLocation(c.file);
-    EXPECT_EQ(directory, c.directory);
-    EXPECT_EQ(baseName, c.baseName);
-    const Result<CompanyRecord> read = ReadCompanyFile(directory, baseName);
-    EXPECT_EQ(read.Error, c.error);
-    if (read.Ok()) {
-      EXPECT_EQ(read.Value.CompanyName.View(), c.company);
-    }
-  }
-  EXPECT_EQ(CurrentCompany, CompanyRecord{});  // the running program's company is not touched
 }
