@@ -29,6 +29,7 @@
 #include "company/company_record.h"
 #include "company/record_exchange.h"
 #include "support/report_readers.h"
+#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
 #include "tmux_session.h"
@@ -528,7 +529,9 @@ TEST(CommandLineE2eTest, NoFileMeansEveryDataFileInFileDirectoryOrder) {
 // 64 MiB inputs, fed through a pipe, costs the program a few MiB at most.
 TEST(CommandLineE2eTest, HostileJsonOfSixtyFourMebibytesCostsBoundedMemory) {
   constexpr std::size_t Size = std::size_t(64) << 20;
-  constexpr long BoundKiB = 16 * 1024;
+  // AddressSanitizer's shadow memory and quarantine add a few MiB of their
+  // own; an input read whole would still pass either bound many times over.
+  constexpr long BoundKiB = (UnderAddressSanitizer ? 32 : 16) * 1024;
   struct Case {
     const char* name;
     std::string before;

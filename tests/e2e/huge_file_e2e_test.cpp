@@ -13,6 +13,7 @@
 
 #include "company/company_record.h"
 #include "screen_expect.h"
+#include "support/sanitizers.h"
 #include "tmux_session.h"
 
 namespace {
@@ -20,18 +21,10 @@ namespace {
 constexpr off_t Records = 156'000'000;  // 21.4 GB
 constexpr const char* ReportFooter = "F7 To Return To Main Menu";
 
-// AddressSanitizer reserves terabytes of address space at start, so under it
-// the bound is on its largest allocation instead of on the address space.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UnderAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool UnderAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool UnderAddressSanitizer = false;
-#endif
-
 // Put before the program and its arguments: 64 MiB, which reading the file
 // whole would pass after its first few hundred thousand records.
+// AddressSanitizer reserves terabytes of address space at start, so under it
+// the bound is on its largest allocation instead of on the address space.
 std::string WithBoundedMemory() {
   if (UnderAddressSanitizer) return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_allocation_size_mb=64\" ";
   return "sh -c 'ulimit -v 65536 && exec \"$0\" \"$@\"' ";
