@@ -284,10 +284,6 @@ class CappedJson : public std::streambuf {
   }
 
  private:
-  static bool InNumber(char c) {
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-  }
-
   // How much of bytes may go to the reader.
   std::size_t Capped(std::string_view bytes) {
     constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -297,27 +293,11 @@ class CappedJson : public std::streambuf {
       if (!heldContent_ && c != ' ' && c != '\t' && c != '\r' && c != '\n' &&
           !(at < ByteOrderMark.size() && c == ByteOrderMark[at]))
         heldContent_ = true;
-      if (inString_) {
-        if (escaped_) {
-          escaped_ = false;
-        } else if (c == '\\') {
-          escaped_ = true;
-        } else if (c == '"') {
-          inString_ = false;
-          run_ = 0;
-          continue;
-        }
-        if (++run_ > MaxFactsStringBytes)
-          return Cut(i, "a string longer than " + std::to_string(MaxFactsStringBytes) + " bytes");
-      } else if (c == '"') {
-        inString_ = true;
-        run_ = 0;
-      } else if (InNumber(c)) {
-        if (++run_ > MaxFactsNumberBytes)
-          return Cut(i, "a number longer than " + std::to_string(MaxFactsNumberBytes) + " characters");
-      } else {
-        run_ = 0;
-      }
+      const JsonTokens::Token token = tokens_.Take(c);
+      if (token == JsonTokens::Token::String && tokens_.Length() > MaxFactsStringBytes)
+        return Cut(i, "a string longer than " + std::to_string(MaxFactsStringBytes) + " bytes");
+      if (token == JsonTokens::Token::Number && tokens_.Length() > MaxFactsNumberBytes)
+        return Cut(i, "a number longer than " + std::to_string(MaxFactsNumberBytes) + " characters");
     }
     return bytes.size();
   }
@@ -333,8 +313,7 @@ class CappedJson : public std::streambuf {
   std::size_t chunkStart_ = 0;
   long linesBefore_ = 0;
   std::size_t lineStartBefore_ = 0;
-  bool inString_ = false, escaped_ = false;
-  std::size_t run_ = 0;  // bytes of the string or number being read
+  JsonTokens tokens_;
   std::string cut_;
   std::size_t cutAt_ = 0;
   bool heldContent_ = false;

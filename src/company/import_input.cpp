@@ -90,6 +90,35 @@ CsvRows::CsvRows(RowSink sink) : sink_(std::move(sink)), parser_(std::make_uniqu
 
 CsvRows::~CsvRows() { csv_free(parser_.get()); }
 
+JsonTokens::Token JsonTokens::Take(char c) {
+  if (token_ == Token::String) {
+    if (escaped_) {
+      escaped_ = false;
+    } else if (c == '\\') {
+      escaped_ = true;
+    } else if (c == '"') {
+      token_ = Token::None;
+      length_ = 0;
+      return Token::String;
+    }
+    ++length_;
+    return Token::String;
+  }
+  if (c == '"') {
+    token_ = Token::String;
+    length_ = 0;
+    return token_;
+  }
+  if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || std::string_view("[]{}:,").find(c) != std::string_view::npos) {
+    token_ = Token::None;
+    length_ = 0;
+    return token_;
+  }
+  if (token_ == Token::None) token_ = (c >= '0' && c <= '9') || c == '-' ? Token::Number : Token::Word;
+  ++length_;
+  return token_;
+}
+
 bool CsvRows::Feed(std::string_view bytes) {
   while (!bytes.empty() && !stopped_) {
     const std::size_t lineEnd = bytes.find_first_of("\r\n");

@@ -56,6 +56,27 @@ class InputBytes {
   bool ended_ = false, tooLarge_ = false, failed_ = false;
 };
 
+// What each byte of a JSON text belongs to, taken one at a time, so that a
+// reader can end a token that grows past a cap before nlohmann's reader
+// holds all of it.
+class JsonTokens {
+ public:
+  enum class Token { None, String, Number, Word };  // Word: true, false, null or junk
+  // The token c belongs to: a string's quotes belong to the string; a blank
+  // or punctuation to none.
+  Token Take(char c);
+  // The bytes of the token being taken, a string's without its quotes; 0
+  // between tokens and once a string has ended.
+  std::size_t Length() const { return length_; }
+  // Between a string's quotes, where blanks are the string's own.
+  bool InString() const { return token_ == Token::String; }
+
+ private:
+  Token token_ = Token::None;
+  bool escaped_ = false;
+  std::size_t length_ = 0;
+};
+
 // CSV by RFC 4180 as a spreadsheet writes it, given to libcsv a line at a
 // time so that each row's first line is known. Blanks belong to a cell.
 class CsvRows {

@@ -354,7 +354,7 @@ class JsonBytes {
   char Current() const { return held_.front(); }
   void Advance() {
     const char c = Take();
-    if (!inString_ && IsBlank(c))
+    if (!tokens_.InString() && IsBlank(c))
       while (!AtEnd() && IsBlank(held_.front())) (void)Take();
   }
   // The line of the last byte taken that is not a blank: the reader takes
@@ -370,26 +370,8 @@ class JsonBytes {
     if (!IsBlank(c)) contentLine_ = line_;
     if (c == '\r' || (c == '\n' && !lastWasCr_)) ++line_;
     lastWasCr_ = c == '\r';
-    if (inString_) {
-      if (escaped_) {
-        escaped_ = false;
-      } else if (c == '\\') {
-        escaped_ = true;
-      } else if (c == '"') {
-        inString_ = false;
-        tokenBytes_ = 0;
-        return c;
-      }
-      ++tokenBytes_;
-    } else if (c == '"') {
-      inString_ = true;
-      tokenBytes_ = 0;
-    } else if (IsBlank(c) || std::string_view("[]{}:,").find(c) != std::string_view::npos) {
-      tokenBytes_ = 0;
-    } else {
-      ++tokenBytes_;  // a number or a word such as true
-    }
-    tooLong_ = tokenBytes_ > MaxCellBytes;
+    (void)tokens_.Take(c);
+    tooLong_ = tokens_.Length() > MaxCellBytes;
     return c;
   }
 
@@ -397,8 +379,7 @@ class JsonBytes {
   std::string_view held_;
   long line_ = 1, contentLine_ = 1;
   bool lastWasCr_ = false;
-  bool inString_ = false, escaped_ = false;
-  std::size_t tokenBytes_ = 0;  // of the string, number or word being taken
+  JsonTokens tokens_;
   bool tooLong_ = false;
 };
 
