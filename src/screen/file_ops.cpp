@@ -249,6 +249,136 @@ ssize_t FailingFileOps::Random(std::span<std::uint8_t> bytes) {
   return Fails(FileStep::Random) ? Fail(ENOSYS) : PosixFileOps::Random(bytes);
 }
 
+int CountingFileOps::OpenDirectory(int at, const std::string& path) {
+  ++Calls["OpenDirectory"];
+  return PosixFileOps::OpenDirectory(at, path);
+}
+
+int CountingFileOps::OpenDirectoryEntry(int dir, const std::string& name) {
+  ++Calls["OpenDirectoryEntry"];
+  return PosixFileOps::OpenDirectoryEntry(dir, name);
+}
+
+int CountingFileOps::CreateExclusive(int dir, const std::string& name, mode_t mode) {
+  ++Calls["CreateExclusive"];
+  return PosixFileOps::CreateExclusive(dir, name, mode);
+}
+
+int CountingFileOps::OpenForReading(int dir, const std::string& name) {
+  ++Calls["OpenForReading"];
+  return PosixFileOps::OpenForReading(dir, name);
+}
+
+int CountingFileOps::OpenForWriting(int dir, const std::string& name) {
+  ++Calls["OpenForWriting"];
+  return PosixFileOps::OpenForWriting(dir, name);
+}
+
+ssize_t CountingFileOps::WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  ++Calls["WriteAt"];
+  return PosixFileOps::WriteAt(fd, bytes, offset);
+}
+
+ssize_t CountingFileOps::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
+  ++Calls["ReadAt"];
+  return PosixFileOps::ReadAt(fd, buffer, offset);
+}
+
+int CountingFileOps::ChangeMode(int fd, mode_t mode) {
+  ++Calls["ChangeMode"];
+  return PosixFileOps::ChangeMode(fd, mode);
+}
+
+int CountingFileOps::ChangeOwner(int fd, uid_t owner, gid_t group) {
+  ++Calls["ChangeOwner"];
+  return PosixFileOps::ChangeOwner(fd, owner, group);
+}
+
+int CountingFileOps::Truncate(int fd, off_t length) {
+  ++Calls["Truncate"];
+  return PosixFileOps::Truncate(fd, length);
+}
+
+int CountingFileOps::SyncFile(int fd) {
+  ++Calls["SyncFile"];
+  return PosixFileOps::SyncFile(fd);
+}
+
+int CountingFileOps::SyncFileSystem(int fd) {
+  ++Calls["SyncFileSystem"];
+  return PosixFileOps::SyncFileSystem(fd);
+}
+
+int CountingFileOps::Close(int fd) {
+  ++Calls["Close"];
+  return PosixFileOps::Close(fd);
+}
+
+int CountingFileOps::Rename(int dir, const std::string& from, const std::string& to) {
+  ++Calls["Rename"];
+  return PosixFileOps::Rename(dir, from, to);
+}
+
+int CountingFileOps::RenameNoReplace(int dir, const std::string& from, const std::string& to) {
+  ++Calls["RenameNoReplace"];
+  return PosixFileOps::RenameNoReplace(dir, from, to);
+}
+
+int CountingFileOps::Link(int dir, const std::string& from, const std::string& to) {
+  ++Calls["Link"];
+  return PosixFileOps::Link(dir, from, to);
+}
+
+int CountingFileOps::SyncDirectory(int dir) {
+  ++Calls["SyncDirectory"];
+  return PosixFileOps::SyncDirectory(dir);
+}
+
+int CountingFileOps::StatAt(int dir, const std::string& name, struct stat& info, bool followLink) {
+  ++Calls["StatAt"];
+  return PosixFileOps::StatAt(dir, name, info, followLink);
+}
+
+int CountingFileOps::StatOpen(int fd, struct stat& info) {
+  ++Calls["StatOpen"];
+  return PosixFileOps::StatOpen(fd, info);
+}
+
+int CountingFileOps::StatFileSystem(int fd, struct statfs& info) {
+  ++Calls["StatFileSystem"];
+  return PosixFileOps::StatFileSystem(fd, info);
+}
+
+int CountingFileOps::ReadLink(int dir, const std::string& name, std::string& target) {
+  ++Calls["ReadLink"];
+  return PosixFileOps::ReadLink(dir, name, target);
+}
+
+int CountingFileOps::Remove(int dir, const std::string& name) {
+  ++Calls["Remove"];
+  return PosixFileOps::Remove(dir, name);
+}
+
+bool CountingFileOps::MayWrite(int dir, const std::string& name) {
+  ++Calls["MayWrite"];
+  return PosixFileOps::MayWrite(dir, name);
+}
+
+int CountingFileOps::Lock(int fd, bool exclusive) {
+  ++Calls["Lock"];
+  return PosixFileOps::Lock(fd, exclusive);
+}
+
+int CountingFileOps::LockedByOthers(int fd) {
+  ++Calls["LockedByOthers"];
+  return PosixFileOps::LockedByOthers(fd);
+}
+
+ssize_t CountingFileOps::Random(std::span<std::uint8_t> bytes) {
+  ++Calls["Random"];
+  return PosixFileOps::Random(bytes);
+}
+
 FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
