@@ -132,6 +132,7 @@ struct PlannedFile {
   std::string Name;                    // the file's name in it
   std::string Shown;                   // its name in the batch's own directory
   std::optional<struct stat> Earlier;  // the file it replaces
+  bool Free = false;                   // no entry matched its name just before: nothing to locate
   bool ReplacesLink = false;           // a link that leads to no file
   bool FlushAlone = false;             // the only file of the batch on its file system
   // The earlier file is written over where it is, since a new file could
@@ -163,13 +164,17 @@ class BatchWriter {
       if (!UsableBaseName(request.BaseName)) continue;
       if (request.ExactName) {
         files_[i].Shown = request.BaseName;
+        files_[i].Free = request.Free;
         continue;
       }
       names.push_back(DataFileName(request.BaseName));
       matched.push_back(i);
     }
-    const std::vector<std::optional<std::string>> matches = FindNamesIgnoringCase(Fd(0), names);
-    for (std::size_t m = 0; m < matched.size(); ++m) files_[matched[m]].Shown = matches[m].value_or(names[m]);
+    const std::vector<NameMatch> matches = FindNamesIgnoringCase(Fd(0), names);
+    for (std::size_t m = 0; m < matched.size(); ++m) {
+      files_[matched[m]].Shown = matches[m].File.value_or(names[m]);
+      files_[matched[m]].Free = matches[m].Free;
+    }
     for (std::size_t i = 0; i < requests_.size(); ++i)
       if (Stopped() || !Plan(i)) return Abandon();
     ChooseFlushes();
@@ -218,7 +223,12 @@ class BatchWriter {
     const SaveRequest& wanted = requests_[request];
     if (!UsableBaseName(wanted.BaseName)) return Fail(request, SaveStep::Name, 0);
     PlannedFile& file = files_[request];
-    if (!Locate(request, file)) return false;
+    // A name nothing matched a moment ago leads nowhere: the new file is put
+    // in place only where still nothing is.
+    if (file.Free)
+      file.Name = file.Shown;
+    else if (!Locate(request, file))
+      return false;
     if (file.Earlier) {
       if (!S_ISREG(file.Earlier->st_mode)) return Fail(request, SaveStep::NotAFile, 0);
       if (wanted.Mode == SaveMode::New) return Fail(request, SaveStep::Exists, 0);

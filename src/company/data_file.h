@@ -40,6 +40,11 @@ struct SaveRequest {
   // Where the file's name is known to the letter (a backup restored): BaseName
   // is then the whole name, extension included, and no other name matches it.
   bool ExactName = false;
+  // With ExactName: the caller listed the directory just before and no
+  // entry matched BaseName, letter case ignored (NameMatch::Free). The file
+  // is then made without another look, and one that appears meanwhile ends
+  // the save at its rename as Exists, never replaced.
+  bool Free = false;
 };
 
 // What stopped a save. The refusals (Name to SameFile) are found before

@@ -267,10 +267,21 @@ bool ForEachName(int dir, const std::function<bool(const char* name)>& onName);
 // stats only the entries whose type it must learn.
 bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry);
 
-// For each of names, the name of the regular file in the open directory dir
-// that matches it without regard to ASCII letter case: the name itself when
-// it is one, otherwise the first match in directory order. Anything else of
-// a matching name (a directory, a dangling link) is passed over; a link
-// counts by what it leads to. nullopt where no regular file matches. At most
-// one listing of the directory however many names there are.
-std::vector<std::optional<std::string>> FindNamesIgnoringCase(int dir, std::span<const std::string> names);
+// What an open directory holds under a name, ASCII letter case ignored.
+struct NameMatch {
+  // The regular file that matches: the name itself when it is one,
+  // otherwise the first match in directory order. Anything else of a
+  // matching name (a directory, a dangling link) is passed over; a link
+  // counts by what it leads to. nullopt where no regular file matches.
+  std::optional<std::string> File;
+  // The directory was listed, and no entry of it matches the name, of any
+  // kind: a file made under the name is new.
+  bool Free = false;
+
+  bool operator==(const NameMatch&) const = default;
+};
+
+// The match in the open directory dir of each of names. At most one listing
+// of the directory however many names there are, and a stat only of the
+// entries that match one whose type the listing does not give.
+std::vector<NameMatch> FindNamesIgnoringCase(int dir, std::span<const std::string> names);

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -48,13 +49,18 @@ TEST(ImportFilesTest, EachFileGoesToItsOwnNameOrItsMatchAndOnlyNewOnesMayBeMade)
        "in:4: file: lower.kv exists\n"
        "in:6: file: LINK.KV exists\n"},
   };
+  // Only a name that nothing matches in any letter case is new to the
+  // save: acme.kv has ACME.KV beside it, dangle.kv a dangling DANGLE.KV.
+  const std::unordered_set<std::string> free = {"NEW.KV"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode == SaveMode::New ? "new" : "replace");
     CheckedRows checked = ReadImport("in", input);
     ASSERT_TRUE(checked.Ok()) << Problems(checked);
     // acme.kv is a file of its own: ACME.KV, which it matches, is given as
     // it is. lower and LOWER.KV are both lower.kv; a dangling link is no file.
-    EXPECT_EQ(FindImportTargets("in", c.mode, checked), c.targets);
+    const ImportTargets targets = FindImportTargets("in", c.mode, checked);
+    EXPECT_EQ(targets.OfRow, c.targets);
+    EXPECT_EQ(targets.Free, free);
     EXPECT_EQ(Problems(checked), c.problems);
   }
 }

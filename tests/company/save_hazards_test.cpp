@@ -407,6 +407,9 @@ TEST(SaveHazardsTest, NewFileNeverReplacesOneThatAppearedMeanwhile) {
        {{"A", {Second}, SaveMode::New}, {"B", {Second}, SaveMode::New}}, "B.KV", false, {"A.KV created"}},
       {"a company saved from the screen: its periods would be lost", {{"B", {Second}, SaveMode::Add}}, "B.KV", true,
        {}},
+      {"a file an import found nothing of, restored with --replace",
+       {{.BaseName = "B.KV", .Periods = {Second}, .Mode = SaveMode::Replace, .ExactName = true, .Free = true}},
+       "B.KV", true, {}},
       {"without a file appearing, a second name and a removal do it", {{"B", {Second}, SaveMode::New}}, "", false,
        {"B.KV created"}},
   };
