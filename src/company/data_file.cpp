@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <ctime>
 #include <deque>
@@ -65,13 +64,35 @@ bool IsTemporaryName(std::string_view name) {
   return random.size() == TemporaryLength && random.find_first_not_of(TemporaryLetters) == std::string_view::npos;
 }
 
-std::optional<std::string> RandomTemporaryName() {
-  std::array<std::uint8_t, TemporaryLength> bytes;
-  if (Files().Random(bytes) != ssize_t(bytes.size())) return std::nullopt;
-  std::string name(TemporaryPrefix);
-  for (const std::uint8_t byte : bytes) name += TemporaryLetters[byte % TemporaryLetters.size()];
-  return name + std::string(TemporarySuffix);
-}
+// The most names one draw of random bytes is for.
+constexpr std::size_t NamesADraw = 8192;
+
+// The random part of a batch's temporary names, drawn from the kernel for
+// the names still to come at once: one call for thousands of files, not one
+// for each, and no more drawn than a lone save needs.
+class TemporaryNames {
+ public:
+  // wanted: how many names are still to come, the one asked for included.
+  std::optional<std::string> Next(std::size_t wanted) {
+    if (used_ == bytes_.size()) {
+      bytes_.resize(std::min(wanted, NamesADraw) * TemporaryLength);
+      const ssize_t got = Files().Random(bytes_);
+      // A long draw cut short by a signal still holds whole names.
+      bytes_.resize(got < 0 ? 0 : std::size_t(got) / TemporaryLength * TemporaryLength);
+      used_ = 0;
+      if (bytes_.empty()) return std::nullopt;
+    }
+    std::string name(TemporaryPrefix);
+    for (std::size_t i = 0; i < TemporaryLength; ++i)
+      name += TemporaryLetters[bytes_[used_ + i] % TemporaryLetters.size()];
+    used_ += TemporaryLength;
+    return name + std::string(TemporarySuffix);
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
+};
 
 // The names of a path in order, empty ones included: "/a//b/" gives "", "a",
 // "", "b" and "".
@@ -124,6 +145,7 @@ struct TargetDirectory {
   FileHandle Handle;
   dev_t Device;
   ino_t Inode;
+  bool Locked = false;  // this batch holds its shared lock
 };
 
 // One request, checked, on its way to disk.
@@ -387,7 +409,8 @@ class BatchWriter {
   // those it has closed and not yet renamed, however long the batch takes.
   // A directory that cannot be locked is written into all the same.
   void LockDirectories() {
-    for (std::size_t d = 0; d < directories_.size(); ++d) (void)Files().Lock(Fd(d), /*exclusive=*/false);
+    for (TargetDirectory& directory : directories_)
+      directory.Locked = Files().Lock(directory.Handle.Fd(), /*exclusive=*/false) == 0;
   }
 
   // Every killed save would otherwise leave its temporary file for good.
@@ -426,10 +449,10 @@ class BatchWriter {
   // Created exclusively: a name that exists, whoever made it and whatever it
   // is, is never reused. A file that is to replace another has only its
   // owner's permission until it takes the other's owner and mode.
-  FileHandle CreateTemporary(PlannedFile& file) {
-    const mode_t mode = file.Earlier ? 0600 : 0666;
+  FileHandle CreateTemporary(std::size_t request, mode_t mode) {
+    PlannedFile& file = files_[request];
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::optional<std::string> name = RandomTemporaryName();
+      std::optional<std::string> name = names_.Next(files_.size() - request);
       if (!name) return FileHandle();
       FileHandle handle(Files().CreateExclusive(Fd(file.Directory), *name, mode));
       if (handle.IsOpen()) file.Temporary = std::move(*name);
@@ -440,7 +463,7 @@ class BatchWriter {
 
   bool WriteTemporary(std::size_t request) {
     PlannedFile& file = files_[request];
-    FileHandle handle = CreateTemporary(file);
+    FileHandle handle = CreateTemporary(request, file.Earlier ? 0600 : 0666);
     if (!handle.IsOpen()) return Fail(request, SaveStep::Create, errno);
     const auto failed = [&](SaveStep step) {
       const int error = errno;
@@ -448,8 +471,9 @@ class BatchWriter {
       return Fail(request, step, error);
     };
     // Locked while it is written, so that no other save takes it for a
-    // leftover; a file system without locks still saves.
-    (void)Files().Lock(handle.Fd(), /*exclusive=*/true);
+    // leftover, where the lock of its directory does not tell them so
+    // already; a file system without locks still saves.
+    if (!directories_[file.Directory].Locked) (void)Files().Lock(handle.Fd(), /*exclusive=*/true);
     if (file.Earlier && !TakeOwnerAndMode(file, handle)) return failed(SaveStep::Write);
     if (!(file.InPlace ? BackUp(file, handle) : handle.WriteAllAt(file.Content, 0))) return failed(SaveStep::Write);
     if (file.FlushAlone && Files().SyncFile(handle.Fd()) != 0) return failed(SaveStep::Flush);
@@ -604,6 +628,7 @@ class BatchWriter {
   const volatile std::sig_atomic_t* stop_;
   std::vector<TargetDirectory> directories_;  // the batch's own first
   std::vector<PlannedFile> files_;            // one for each request
+  TemporaryNames names_;
   std::set<std::pair<std::size_t, std::string>> targets_;
   BatchSave result_;
 };

@@ -301,6 +301,62 @@ TEST(SaveHazardsTest, OnlyAbandonedLeftoversAreRemoved) {
   EXPECT_EQ(ReadBytes(".kv-lockedaa.tmp"), Encoded({Other}));
 }
 
+namespace {
+
+// At each write of a temporary file, looks as another save's clean-up would
+// for a lock that keeps it from taking the file for a leftover: on the
+// directory written into, or on the file itself.
+struct LockSeenByOthers : FailingFileOps {
+  using FailingFileOps::FailingFileOps;
+  std::vector<std::string> seen;
+  int CreateExclusive(int dir, const std::string& name, mode_t mode) override {
+    temporary_ = name;
+    return FailingFileOps::CreateExclusive(dir, name, mode);
+  }
+  ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override {
+    seen.push_back(Locked(".", O_RDONLY | O_DIRECTORY) ? "directory" : Locked(temporary_, O_RDONLY) ? "file" : "none");
+    return FailingFileOps::WriteAt(fd, bytes, offset);
+  }
+
+ private:
+  static bool Locked(const std::string& name, int flags) {
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+  }
+  std::string temporary_;
+};
+
+}  // namespace
+
+TEST(SaveHazardsTest, TemporaryFileIsNoLeftoverToAnotherSaveWhileItIsWritten) {
+  struct Case {
+    const char* name;
+    FileStep failing;
+    const char* seen;
+  };
+  const Case cases[] = {
+      {"the lock of the directory tells it", FileStep::ReadLink, "directory"},  // nothing fails
+      {"where the directory cannot be locked, the file's own", FileStep::Lock, "file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LockSeenByOthers ops(c.failing, /*fromCall=*/1, /*lastCall=*/1);
+    {
+      ScopedFileOps installed(ops);
+      const SaveRequest requests[] = {{.BaseName = "A", .Periods = {Second}, .Mode = SaveMode::New},
+                                      {.BaseName = "B", .Periods = {Second}, .Mode = SaveMode::New}};
+      ASSERT_EQ(SaveCompanyFiles(".", requests).Error, Failure::None);
+    }
+    EXPECT_EQ(ops.seen, std::vector<std::string>(2, c.seen));
+  }
+}
+
 TEST(SaveHazardsTest, LeftoverOfAWriterInAnotherPidNamespaceStaysWhileItsLockIsHeld) {
   TempDir dir;
   const std::string leftover = ".kv-writeraa.tmp";
