@@ -145,6 +145,8 @@ struct TargetDirectory {
   FileHandle Handle;
   dev_t Device;
   ino_t Inode;
+  mode_t Mode;
+  gid_t Group;
   bool Locked = false;  // this batch holds its shared lock
 };
 
@@ -236,7 +238,11 @@ class BatchWriter {
     if (Files().StatOpen(handle.Fd(), info) != 0) return std::nullopt;
     for (std::size_t i = 0; i < directories_.size(); ++i)
       if (directories_[i].Device == info.st_dev && directories_[i].Inode == info.st_ino) return i;
-    directories_.push_back({.Handle = std::move(handle), .Device = info.st_dev, .Inode = info.st_ino});
+    directories_.push_back({.Handle = std::move(handle),
+                            .Device = info.st_dev,
+                            .Inode = info.st_ino,
+                            .Mode = info.st_mode,
+                            .Group = info.st_gid});
     return directories_.size() - 1;
   }
 
@@ -447,8 +453,7 @@ class BatchWriter {
   }
 
   // Created exclusively: a name that exists, whoever made it and whatever it
-  // is, is never reused. A file that is to replace another has only its
-  // owner's permission until it takes the other's owner and mode.
+  // is, is never reused.
   FileHandle CreateTemporary(std::size_t request, mode_t mode) {
     PlannedFile& file = files_[request];
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -461,20 +466,63 @@ class BatchWriter {
     return FileHandle();
   }
 
+  // The temporary file of a request, with the mode, owner and group of the
+  // file it replaces (or marked to be written in place). A replacement must
+  // at no moment let anyone open it for more than that file allows, since a
+  // descriptor opened meanwhile stays open: it is created with the earlier
+  // file's permission bits only where it is born with its owner and group,
+  // and otherwise for its own owner alone until it has taken them.
+  SaveStep CreateFor(std::size_t request, FileHandle& handle) {
+    PlannedFile& file = files_[request];
+    if (!file.Earlier) {
+      handle = CreateTemporary(request, 0666);
+      return handle.IsOpen() ? SaveStep::None : SaveStep::Create;
+    }
+    const struct stat& earlier = *file.Earlier;
+    const mode_t mode = earlier.st_mode & 0777;
+    if (BornWithOwnerAndGroup(file)) {
+      handle = CreateTemporary(request, mode);
+      if (!handle.IsOpen()) return SaveStep::Create;
+      struct stat made;
+      if (Files().StatOpen(handle.Fd(), made) != 0) return SaveStep::Write;
+      if (made.st_uid == earlier.st_uid && made.st_gid == earlier.st_gid) {
+        // Only the bits the umask took away are to be given back.
+        if ((made.st_mode & 0777) == mode || Files().ChangeMode(handle.Fd(), mode) == 0) return SaveStep::None;
+        return SaveStep::Write;
+      }
+      // The file system gave it another owner or group (a mount option, a
+      // server's mapping of users), so it may be open to others already:
+      // it is never used.
+      (void)Files().Remove(Fd(file.Directory), file.Temporary);
+      file.Temporary.clear();
+      (void)handle.Close();
+    }
+    handle = CreateTemporary(request, 0600);
+    if (!handle.IsOpen()) return SaveStep::Create;
+    return TakeOwnerAndMode(file, handle) ? SaveStep::None : SaveStep::Write;
+  }
+
+  // A new file of the directory is this process's, in its group or, where
+  // the directory passes its own on (set-group-ID), in the directory's.
+  bool BornWithOwnerAndGroup(const PlannedFile& file) const {
+    const TargetDirectory& directory = directories_[file.Directory];
+    const gid_t group = (directory.Mode & S_ISGID) != 0 ? directory.Group : group_;
+    return file.Earlier->st_uid == user_ && file.Earlier->st_gid == group;
+  }
+
   bool WriteTemporary(std::size_t request) {
     PlannedFile& file = files_[request];
-    FileHandle handle = CreateTemporary(request, file.Earlier ? 0600 : 0666);
-    if (!handle.IsOpen()) return Fail(request, SaveStep::Create, errno);
+    FileHandle handle;
     const auto failed = [&](SaveStep step) {
       const int error = errno;
       (void)handle.Close();
       return Fail(request, step, error);
     };
+    if (const SaveStep step = CreateFor(request, handle); step != SaveStep::None) return failed(step);
     // Locked while it is written, so that no other save takes it for a
     // leftover, where the lock of its directory does not tell them so
     // already; a file system without locks still saves.
     if (!directories_[file.Directory].Locked) (void)Files().Lock(handle.Fd(), /*exclusive=*/true);
-    if (file.Earlier && !TakeOwnerAndMode(file, handle)) return failed(SaveStep::Write);
     if (!(file.InPlace ? BackUp(file, handle) : handle.WriteAllAt(file.Content, 0))) return failed(SaveStep::Write);
     if (file.FlushAlone && Files().SyncFile(handle.Fd()) != 0) return failed(SaveStep::Flush);
     if (!handle.Close()) return Fail(request, SaveStep::Write, errno);
@@ -629,6 +677,8 @@ class BatchWriter {
   std::vector<TargetDirectory> directories_;  // the batch's own first
   std::vector<PlannedFile> files_;            // one for each request
   TemporaryNames names_;
+  const uid_t user_ = ::geteuid();  // asked once: each is a call
+  const gid_t group_ = ::getegid();
   std::set<std::pair<std::size_t, std::string>> targets_;
   BatchSave result_;
 };

@@ -106,9 +106,9 @@ struct [[nodiscard]] BatchSave {
 //  3. each file's records are written to a hidden temporary file of a random
 //     name beside it, created exclusively, under a lock (the directory's, or
 //     where that cannot be had its own) that tells other saves it is no
-//     leftover, with the mode, owner and group of the file it replaces;
-//     where those cannot be given, the temporary file takes a copy of the
-//     earlier file, which is then written in place;
+//     leftover, with the mode, owner and group of the file it replaces and
+//     never more open than it; where those cannot be given, the temporary
+//     file takes a copy of the earlier file, which is then written in place;
 //  4. all of them are flushed: once per file system holding more than one of
 //     them (a per-file flush where that fails), a lone file by itself;
 //  5. they are renamed over their targets in request order (a new file never

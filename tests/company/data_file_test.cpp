@@ -304,11 +304,17 @@ TEST_F(DataFileTest, FailedSaveLeavesTheEarlierFileByteForByteAndNoTemporaryFile
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir rowDir;
-    if (c.earlierFile) WriteBytes("ACME.KV", Encoded({First}));
+    if (c.earlierFile) {
+      WriteBytes("ACME.KV", Encoded({First}));
+      // Bits the umask takes from a new file, which the save must give back.
+      ASSERT_EQ(::chmod("ACME.KV", 0666), 0);
+    }
+    const mode_t oldMask = ::umask(022);
     CurrentCompany = Second;
     FailingFileOps failing(c.failing);
     ScopedFileOps installed(failing);
     EXPECT_EQ(SaveCompanyFile("ACME"), Failure::NotSaved);
+    ::umask(oldMask);
     if (c.earlierFile) {
       EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
       EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({First}));
