@@ -26,7 +26,7 @@ struct ImportTargets {
 // name with its extension (a backup of ACME.KV and acme.kv restores two
 // files); or else a new file of its name. A link counts as the file it leads
 // to. For New, adds "SOURCE:LINE: file: NAME exists" to checked for each that
-// exists, at its first row. One listing of the directory for all the rows.
+// exists, at its first row. All the rows cost one listing of the directory at most.
 ImportTargets FindImportTargets(std::string_view source, SaveMode mode, CheckedRows& checked);
 
 struct ImportedFiles {
