@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <ctime>
 #include <deque>
@@ -65,13 +64,35 @@ bool IsTemporaryName(std::string_view name) {
   return random.size() == TemporaryLength && random.find_first_not_of(TemporaryLetters) == std::string_view::npos;
 }
 
-std::optional<std::string> RandomTemporaryName() {
-  std::array<std::uint8_t, TemporaryLength> bytes;
-  if (Files().Random(bytes) != ssize_t(bytes.size())) return std::nullopt;
-  std::string name(TemporaryPrefix);
-  for (const std::uint8_t byte : bytes) name += TemporaryLetters[byte % TemporaryLetters.size()];
-  return name + std::string(TemporarySuffix);
-}
+// The most names one draw of random bytes is for.
+constexpr std::size_t NamesADraw = 8192;
+
+// The random part of a batch's temporary names, drawn from the kernel for
+// the names still to come at once: one call for thousands of files, not one
+// for each, and no more drawn than a lone save needs.
+class TemporaryNames {
+ public:
+  // wanted: how many names are still to come, the one asked for included.
+  std::optional<std::string> Next(std::size_t wanted) {
+    if (used_ == bytes_.size()) {
+      bytes_.resize(std::min(wanted, NamesADraw) * TemporaryLength);
+      const ssize_t got = Files().Random(bytes_);
+      // A long draw cut short by a signal still holds whole names.
+      bytes_.resize(got < 0 ? 0 : std::size_t(got) / TemporaryLength * TemporaryLength);
+      used_ = 0;
+      if (bytes_.empty()) return std::nullopt;
+    }
+    std::string name(TemporaryPrefix);
+    for (std::size_t i = 0; i < TemporaryLength; ++i)
+      name += TemporaryLetters[bytes_[used_ + i] % TemporaryLetters.size()];
+    used_ += TemporaryLength;
+    return name + std::string(TemporarySuffix);
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
+};
 
 // The names of a path in order, empty ones included: "/a//b/" gives "", "a",
 // "", "b" and "".
@@ -124,6 +145,9 @@ struct TargetDirectory {
   FileHandle Handle;
   dev_t Device;
   ino_t Inode;
+  mode_t Mode;
+  gid_t Group;
+  bool Locked = false;  // this batch holds its shared lock
 };
 
 // One request, checked, on its way to disk.
@@ -132,6 +156,7 @@ struct PlannedFile {
   std::string Name;                    // the file's name in it
   std::string Shown;                   // its name in the batch's own directory
   std::optional<struct stat> Earlier;  // the file it replaces
+  bool Free = false;                   // no entry matched its name just before: nothing to locate
   bool ReplacesLink = false;           // a link that leads to no file
   bool FlushAlone = false;             // the only file of the batch on its file system
   // The earlier file is written over where it is, since a new file could
@@ -163,13 +188,17 @@ class BatchWriter {
       if (!UsableBaseName(request.BaseName)) continue;
       if (request.ExactName) {
         files_[i].Shown = request.BaseName;
+        files_[i].Free = request.Free;
         continue;
       }
       names.push_back(DataFileName(request.BaseName));
       matched.push_back(i);
     }
-    const std::vector<std::optional<std::string>> matches = FindNamesIgnoringCase(Fd(0), names);
-    for (std::size_t m = 0; m < matched.size(); ++m) files_[matched[m]].Shown = matches[m].value_or(names[m]);
+    const std::vector<NameMatch> matches = FindNamesIgnoringCase(Fd(0), names);
+    for (std::size_t m = 0; m < matched.size(); ++m) {
+      files_[matched[m]].Shown = matches[m].File.value_or(names[m]);
+      files_[matched[m]].Free = matches[m].Free;
+    }
     for (std::size_t i = 0; i < requests_.size(); ++i)
       if (Stopped() || !Plan(i)) return Abandon();
     ChooseFlushes();
@@ -209,7 +238,11 @@ class BatchWriter {
     if (Files().StatOpen(handle.Fd(), info) != 0) return std::nullopt;
     for (std::size_t i = 0; i < directories_.size(); ++i)
       if (directories_[i].Device == info.st_dev && directories_[i].Inode == info.st_ino) return i;
-    directories_.push_back({.Handle = std::move(handle), .Device = info.st_dev, .Inode = info.st_ino});
+    directories_.push_back({.Handle = std::move(handle),
+                            .Device = info.st_dev,
+                            .Inode = info.st_ino,
+                            .Mode = info.st_mode,
+                            .Group = info.st_gid});
     return directories_.size() - 1;
   }
 
@@ -218,7 +251,12 @@ class BatchWriter {
     const SaveRequest& wanted = requests_[request];
     if (!UsableBaseName(wanted.BaseName)) return Fail(request, SaveStep::Name, 0);
     PlannedFile& file = files_[request];
-    if (!Locate(request, file)) return false;
+    // A name nothing matched a moment ago leads nowhere: the new file is put
+    // in place only where still nothing is.
+    if (file.Free)
+      file.Name = file.Shown;
+    else if (!Locate(request, file))
+      return false;
     if (file.Earlier) {
       if (!S_ISREG(file.Earlier->st_mode)) return Fail(request, SaveStep::NotAFile, 0);
       if (wanted.Mode == SaveMode::New) return Fail(request, SaveStep::Exists, 0);
@@ -377,7 +415,8 @@ class BatchWriter {
   // those it has closed and not yet renamed, however long the batch takes.
   // A directory that cannot be locked is written into all the same.
   void LockDirectories() {
-    for (std::size_t d = 0; d < directories_.size(); ++d) (void)Files().Lock(Fd(d), /*exclusive=*/false);
+    for (TargetDirectory& directory : directories_)
+      directory.Locked = Files().Lock(directory.Handle.Fd(), /*exclusive=*/false) == 0;
   }
 
   // Every killed save would otherwise leave its temporary file for good.
@@ -414,12 +453,11 @@ class BatchWriter {
   }
 
   // Created exclusively: a name that exists, whoever made it and whatever it
-  // is, is never reused. A file that is to replace another has only its
-  // owner's permission until it takes the other's owner and mode.
-  FileHandle CreateTemporary(PlannedFile& file) {
-    const mode_t mode = file.Earlier ? 0600 : 0666;
+  // is, is never reused.
+  FileHandle CreateTemporary(std::size_t request, mode_t mode) {
+    PlannedFile& file = files_[request];
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::optional<std::string> name = RandomTemporaryName();
+      std::optional<std::string> name = names_.Next(files_.size() - request);
       if (!name) return FileHandle();
       FileHandle handle(Files().CreateExclusive(Fd(file.Directory), *name, mode));
       if (handle.IsOpen()) file.Temporary = std::move(*name);
@@ -428,19 +466,63 @@ class BatchWriter {
     return FileHandle();
   }
 
+  // The temporary file of a request, with the mode, owner and group of the
+  // file it replaces (or marked to be written in place). A replacement must
+  // at no moment let anyone open it for more than that file allows, since a
+  // descriptor opened meanwhile stays open: it is created with the earlier
+  // file's permission bits only where it is born with its owner and group,
+  // and otherwise for its own owner alone until it has taken them.
+  SaveStep CreateFor(std::size_t request, FileHandle& handle) {
+    PlannedFile& file = files_[request];
+    if (!file.Earlier) {
+      handle = CreateTemporary(request, 0666);
+      return handle.IsOpen() ? SaveStep::None : SaveStep::Create;
+    }
+    const struct stat& earlier = *file.Earlier;
+    const mode_t mode = earlier.st_mode & 0777;
+    if (BornWithOwnerAndGroup(file)) {
+      handle = CreateTemporary(request, mode);
+      if (!handle.IsOpen()) return SaveStep::Create;
+      struct stat made;
+      if (Files().StatOpen(handle.Fd(), made) != 0) return SaveStep::Write;
+      if (made.st_uid == earlier.st_uid && made.st_gid == earlier.st_gid) {
+        // Only the bits the umask took away are to be given back.
+        if ((made.st_mode & 0777) == mode || Files().ChangeMode(handle.Fd(), mode) == 0) return SaveStep::None;
+        return SaveStep::Write;
+      }
+      // The file system gave it another owner or group (a mount option, a
+      // server's mapping of users), so it may be open to others already:
+      // it is never used.
+      (void)Files().Remove(Fd(file.Directory), file.Temporary);
+      file.Temporary.clear();
+      (void)handle.Close();
+    }
+    handle = CreateTemporary(request, 0600);
+    if (!handle.IsOpen()) return SaveStep::Create;
+    return TakeOwnerAndMode(file, handle) ? SaveStep::None : SaveStep::Write;
+  }
+
+  // A new file of the directory is this process's, in its group or, where
+  // the directory passes its own on (set-group-ID), in the directory's.
+  bool BornWithOwnerAndGroup(const PlannedFile& file) const {
+    const TargetDirectory& directory = directories_[file.Directory];
+    const gid_t group = (directory.Mode & S_ISGID) != 0 ? directory.Group : group_;
+    return file.Earlier->st_uid == user_ && file.Earlier->st_gid == group;
+  }
+
   bool WriteTemporary(std::size_t request) {
     PlannedFile& file = files_[request];
-    FileHandle handle = CreateTemporary(file);
-    if (!handle.IsOpen()) return Fail(request, SaveStep::Create, errno);
+    FileHandle handle;
     const auto failed = [&](SaveStep step) {
       const int error = errno;
       (void)handle.Close();
       return Fail(request, step, error);
     };
+    if (const SaveStep step = CreateFor(request, handle); step != SaveStep::None) return failed(step);
     // Locked while it is written, so that no other save takes it for a
-    // leftover; a file system without locks still saves.
-    (void)Files().Lock(handle.Fd(), /*exclusive=*/true);
-    if (file.Earlier && !TakeOwnerAndMode(file, handle)) return failed(SaveStep::Write);
+    // leftover, where the lock of its directory does not tell them so
+    // already; a file system without locks still saves.
+    if (!directories_[file.Directory].Locked) (void)Files().Lock(handle.Fd(), /*exclusive=*/true);
     if (!(file.InPlace ? BackUp(file, handle) : handle.WriteAllAt(file.Content, 0))) return failed(SaveStep::Write);
     if (file.FlushAlone && Files().SyncFile(handle.Fd()) != 0) return failed(SaveStep::Flush);
     if (!handle.Close()) return Fail(request, SaveStep::Write, errno);
@@ -594,6 +676,9 @@ class BatchWriter {
   const volatile std::sig_atomic_t* stop_;
   std::vector<TargetDirectory> directories_;  // the batch's own first
   std::vector<PlannedFile> files_;            // one for each request
+  TemporaryNames names_;
+  const uid_t user_ = ::geteuid();  // asked once: each is a call
+  const gid_t group_ = ::getegid();
   std::set<std::pair<std::size_t, std::string>> targets_;
   BatchSave result_;
 };

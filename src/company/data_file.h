@@ -40,6 +40,11 @@ struct SaveRequest {
   // Where the file's name is known to the letter (a backup restored): BaseName
   // is then the whole name, extension included, and no other name matches it.
   bool ExactName = false;
+  // With ExactName: the caller listed the directory just before and no
+  // entry matched BaseName, letter case ignored (NameMatch::Free). The file
+  // is then made without another look, and one that appears meanwhile ends
+  // the save at its rename as Exists, never replaced.
+  bool Free = false;
 };
 
 // What stopped a save. The refusals (Name to SameFile) are found before
@@ -99,10 +104,11 @@ struct [[nodiscard]] BatchSave {
 //  2. leftover temporary files in the directories written into are removed:
 //     this user's, older than a minute, locked by nobody;
 //  3. each file's records are written to a hidden temporary file of a random
-//     name beside it, created exclusively and locked while it is written,
-//     with the mode, owner and group of the file it replaces; where those
-//     cannot be given, the temporary file takes a copy of the earlier file,
-//     which is then written in place;
+//     name beside it, created exclusively, under a lock (the directory's, or
+//     where that cannot be had its own) that tells other saves it is no
+//     leftover, with the mode, owner and group of the file it replaces and
+//     never more open than it; where those cannot be given, the temporary
+//     file takes a copy of the earlier file, which is then written in place;
 //  4. all of them are flushed: once per file system holding more than one of
 //     them (a per-file flush where that fails), a lone file by itself;
 //  5. they are renamed over their targets in request order (a new file never

@@ -10,7 +10,7 @@
 #include "screen/cp437.h"
 #include "screen/file_ops.h"
 
-std::vector<std::string> FindImportTargets(std::string_view source, SaveMode mode, CheckedRows& checked) {
+ImportTargets FindImportTargets(std::string_view source, SaveMode mode, CheckedRows& checked) {
   // Each name once, however many rows give it.
   std::vector<std::string> names;
   std::vector<std::size_t> nameOfRow;
@@ -24,35 +24,38 @@ std::vector<std::string> FindImportTargets(std::string_view source, SaveMode mod
     if (row.WholeName) wholeNames.insert(row.Name);
   }
   std::vector<std::string> targets = names;
+  ImportTargets found;
   FileHandle dir(Files().OpenDirectory(AT_FDCWD, "."));
   if (dir.IsOpen()) {  // else the save finds the directory unusable and says so
-    // One listing of the directory for all names, not one for each.
-    const std::vector<std::optional<std::string>> found = FindNamesIgnoringCase(dir.Fd(), names);
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (found[i] && (*found[i] == names[i] || !wholeNames.contains(*found[i]))) targets[i] = *found[i];
+    const std::vector<NameMatch> matches = FindNamesIgnoringCase(dir.Fd(), names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::optional<std::string>& file = matches[i].File;
+      if (file && (*file == names[i] || !wholeNames.contains(*file))) targets[i] = *file;
+      if (matches[i].Free) found.Free.insert(targets[i]);
+    }
     if (mode == SaveMode::New) {
       std::unordered_set<std::string_view> told;
       for (std::size_t row = 0; row < checked.Rows.size(); ++row) {
         const std::size_t name = nameOfRow[row];
-        if (found[name] && targets[name] == *found[name] && told.insert(targets[name]).second)
+        const std::optional<std::string>& file = matches[name].File;
+        if (file && targets[name] == *file && told.insert(targets[name]).second)
           checked.Add(ImportProblem(source, checked.Rows[row].Line, "file", PrintableUtf8(targets[name]) + " exists"));
       }
     }
   }
-  std::vector<std::string> ofRow;
-  ofRow.reserve(checked.Rows.size());
-  for (const std::size_t name : nameOfRow) ofRow.push_back(targets[name]);
-  return ofRow;
+  found.OfRow.reserve(checked.Rows.size());
+  for (const std::size_t name : nameOfRow) found.OfRow.push_back(targets[name]);
+  return found;
 }
 
 ImportedFiles SaveImportedFiles(std::string_view source, const CheckedRows& checked,
-                                std::span<const ImportedFile> files, SaveMode mode,
+                                std::span<const ImportedFile> files, const ImportTargets& targets, SaveMode mode,
                                 const volatile std::sig_atomic_t* stop) {
   std::vector<SaveRequest> requests;
   requests.reserve(files.size());
   for (const ImportedFile& file : files) {
-    SaveRequest& request =
-        requests.emplace_back(SaveRequest{.BaseName = file.Name, .Periods = {}, .Mode = mode, .ExactName = true});
+    SaveRequest& request = requests.emplace_back(SaveRequest{
+        .BaseName = file.Name, .Periods = {}, .Mode = mode, .ExactName = true, .Free = targets.Free.contains(file.Name)});
     for (const std::size_t row : file.Rows) request.Periods.push_back(checked.Rows[row].Record);
   }
   BatchSave saved = SaveCompanyFiles(".", requests, stop);

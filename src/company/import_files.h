@@ -7,10 +7,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "company/data_file.h"
 #include "company/record_import.h"
+
+struct ImportTargets {
+  std::vector<std::string> OfRow;  // the file each row goes to
+  // Of those, the names no entry of the directory matched, of any kind,
+  // letter case ignored: new files, which the save need not look for again.
+  std::unordered_set<std::string> Free;
+};
 
 // The data file in the current directory that each of checked's rows goes
 // to, one for each row: the regular file of exactly its name; or else one
@@ -18,8 +26,8 @@
 // name with its extension (a backup of ACME.KV and acme.kv restores two
 // files); or else a new file of its name. A link counts as the file it leads
 // to. For New, adds "SOURCE:LINE: file: NAME exists" to checked for each that
-// exists, at its first row.
-std::vector<std::string> FindImportTargets(std::string_view source, SaveMode mode, CheckedRows& checked);
+// exists, at its first row. All the rows cost one listing of the directory at most.
+ImportTargets FindImportTargets(std::string_view source, SaveMode mode, CheckedRows& checked);
 
 struct ImportedFiles {
   std::vector<SavedFile> Saved;      // when all were saved: each file, in the order of files
@@ -27,10 +35,10 @@ struct ImportedFiles {
 };
 
 // Saves each of files, whose rows must have no problem, in the current
-// directory: its rows become its periods in their order, or for Add each is
-// added by the save rule. stop, once set, ends the save before the first
-// file is put in place, as SaveCompanyFiles does. On failure the lines name
-// the files already in place.
+// directory, where targets found them: its rows become its periods in their
+// order, or for Add each is added by the save rule. stop, once set, ends the
+// save before the first file is put in place, as SaveCompanyFiles does. On
+// failure the lines name the files already in place.
 ImportedFiles SaveImportedFiles(std::string_view source, const CheckedRows& checked,
-                                std::span<const ImportedFile> files, SaveMode mode,
+                                std::span<const ImportedFile> files, const ImportTargets& targets, SaveMode mode,
                                 const volatile std::sig_atomic_t* stop = nullptr);

@@ -21,10 +21,14 @@ int Fail(int error) {
   return -1;
 }
 
-bool IsRegularFile(int dir, const char* name) {
+// Through the seam, so that a test counts what a lookup costs.
+bool IsRegularFile(int dir, const std::string& name) {
   struct stat info;
-  return ::fstatat(dir, name, &info, 0) == 0 && S_ISREG(info.st_mode);
+  return Files().StatAt(dir, name, info, /*followLink=*/true) == 0 && S_ISREG(info.st_mode);
 }
+
+// Names up to this many are looked for by a stat of each before any listing.
+constexpr std::size_t StatFirstNames = 4;
 
 char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -249,6 +253,136 @@ ssize_t FailingFileOps::Random(std::span<std::uint8_t> bytes) {
   return Fails(FileStep::Random) ? Fail(ENOSYS) : PosixFileOps::Random(bytes);
 }
 
+int CountingFileOps::OpenDirectory(int at, const std::string& path) {
+  ++Calls["OpenDirectory"];
+  return PosixFileOps::OpenDirectory(at, path);
+}
+
+int CountingFileOps::OpenDirectoryEntry(int dir, const std::string& name) {
+  ++Calls["OpenDirectoryEntry"];
+  return PosixFileOps::OpenDirectoryEntry(dir, name);
+}
+
+int CountingFileOps::CreateExclusive(int dir, const std::string& name, mode_t mode) {
+  ++Calls["CreateExclusive"];
+  return PosixFileOps::CreateExclusive(dir, name, mode);
+}
+
+int CountingFileOps::OpenForReading(int dir, const std::string& name) {
+  ++Calls["OpenForReading"];
+  return PosixFileOps::OpenForReading(dir, name);
+}
+
+int CountingFileOps::OpenForWriting(int dir, const std::string& name) {
+  ++Calls["OpenForWriting"];
+  return PosixFileOps::OpenForWriting(dir, name);
+}
+
+ssize_t CountingFileOps::WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  ++Calls["WriteAt"];
+  return PosixFileOps::WriteAt(fd, bytes, offset);
+}
+
+ssize_t CountingFileOps::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
+  ++Calls["ReadAt"];
+  return PosixFileOps::ReadAt(fd, buffer, offset);
+}
+
+int CountingFileOps::ChangeMode(int fd, mode_t mode) {
+  ++Calls["ChangeMode"];
+  return PosixFileOps::ChangeMode(fd, mode);
+}
+
+int CountingFileOps::ChangeOwner(int fd, uid_t owner, gid_t group) {
+  ++Calls["ChangeOwner"];
+  return PosixFileOps::ChangeOwner(fd, owner, group);
+}
+
+int CountingFileOps::Truncate(int fd, off_t length) {
+  ++Calls["Truncate"];
+  return PosixFileOps::Truncate(fd, length);
+}
+
+int CountingFileOps::SyncFile(int fd) {
+  ++Calls["SyncFile"];
+  return PosixFileOps::SyncFile(fd);
+}
+
+int CountingFileOps::SyncFileSystem(int fd) {
+  ++Calls["SyncFileSystem"];
+  return PosixFileOps::SyncFileSystem(fd);
+}
+
+int CountingFileOps::Close(int fd) {
+  ++Calls["Close"];
+  return PosixFileOps::Close(fd);
+}
+
+int CountingFileOps::Rename(int dir, const std::string& from, const std::string& to) {
+  ++Calls["Rename"];
+  return PosixFileOps::Rename(dir, from, to);
+}
+
+int CountingFileOps::RenameNoReplace(int dir, const std::string& from, const std::string& to) {
+  ++Calls["RenameNoReplace"];
+  return PosixFileOps::RenameNoReplace(dir, from, to);
+}
+
+int CountingFileOps::Link(int dir, const std::string& from, const std::string& to) {
+  ++Calls["Link"];
+  return PosixFileOps::Link(dir, from, to);
+}
+
+int CountingFileOps::SyncDirectory(int dir) {
+  ++Calls["SyncDirectory"];
+  return PosixFileOps::SyncDirectory(dir);
+}
+
+int CountingFileOps::StatAt(int dir, const std::string& name, struct stat& info, bool followLink) {
+  ++Calls["StatAt"];
+  return PosixFileOps::StatAt(dir, name, info, followLink);
+}
+
+int CountingFileOps::StatOpen(int fd, struct stat& info) {
+  ++Calls["StatOpen"];
+  return PosixFileOps::StatOpen(fd, info);
+}
+
+int CountingFileOps::StatFileSystem(int fd, struct statfs& info) {
+  ++Calls["StatFileSystem"];
+  return PosixFileOps::StatFileSystem(fd, info);
+}
+
+int CountingFileOps::ReadLink(int dir, const std::string& name, std::string& target) {
+  ++Calls["ReadLink"];
+  return PosixFileOps::ReadLink(dir, name, target);
+}
+
+int CountingFileOps::Remove(int dir, const std::string& name) {
+  ++Calls["Remove"];
+  return PosixFileOps::Remove(dir, name);
+}
+
+bool CountingFileOps::MayWrite(int dir, const std::string& name) {
+  ++Calls["MayWrite"];
+  return PosixFileOps::MayWrite(dir, name);
+}
+
+int CountingFileOps::Lock(int fd, bool exclusive) {
+  ++Calls["Lock"];
+  return PosixFileOps::Lock(fd, exclusive);
+}
+
+int CountingFileOps::LockedByOthers(int fd) {
+  ++Calls["LockedByOthers"];
+  return PosixFileOps::LockedByOthers(fd);
+}
+
+ssize_t CountingFileOps::Random(std::span<std::uint8_t> bytes) {
+  ++Calls["Random"];
+  return PosixFileOps::Random(bytes);
+}
+
 FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
@@ -336,22 +470,39 @@ bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned c
   }
 }
 
-std::vector<std::optional<std::string>> FindNamesIgnoringCase(int dir, std::span<const std::string> names) {
-  std::vector<std::optional<std::string>> found(names.size());
-  std::unordered_map<std::string, std::vector<std::size_t>> missing;  // by the folded name
+std::vector<NameMatch> FindNamesIgnoringCase(int dir, std::span<const std::string> names) {
+  std::vector<NameMatch> found(names.size());
+  std::unordered_map<std::string, std::vector<std::size_t>> wanted;  // by the folded name
+  // A name or a few, as the screen's save of one company gives, are most
+  // often found by their exact name; more go to the listing at once, which
+  // the names not found would cost anyway.
+  const bool statFirst = names.size() <= StatFirstNames;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (IsRegularFile(dir, names[i].c_str()))
-      found[i] = names[i];
+    if (statFirst && IsRegularFile(dir, names[i]))
+      found[i].File = names[i];
     else
-      missing[FoldCase(names[i])].push_back(i);
+      wanted[FoldCase(names[i])].push_back(i);
   }
-  if (missing.empty()) return found;
-  (void)ForEachName(dir, [&](const char* entry) {
-    const auto wanted = missing.find(FoldCase(entry));
-    if (wanted == missing.end() || !IsRegularFile(dir, entry)) return true;
-    for (const std::size_t i : wanted->second) found[i] = entry;
-    missing.erase(wanted);
-    return !missing.empty();
+  if (wanted.empty()) return found;
+  std::vector<bool> matched(names.size());
+  const bool listed = ForEachEntry(dir, [&](const char* entry, unsigned char type) {
+    const auto each = wanted.find(FoldCase(entry));
+    if (each == wanted.end()) return true;
+    const bool regular = type == DT_REG || ((type == DT_LNK || type == DT_UNKNOWN) && IsRegularFile(dir, entry));
+    for (const std::size_t i : each->second) {
+      matched[i] = true;
+      // The exact name wins over a match met before it in directory order.
+      std::optional<std::string>& file = found[i].File;
+      if (regular && (!file || (*file != names[i] && entry == names[i]))) file = entry;
+    }
+    return true;
   });
+  for (const auto& [folded, indices] : wanted)
+    for (const std::size_t i : indices) {
+      // A directory that may be entered but not listed still gives files
+      // by their exact names.
+      if (!listed && !statFirst && IsRegularFile(dir, names[i])) found[i].File = names[i];
+      found[i].Free = listed && !matched[i];
+    }
   return found;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -184,6 +185,40 @@ class FailingFileOps : public PosixFileOps {
   bool wroteShort_ = false;
 };
 
+// For tests: POSIX, with a count of the calls of each operation by its name
+// ("StatAt", "CreateExclusive", ...), so that a test sees what a save costs.
+class CountingFileOps : public PosixFileOps {
+ public:
+  int OpenDirectory(int at, const std::string& path) override;
+  int OpenDirectoryEntry(int dir, const std::string& name) override;
+  int CreateExclusive(int dir, const std::string& name, mode_t mode) override;
+  int OpenForReading(int dir, const std::string& name) override;
+  int OpenForWriting(int dir, const std::string& name) override;
+  ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override;
+  ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override;
+  int ChangeMode(int fd, mode_t mode) override;
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override;
+  int Truncate(int fd, off_t length) override;
+  int SyncFile(int fd) override;
+  int SyncFileSystem(int fd) override;
+  int Close(int fd) override;
+  int Rename(int dir, const std::string& from, const std::string& to) override;
+  int RenameNoReplace(int dir, const std::string& from, const std::string& to) override;
+  int Link(int dir, const std::string& from, const std::string& to) override;
+  int SyncDirectory(int dir) override;
+  int StatAt(int dir, const std::string& name, struct stat& info, bool followLink) override;
+  int StatOpen(int fd, struct stat& info) override;
+  int StatFileSystem(int fd, struct statfs& info) override;
+  int ReadLink(int dir, const std::string& name, std::string& target) override;
+  int Remove(int dir, const std::string& name) override;
+  bool MayWrite(int dir, const std::string& name) override;
+  int Lock(int fd, bool exclusive) override;
+  int LockedByOthers(int fd) override;
+  ssize_t Random(std::span<std::uint8_t> bytes) override;
+
+  std::map<std::string, int> Calls;
+};
+
 // An open file or directory descriptor, closed through Files() when the handle ends.
 class FileHandle {
  public:
@@ -232,10 +267,21 @@ bool ForEachName(int dir, const std::function<bool(const char* name)>& onName);
 // stats only the entries whose type it must learn.
 bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry);
 
-// For each of names, the name of the regular file in the open directory dir
-// that matches it without regard to ASCII letter case: the name itself when
-// it is one, otherwise the first match in directory order. Anything else of
-// a matching name (a directory, a dangling link) is passed over; a link
-// counts by what it leads to. nullopt where no regular file matches. At most
-// one listing of the directory however many names there are.
-std::vector<std::optional<std::string>> FindNamesIgnoringCase(int dir, std::span<const std::string> names);
+// What an open directory holds under a name, ASCII letter case ignored.
+struct NameMatch {
+  // The regular file that matches: the name itself when it is one,
+  // otherwise the first match in directory order. Anything else of a
+  // matching name (a directory, a dangling link) is passed over; a link
+  // counts by what it leads to. nullopt where no regular file matches.
+  std::optional<std::string> File;
+  // The directory was listed, and no entry of it matches the name, of any
+  // kind: a file made under the name is new.
+  bool Free = false;
+
+  bool operator==(const NameMatch&) const = default;
+};
+
+// The match in the open directory dir of each of names. At most one listing
+// of the directory however many names there are, and a stat only of the
+// entries that match one whose type the listing does not give.
+std::vector<NameMatch> FindNamesIgnoringCase(int dir, std::span<const std::string> names);

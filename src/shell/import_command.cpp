@@ -20,15 +20,15 @@ int RunImport(const CommandLine& command) {
   CheckedRows checked = ReadImport(source, input.Bytes());
   EndIfInterruptedBeforeWriting();
   input.TellReadError();
-  const std::vector<std::string> targets = FindImportTargets(source, command.Saving, checked);
+  const ImportTargets targets = FindImportTargets(source, command.Saving, checked);
   const std::vector<ImportedFile> files =
-      GroupRowsByFile(source, targets, command.Saving == SaveMode::Add, checked);
+      GroupRowsByFile(source, targets.OfRow, command.Saving == SaveMode::Add, checked);
   EndIfInterruptedBeforeWriting();
   if (!checked.Ok()) {
     TellProblems(checked);
     return 1;
   }
-  const ImportedFiles saved = SaveImportedFiles(source, checked, files, command.Saving, Interruption());
+  const ImportedFiles saved = SaveImportedFiles(source, checked, files, targets, command.Saving, Interruption());
   for (const std::string& line : saved.Failure) Complain(line);
   if (*Interruption() != 0) {
     if (saved.Failure.empty()) Tell("interrupted once every file was imported");

@@ -96,14 +96,14 @@ int RunImportFacts(const CommandLine& command) {
   }
   const SaveMode mode = command.Saving;
   CheckedRows rows = FiscalYearRows(read.Years, *ticker);
-  const std::vector<std::string> targets = FindImportTargets(facts.Source(), mode, rows);
-  const std::vector<ImportedFile> files = GroupRowsByFile(facts.Source(), targets, mode == SaveMode::Add, rows);
+  const ImportTargets targets = FindImportTargets(facts.Source(), mode, rows);
+  const std::vector<ImportedFile> files = GroupRowsByFile(facts.Source(), targets.OfRow, mode == SaveMode::Add, rows);
   EndIfInterruptedBeforeWriting();
   if (!rows.Ok()) {
     TellProblems(rows);
     return 1;
   }
-  const ImportedFiles saved = SaveImportedFiles(facts.Source(), rows, files, mode, Interruption());
+  const ImportedFiles saved = SaveImportedFiles(facts.Source(), rows, files, targets, mode, Interruption());
   for (const std::string& line : saved.Failure) Complain(line);
   if (*Interruption() != 0) EndInterrupted();
   if (!saved.Failure.empty()) return 1;

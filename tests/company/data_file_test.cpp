@@ -304,11 +304,17 @@ TEST_F(DataFileTest, FailedSaveLeavesTheEarlierFileByteForByteAndNoTemporaryFile
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir rowDir;
-    if (c.earlierFile) WriteBytes("ACME.KV", Encoded({First}));
+    if (c.earlierFile) {
+      WriteBytes("ACME.KV", Encoded({First}));
+      // Bits the umask takes from a new file, which the save must give back.
+      ASSERT_EQ(::chmod("ACME.KV", 0666), 0);
+    }
+    const mode_t oldMask = ::umask(022);
     CurrentCompany = Second;
     FailingFileOps failing(c.failing);
     ScopedFileOps installed(failing);
     EXPECT_EQ(SaveCompanyFile("ACME"), Failure::NotSaved);
+    ::umask(oldMask);
     if (c.earlierFile) {
       EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
       EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({First}));
@@ -791,33 +797,7 @@ TEST_F(DataFileTest, ReaderFindsTheNameAsTypedFirstThenAnyLetterCase) {
 TEST_F(DataFileTest, ReaderCostsOneOpenOneStatOneReadAndOneCloseAFile) {
   constexpr int Count = 50;
   for (int i = 0; i < Count; ++i) WriteBytes("F" + std::to_string(i) + ".KV", Encoded({First}));
-  struct CountingCalls : PosixFileOps {
-    int directories = 0, opens = 0, stats = 0, reads = 0, closes = 0, lookups = 0;
-    int OpenDirectory(int at, const std::string& path) override {
-      ++directories;
-      return PosixFileOps::OpenDirectory(at, path);
-    }
-    int OpenForReading(int dir, const std::string& name) override {
-      ++opens;
-      return PosixFileOps::OpenForReading(dir, name);
-    }
-    int StatOpen(int fd, struct stat& info) override {
-      ++stats;
-      return PosixFileOps::StatOpen(fd, info);
-    }
-    ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override {
-      ++reads;
-      return PosixFileOps::ReadAt(fd, buffer, offset);
-    }
-    int Close(int fd) override {
-      ++closes;
-      return PosixFileOps::Close(fd);
-    }
-    int StatAt(int dir, const std::string& name, struct stat& info, bool followLink) override {
-      ++lookups;
-      return PosixFileOps::StatAt(dir, name, info, followLink);
-    }
-  } counting;
+  CountingFileOps counting;
   ScopedFileOps installed(counting);
   {
     DataFileReader reader;
@@ -826,12 +806,12 @@ TEST_F(DataFileTest, ReaderCostsOneOpenOneStatOneReadAndOneCloseAFile) {
       ASSERT_TRUE(reader.Read(file, PeriodsRead::All).Ok()) << file;
     }
   }
-  EXPECT_EQ(counting.directories, 1);
-  EXPECT_EQ(counting.opens, Count);
-  EXPECT_EQ(counting.stats, Count);
-  EXPECT_EQ(counting.reads, Count);
-  EXPECT_EQ(counting.closes, Count + 1);  // and the directory's
-  EXPECT_EQ(counting.lookups, 0);
+  EXPECT_EQ(counting.Calls["OpenDirectory"], 1);
+  EXPECT_EQ(counting.Calls["OpenForReading"], Count);
+  EXPECT_EQ(counting.Calls["StatOpen"], Count);
+  EXPECT_EQ(counting.Calls["ReadAt"], Count);
+  EXPECT_EQ(counting.Calls["Close"], Count + 1);  // and the directory's
+  EXPECT_EQ(counting.Calls["StatAt"], 0);
 }
 
 TEST_F(DataFileTest, DataFileNamesAreWhatFileDirectoryListsInNameOrder) {

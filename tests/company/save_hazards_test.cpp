@@ -301,6 +301,62 @@ TEST(SaveHazardsTest, OnlyAbandonedLeftoversAreRemoved) {
   EXPECT_EQ(ReadBytes(".kv-lockedaa.tmp"), Encoded({Other}));
 }
 
+namespace {
+
+// At each write of a temporary file, looks as another save's clean-up would
+// for a lock that keeps it from taking the file for a leftover: on the
+// directory written into, or on the file itself.
+struct LockSeenByOthers : FailingFileOps {
+  using FailingFileOps::FailingFileOps;
+  std::vector<std::string> seen;
+  int CreateExclusive(int dir, const std::string& name, mode_t mode) override {
+    temporary_ = name;
+    return FailingFileOps::CreateExclusive(dir, name, mode);
+  }
+  ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override {
+    seen.push_back(Locked(".", O_RDONLY | O_DIRECTORY) ? "directory" : Locked(temporary_, O_RDONLY) ? "file" : "none");
+    return FailingFileOps::WriteAt(fd, bytes, offset);
+  }
+
+ private:
+  static bool Locked(const std::string& name, int flags) {
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+  }
+  std::string temporary_;
+};
+
+}  // namespace
+
+TEST(SaveHazardsTest, TemporaryFileIsNoLeftoverToAnotherSaveWhileItIsWritten) {
+  struct Case {
+    const char* name;
+    FileStep failing;
+    const char* seen;
+  };
+  const Case cases[] = {
+      {"the lock of the directory tells it", FileStep::ReadLink, "directory"},  // nothing fails
+      {"where the directory cannot be locked, the file's own", FileStep::Lock, "file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LockSeenByOthers ops(c.failing, /*fromCall=*/1, /*lastCall=*/1);
+    {
+      ScopedFileOps installed(ops);
+      const SaveRequest requests[] = {{.BaseName = "A", .Periods = {Second}, .Mode = SaveMode::New},
+                                      {.BaseName = "B", .Periods = {Second}, .Mode = SaveMode::New}};
+      ASSERT_EQ(SaveCompanyFiles(".", requests).Error, Failure::None);
+    }
+    EXPECT_EQ(ops.seen, std::vector<std::string>(2, c.seen));
+  }
+}
+
 TEST(SaveHazardsTest, LeftoverOfAWriterInAnotherPidNamespaceStaysWhileItsLockIsHeld) {
   TempDir dir;
   const std::string leftover = ".kv-writeraa.tmp";
@@ -407,6 +463,9 @@ TEST(SaveHazardsTest, NewFileNeverReplacesOneThatAppearedMeanwhile) {
        {{"A", {Second}, SaveMode::New}, {"B", {Second}, SaveMode::New}}, "B.KV", false, {"A.KV created"}},
       {"a company saved from the screen: its periods would be lost", {{"B", {Second}, SaveMode::Add}}, "B.KV", true,
        {}},
+      {"a file an import found nothing of, restored with --replace",
+       {{.BaseName = "B.KV", .Periods = {Second}, .Mode = SaveMode::Replace, .ExactName = true, .Free = true}},
+       "B.KV", true, {}},
       {"without a file appearing, a second name and a removal do it", {{"B", {Second}, SaveMode::New}}, "", false,
        {"B.KV created"}},
   };
@@ -436,10 +495,15 @@ TEST(SaveHazardsTest, NewFileNeverReplacesOneThatAppearedMeanwhile) {
 namespace {
 
 // A user who may write the file but could not give a new one its owner and
-// group, as for another user's file of mode 0666: the change of owner is
-// refused, and one other step may fail as well.
+// group, as for another user's file of mode 0666: the file is another
+// user's, the change of owner is refused, and one other step may fail as well.
 struct NotTheOwner : FailingFileOps {
   using FailingFileOps::FailingFileOps;
+  int StatAt(int dir, const std::string& name, struct stat& info, bool followLink) override {
+    const int got = FailingFileOps::StatAt(dir, name, info, followLink);
+    if (got == 0 && name == "ACME.KV") info.st_uid = ::geteuid() + 1;
+    return got;
+  }
   int ChangeOwner(int, uid_t, gid_t) override {
     errno = EPERM;
     return -1;
@@ -447,6 +511,87 @@ struct NotTheOwner : FailingFileOps {
 };
 
 }  // namespace
+
+namespace {
+
+// Records the mode each temporary file is created with. With otherGroup the
+// file system gives the first one a group other than a new file's usual
+// one, as a mount option or a file server can.
+struct CreationModes : CountingFileOps {
+  bool otherGroup = false;
+  std::vector<mode_t> modes;
+  int CreateExclusive(int dir, const std::string& name, mode_t mode) override {
+    modes.push_back(mode);
+    const int fd = CountingFileOps::CreateExclusive(dir, name, mode);
+    if (modes.size() == 1) first_ = fd;
+    return fd;
+  }
+  int StatOpen(int fd, struct stat& info) override {
+    const int got = CountingFileOps::StatOpen(fd, info);
+    if (got == 0 && otherGroup && fd == first_) info.st_gid += 1;
+    return got;
+  }
+  int Close(int fd) override {
+    if (fd == first_) first_ = -1;
+    return CountingFileOps::Close(fd);
+  }
+
+ private:
+  int first_ = -1;
+};
+
+}  // namespace
+
+// A descriptor opened on the temporary file stays open once it is the data
+// file, so at no moment may anyone open it for more than the file it replaces
+// allows; and the owner and mode are changed only where they must be.
+TEST(SaveHazardsTest, ReplacementIsNeverMoreOpenThanTheFileItReplaces) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool nobodys;  // root saving another user's file
+    bool otherGroup;
+    std::vector<mode_t> created;
+    int ownerChanges, modeChanges;
+  };
+  const Case cases[] = {
+      {"the user's own file: created with its bits", 0640, false, false, {0640}, 0, 0},
+      {"bits the umask takes away are given back", 0666, false, false, {0666}, 0, 1},
+      {"another user's file: the owner's bits alone until it has the owner", 0644, true, false, {0600}, 1, 1},
+      {"a file given another group is not used", 0664, false, true, {0664, 0600}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.nobodys && !Root()) continue;
+    TempDir dir;
+    WriteBytes("ACME.KV", Encoded({First}));
+    ASSERT_EQ(::chmod("ACME.KV", c.mode), 0);
+    if (c.nobodys) {
+      ASSERT_EQ(::chown("ACME.KV", Nobody, Nobody), 0);
+    }
+    const struct stat before = Stat("ACME.KV");
+    CreationModes ops;
+    ops.otherGroup = c.otherGroup;
+    const mode_t oldMask = ::umask(022);
+    BatchSave saved;
+    {
+      ScopedFileOps installed(ops);
+      saved = SaveOne(".", "ACME", SaveMode::Replace);
+    }
+    ::umask(oldMask);
+    EXPECT_EQ(saved.Error, Failure::None);
+    EXPECT_EQ(ops.modes, c.created);
+    EXPECT_EQ(ops.Calls["ChangeOwner"], c.ownerChanges);
+    EXPECT_EQ(ops.Calls["ChangeMode"], c.modeChanges);
+    const struct stat after = Stat("ACME.KV");
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});  // the file not used is gone too
+  }
+}
 
 TEST(SaveHazardsTest, FileWhoseOwnerCannotBeKeptIsWrittenInPlaceAndPutBackWhenThatFails) {
   const CompanyRecord y21 = Company("Acme", "12/31/21"), y22 = Company("Acme", "12/31/22"),

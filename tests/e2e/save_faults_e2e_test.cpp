@@ -181,11 +181,13 @@ const SaveFault Faults[] = {
      .When = 3,
      .OnDirectory = true,
      .Injected = {"openat(", ", \".kv-aaaaaaaa.tmp\", O_WRONLY|O_CREAT|O_EXCL"}},
+    // Bits the umask takes from a new file, which the save must give back.
     {.Name = "permission_bits",
      .How = Way::Strace,
      .Calls = "fchmod",
      .Error = "EPERM",
-     .Injected = {"fchmod(", ", 0644)"}},
+     .Injected = {"fchmod(", ", 0666)"},
+     .FileMode = 0666},
     {.Name = "write",
      .How = Way::Strace,
      .Calls = "pwrite64",
@@ -227,7 +229,7 @@ std::string TracedCommand(const SaveFault& fault, const FaultTree& tree) {
   // Leak checking stops the world with ptrace, which a traced process cannot;
   // the sanitizer's runtime is not the first library once another is preloaded.
   const std::string script =
-      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0\" exec strace -D -f "
+      "umask 022; ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0\" exec strace -D -f "
       "-qq -o " + ShellQuote(tree.Log()) + " -E LD_PRELOAD=" + ShellQuote(FIXED_RANDOM) + " -P " + watched +
       " -e inject=" + fault.Calls + ":error=" + fault.Error + ":when=" + std::to_string(fault.When) + "+ " + Binary;
   return "sh -c " + ShellQuote(script);

@@ -147,20 +147,24 @@ TEST(FindNameIgnoringCaseTest, PrefersTheExactNameThenAnyLetterCaseAndOnlyARegul
     std::vector<std::string> files;  // "NAME/" a directory, "NAME>TARGET" a symbolic link
     const char* wanted;
     std::optional<std::string> found;
+    bool free = false;  // nothing at all matches
   };
   const Case cases[] = {
       {"exact name", {"ACME.KV"}, "ACME.KV", "ACME.KV"},
       {"lower case on disk", {"acme.kv"}, "ACME.KV", "acme.kv"},
       {"mixed case on disk", {"Acme.kV"}, "ACME.KV", "Acme.kV"},
-      {"exact wins over an earlier entry", {"acme.kv", "Acme.Kv", "ACME.KV"}, "ACME.KV", "ACME.KV"},
+      // Several other cases, so that the listing most likely meets one before the exact name.
+      {"exact wins over an earlier entry", {"acme.kv", "Acme.Kv", "aCME.kv", "ACMe.kV", "ACME.KV"}, "ACME.KV",
+       "ACME.KV"},
       {"lower-case query", {"ACME.KV"}, "acme.kv", "ACME.KV"},
       {"digits and blanks compare exactly", {"MY CO 1.KV"}, "my co 1.kv", "MY CO 1.KV"},
-      {"longer or shorter names do not match", {"ACME.KVX", "XACME.KV", "ACME.K"}, "ACME.KV", std::nullopt},
-      {"letters only fold among themselves", {"[.KV"}, "{.KV", std::nullopt},
-      {"empty directory", {}, "ACME.KV", std::nullopt},
+      {"longer or shorter names do not match", {"ACME.KVX", "XACME.KV", "ACME.K"}, "ACME.KV", std::nullopt, true},
+      {"letters only fold among themselves", {"[.KV"}, "{.KV", std::nullopt, true},
+      {"empty directory", {}, "ACME.KV", std::nullopt, true},
       {"a directory of the exact name does not hide the file", {"ACME.KV/", "acme.kv"}, "ACME.KV", "acme.kv"},
       {"nor does a dangling link", {"ACME.KV>gone", "acme.kv"}, "ACME.KV", "acme.kv"},
-      {"a directory alone is no match", {"acme.kv/"}, "ACME.KV", std::nullopt},
+      {"a directory alone is no match, nor free", {"acme.kv/"}, "ACME.KV", std::nullopt},
+      {"a dangling link alone is not free either", {"acme.kv>gone"}, "ACME.KV", std::nullopt},
       {"a link to a regular file counts", {"real", "acme.kv>real"}, "ACME.KV", "acme.kv"},
       {"a link to a directory does not", {"sub/", "ACME.KV>sub"}, "ACME.KV", std::nullopt},
   };
@@ -178,8 +182,12 @@ TEST(FindNameIgnoringCaseTest, PrefersTheExactNameThenAnyLetterCaseAndOnlyARegul
     }
     const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(here, 0);
-    const std::string wanted[] = {c.wanted};
-    EXPECT_EQ(FindNamesIgnoringCase(here, wanted).front(), c.found);
+    const NameMatch want{.File = c.found, .Free = c.free};
+    // Alone, a name is looked for by a stat first; among many, in the listing.
+    const std::vector<std::string> alone = {c.wanted};
+    const std::vector<std::string> many = {"B.KV", "C.KV", "D.KV", "E.KV", "F.KV", c.wanted};
+    EXPECT_EQ(FindNamesIgnoringCase(here, alone).back(), want);
+    EXPECT_EQ(FindNamesIgnoringCase(here, many).back(), want);
     ::close(here);
   }
 }
@@ -191,14 +199,18 @@ TEST(FindNameIgnoringCaseTest, ManyNamesAtOnceFindWhatEachWouldFindAlone) {
   const std::vector<std::string> names = {"ACME.KV", "BOLT.KV", "Acme.kv", "DRILL.KV", "EAGLE.KV", "CRANE.KV"};
   const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(here, 0);
-  const std::vector<std::optional<std::string>> found = FindNamesIgnoringCase(here, names);
+  const std::vector<NameMatch> found = FindNamesIgnoringCase(here, names);
   ASSERT_EQ(found.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
     EXPECT_EQ(found[i], FindNamesIgnoringCase(here, std::span(&names[i], 1)).front());
   }
-  EXPECT_EQ(found, (std::vector<std::optional<std::string>>{"acme.kv", "BOLT.KV", "acme.kv", std::nullopt,
-                                                            std::nullopt, "crane.KV"}));
+  EXPECT_EQ(found, (std::vector<NameMatch>{{"acme.kv"},
+                                           {"BOLT.KV"},
+                                           {"acme.kv"},
+                                           {std::nullopt},
+                                           {std::nullopt, /*Free=*/true},
+                                           {"crane.KV"}}));
   ::close(here);
 }
 
