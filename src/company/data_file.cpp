@@ -147,7 +147,6 @@ struct TargetDirectory {
   ino_t Inode;
   mode_t Mode;
   gid_t Group;
-  bool Locked = false;  // this batch holds its shared lock
 };
 
 // One request, checked, on its way to disk.
@@ -416,7 +415,7 @@ class BatchWriter {
   // A directory that cannot be locked is written into all the same.
   void LockDirectories() {
     for (TargetDirectory& directory : directories_)
-      directory.Locked = Files().Lock(directory.Handle.Fd(), /*exclusive=*/false) == 0;
+      (void)Files().Lock(directory.Handle.Fd(), /*exclusive=*/false);
   }
 
   // Every killed save would otherwise leave its temporary file for good.
@@ -520,9 +519,8 @@ class BatchWriter {
     };
     if (const SaveStep step = CreateFor(request, handle); step != SaveStep::None) return failed(step);
     // Locked while it is written, so that no other save takes it for a
-    // leftover, where the lock of its directory does not tell them so
-    // already; a file system without locks still saves.
-    if (!directories_[file.Directory].Locked) (void)Files().Lock(handle.Fd(), /*exclusive=*/true);
+    // leftover, wherever that save runs; a file system without locks still saves.
+    (void)Files().Lock(handle.Fd(), /*exclusive=*/true);
     if (!(file.InPlace ? BackUp(file, handle) : handle.WriteAllAt(file.Content, 0))) return failed(SaveStep::Write);
     if (file.FlushAlone && Files().SyncFile(handle.Fd()) != 0) return failed(SaveStep::Flush);
     if (!handle.Close()) return Fail(request, SaveStep::Write, errno);

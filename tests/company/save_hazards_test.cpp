@@ -314,7 +314,8 @@ struct LockSeenByOthers : FailingFileOps {
     return FailingFileOps::CreateExclusive(dir, name, mode);
   }
   ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override {
-    seen.push_back(Locked(".", O_RDONLY | O_DIRECTORY) ? "directory" : Locked(temporary_, O_RDONLY) ? "file" : "none");
+    const bool directory = Locked(".", O_RDONLY | O_DIRECTORY), file = Locked(temporary_, O_RDONLY);
+    seen.push_back(directory && file ? "both" : directory ? "directory" : file ? "file" : "none");
     return FailingFileOps::WriteAt(fd, bytes, offset);
   }
 
@@ -340,7 +341,7 @@ TEST(SaveHazardsTest, TemporaryFileIsNoLeftoverToAnotherSaveWhileItIsWritten) {
     const char* seen;
   };
   const Case cases[] = {
-      {"the lock of the directory tells it", FileStep::ReadLink, "directory"},  // nothing fails
+      {"the locks of the directory and of the file tell it", FileStep::ReadLink, "both"},  // nothing fails
       {"where the directory cannot be locked, the file's own", FileStep::Lock, "file"},
   };
   for (const Case& c : cases) {
