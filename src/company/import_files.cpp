@@ -10,6 +10,9 @@
 #include "screen/cp437.h"
 #include "screen/file_ops.h"
 
+// What a refusal of a file that exists says to do about it.
+constexpr char ExistsMend[] = " (--replace replaces it, --add adds to its periods)";
+
 ImportTargets FindImportTargets(std::string_view source, SaveMode mode, CheckedRows& checked) {
   // Each name once, however many rows give it.
   std::vector<std::string> names;
@@ -39,7 +42,8 @@ ImportTargets FindImportTargets(std::string_view source, SaveMode mode, CheckedR
         const std::size_t name = nameOfRow[row];
         const std::optional<std::string>& file = matches[name].File;
         if (file && targets[name] == *file && told.insert(targets[name]).second)
-          checked.Add(ImportProblem(source, checked.Rows[row].Line, "file", PrintableUtf8(targets[name]) + " exists"));
+          checked.Add(ImportProblem(source, checked.Rows[row].Line, "file",
+                                    PrintableUtf8(targets[name]) + " exists" + ExistsMend));
       }
     }
   }

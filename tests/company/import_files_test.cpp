@@ -48,9 +48,9 @@ TEST(ImportFilesTest, EachFileGoesToItsOwnNameOrItsMatchAndOnlyNewOnesMayBeMade)
       {SaveMode::Replace, {"ACME.KV", "acme.kv", "lower.kv", "NEW.KV", "LINK.KV", "lower.kv", "dangle.kv"}, ""},
       {SaveMode::New,
        {"ACME.KV", "acme.kv", "lower.kv", "NEW.KV", "LINK.KV", "lower.kv", "dangle.kv"},
-       "in:2: file: ACME.KV exists\n"
-       "in:4: file: lower.kv exists\n"
-       "in:6: file: LINK.KV exists\n"},
+       "in:2: file: ACME.KV exists (--replace replaces it, --add adds to its periods)\n"
+       "in:4: file: lower.kv exists (--replace replaces it, --add adds to its periods)\n"
+       "in:6: file: LINK.KV exists (--replace replaces it, --add adds to its periods)\n"},
   };
   // Only a name that nothing matches in any letter case is new to the
   // save: acme.kv has ACME.KV beside it, dangle.kv a dangling DANGLE.KV.

@@ -377,14 +377,16 @@ TEST(CommandLineE2eTest, ImportIsAllOrNothingAndReplacesOnlyWhenTold) {
             "kestrova: bad.csv:3: dividend: \"1,5\" is not a number: write decimals with a point, and no thousands "
             "separator\n"
             "kestrova: bad.csv:4: file: \"X/Y\" holds a character a file name cannot have\n"
-            "kestrova: bad.csv:3: file: ACME.KV exists\n"
-            "kestrova: bad.csv:5: file: OTHER.KV exists\n"
+            "kestrova: bad.csv:3: file: ACME.KV exists (--replace replaces it, --add adds to its periods)\n"
+            "kestrova: bad.csv:5: file: OTHER.KV exists (--replace replaces it, --add adds to its periods)\n"
             "kestrova: nothing was imported\n");
   EXPECT_EQ(Listing(), before);
 
   const Finished exists = RunKestrova({"--import", "good.csv"});
   EXPECT_TRUE(exists.Exited(1));
-  EXPECT_EQ(exists.err, "kestrova: good.csv:3: file: ACME.KV exists\nkestrova: nothing was imported\n");
+  EXPECT_EQ(exists.err,
+            "kestrova: good.csv:3: file: ACME.KV exists (--replace replaces it, --add adds to its periods)\n"
+            "kestrova: nothing was imported\n");
   EXPECT_EQ(Listing(), before);
 
   RunOptions fromStdin;
@@ -850,7 +852,9 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
 
   const Finished again = RunKestrova({"--import-facts", "--ticker=SNOW", "snow_facts.json"});
   EXPECT_TRUE(again.Exited(1));
-  EXPECT_EQ(again.err, "kestrova: snow_facts.json: file: SNOW.KV exists\nkestrova: nothing was imported\n");
+  EXPECT_EQ(again.err,
+            "kestrova: snow_facts.json: file: SNOW.KV exists (--replace replaces it, --add adds to its periods)\n"
+            "kestrova: nothing was imported\n");
   EXPECT_EQ(Contents("SNOW.KV"), written);
 
   const Finished replaced =
