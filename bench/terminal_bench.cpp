@@ -261,9 +261,7 @@ Listing MeasureListing(const std::string& binary, const fs::path& dir, int dataF
   listing.FirstPageMs = listing.EndMs = Press(program, "f", Settled, "any key").Ms;
   listing.Pages = (dataFiles + NamesPerPage - 1) / NamesPerPage;
   if (toTheEnd) {
-    // Each page ends with its prompt; a page that starts a new pass over the
-    // directory takes longer than a burst's gap to come.
-    for (long page = 1; page < listing.Pages; ++page) listing.EndMs += Press(program, " ", BurstGap, "any key").Ms;
+    for (long page = 1; page < listing.Pages; ++page) listing.EndMs += Press(program, " ", BurstGap).Ms;
     listing.EndMs += Press(program, " ", Settled).Ms;  // the last page's key: back at the menu
   }
   NotePeak(program);
