@@ -52,16 +52,23 @@ ImportTargets FindImportTargets(std::string_view source, SaveMode mode, CheckedR
   return found;
 }
 
-ImportedFiles SaveImportedFiles(std::string_view source, const CheckedRows& checked,
+ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked,
                                 std::span<const ImportedFile> files, const ImportTargets& targets, SaveMode mode,
                                 const volatile std::sig_atomic_t* stop) {
   std::vector<SaveRequest> requests;
+  std::vector<long> firstLine;  // of each file, for what is told of it
   requests.reserve(files.size());
+  firstLine.reserve(files.size());
   for (const ImportedFile& file : files) {
     SaveRequest& request = requests.emplace_back(SaveRequest{
         .BaseName = file.Name, .Periods = {}, .Mode = mode, .ExactName = true, .Free = targets.Free.contains(file.Name)});
+    request.Periods.reserve(file.Rows.size());
     for (const std::size_t row : file.Rows) request.Periods.push_back(checked.Rows[row].Record);
+    firstLine.push_back(checked.Rows[file.Rows.front()].Line);
   }
+  // The rows are in the requests now; a large import would otherwise hold
+  // every record twice while its files are written.
+  std::vector<ImportedRow>().swap(checked.Rows);
   BatchSave saved = SaveCompanyFiles(".", requests, stop);
   ImportedFiles told;
   if (saved.Error == Failure::None) {
@@ -76,7 +83,7 @@ ImportedFiles SaveImportedFiles(std::string_view source, const CheckedRows& chec
   std::string failure;
   if (saved.FailedRequest) {
     const ImportedFile& file = files[*saved.FailedRequest];
-    failure = ImportProblem(source, checked.Rows[file.Rows.front()].Line, "file", PrintableUtf8(file.Name) + " ");
+    failure = ImportProblem(source, firstLine[*saved.FailedRequest], "file", PrintableUtf8(file.Name) + " ");
   }
   failure += SaveStepText(saved.FailedStep);
   if (saved.SystemError != 0) failure += std::string(": ") + std::strerror(saved.SystemError);

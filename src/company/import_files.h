@@ -36,9 +36,10 @@ struct ImportedFiles {
 
 // Saves each of files, whose rows must have no problem, in the current
 // directory, where targets found them: its rows become its periods in their
-// order, or for Add each is added by the save rule. stop, once set, ends the
+// order, or for Add each is added by the save rule. The rows are taken:
+// checked holds none afterwards. stop, once set, ends the
 // save before the first file is put in place, as SaveCompanyFiles does. On
 // failure the lines name the files already in place.
-ImportedFiles SaveImportedFiles(std::string_view source, const CheckedRows& checked,
+ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked,
                                 std::span<const ImportedFile> files, const ImportTargets& targets, SaveMode mode,
                                 const volatile std::sig_atomic_t* stop = nullptr);
