@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -183,40 +182,6 @@ class FailingFileOps : public PosixFileOps {
   int lastCall_;
   int calls_ = 0;
   bool wroteShort_ = false;
-};
-
-// For tests: POSIX, with a count of the calls of each operation by its name
-// ("StatAt", "CreateExclusive", ...), so that a test sees what a save costs.
-class CountingFileOps : public PosixFileOps {
- public:
-  int OpenDirectory(int at, const std::string& path) override;
-  int OpenDirectoryEntry(int dir, const std::string& name) override;
-  int CreateExclusive(int dir, const std::string& name, mode_t mode) override;
-  int OpenForReading(int dir, const std::string& name) override;
-  int OpenForWriting(int dir, const std::string& name) override;
-  ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override;
-  ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override;
-  int ChangeMode(int fd, mode_t mode) override;
-  int ChangeOwner(int fd, uid_t owner, gid_t group) override;
-  int Truncate(int fd, off_t length) override;
-  int SyncFile(int fd) override;
-  int SyncFileSystem(int fd) override;
-  int Close(int fd) override;
-  int Rename(int dir, const std::string& from, const std::string& to) override;
-  int RenameNoReplace(int dir, const std::string& from, const std::string& to) override;
-  int Link(int dir, const std::string& from, const std::string& to) override;
-  int SyncDirectory(int dir) override;
-  int StatAt(int dir, const std::string& name, struct stat& info, bool followLink) override;
-  int StatOpen(int fd, struct stat& info) override;
-  int StatFileSystem(int fd, struct statfs& info) override;
-  int ReadLink(int dir, const std::string& name, std::string& target) override;
-  int Remove(int dir, const std::string& name) override;
-  bool MayWrite(int dir, const std::string& name) override;
-  int Lock(int fd, bool exclusive) override;
-  int LockedByOthers(int fd) override;
-  ssize_t Random(std::span<std::uint8_t> bytes) override;
-
-  std::map<std::string, int> Calls;
 };
 
 // An open file or directory descriptor, closed through Files() when the handle ends.

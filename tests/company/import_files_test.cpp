@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screen/file_ops.h"
+#include "support/counting_file_ops.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 

@@ -22,6 +22,7 @@
 
 #include "company/data_file.h"
 #include "screen/file_ops.h"
+#include "support/counting_file_ops.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
