@@ -14,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include "screen/dir_search.h"
 #include "screen/file_ops.h"
 
 CompanyRecord CurrentCompany;
@@ -735,12 +736,6 @@ bool EndsWithExtension(std::string_view name) {
   return name.size() >= 3 && EqualIgnoringCase(name.substr(name.size() - 3), ".kv");
 }
 
-// A name File Directory lists: a base of 1 to 8 characters, the extension,
-// and not hidden.
-bool IsListedName(std::string_view name) {
-  return EndsWithExtension(name) && name.size() > 3 && name.size() <= 8 + 3 && !name.starts_with('.');
-}
-
 // A command of many files in many directories keeps this many open; it
 // could otherwise run out of descriptors.
 constexpr std::size_t MaxOpenDirectories = 16;
@@ -823,7 +818,8 @@ Result<std::vector<std::string>> DataFileNames(const std::string& directory) {
   if (!dir.IsOpen()) return {.Error = Failure::NotFound};
   std::vector<std::string> names;
   const bool listed = ForEachEntry(dir.Fd(), [&](const char* entry, unsigned char type) {
-    if (!IsListedName(entry)) return true;
+    // The names File Directory lists.
+    if (!MatchesSearch(entry, ".kv")) return true;
     // Only a link, or an entry of a file system that does not give the
     // type, costs a stat.
     struct stat info;

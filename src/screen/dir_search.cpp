@@ -45,12 +45,6 @@ struct Search {
 
 Search search;
 
-bool NameFits(std::string_view name) {
-  const std::size_t ext = search.Extension.size();
-  return name.size() > ext && name.size() <= MaxBaseLength + ext && name.front() != '.' &&
-         EqualIgnoringCase(name.substr(name.size() - ext), search.Extension);
-}
-
 // Only names that would enter the batch get a stat, so a pass costs little
 // more than reading the directory's entries.
 bool IsOrdinaryFile(DIR* dir, const dirent& entry) {
@@ -79,7 +73,7 @@ int ReadBatch(const std::optional<ShortName>& after) {
       break;
     }
     const std::string_view name = entry->d_name;
-    if (!NameFits(name)) continue;
+    if (!MatchesSearch(name, search.Extension)) continue;
     ShortName candidate{};
     std::memcpy(candidate.Bytes.data(), name.data(), name.size());
     candidate.Size = static_cast<std::uint8_t>(name.size());
@@ -111,6 +105,12 @@ void Finish(int status) {
 }
 
 }  // namespace
+
+bool MatchesSearch(std::string_view name, std::string_view extension) {
+  const std::size_t ext = extension.size();
+  return name.size() > ext && name.size() <= MaxBaseLength + ext && name.front() != '.' &&
+         EqualIgnoringCase(name.substr(name.size() - ext), extension);
+}
 
 void FindFirstFile(std::string_view pattern, int /*attr*/) {
   EndSearch();

@@ -10,6 +10,11 @@
 // The SearchStatus once no further file matches.
 constexpr int NoMoreFiles = 18;
 
+// Whether name is one the search by "*" + extension finds (extension with its
+// dot): a base of 1 to 8 characters, not hidden, and the extension in any
+// letter case. Whether it is an ordinary file is not asked.
+bool MatchesSearch(std::string_view name, std::string_view extension);
+
 // Starts a new search (ending any earlier one) and looks for its first file.
 // Only ordinary, non-hidden files whose name is a base of 1 to 8 characters
 // plus "." and the pattern's extension of at most 3 characters, in any letter
