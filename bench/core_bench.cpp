@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "analysis/format_real.h"
-#include "analysis/report.h"
+#include "screens/report_screen.h"
 #include "analysis/report_figures.h"
-#include "company/data_file.h"
-#include "company/number_text.h"
-#include "company/real6.h"
+#include "record/data_file.h"
+#include "record/number_text.h"
+#include "record/real6.h"
 #include "screen/console.h"
 #include "screen/headless_backend.h"
 #include "screen/window_stack.h"

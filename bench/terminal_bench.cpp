@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "company/company_record.h"
+#include "record/company_record.h"
 #include "pty_program.h"
 #include "worked_example.h"
 

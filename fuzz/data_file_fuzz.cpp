@@ -10,8 +10,8 @@
 #include <optional>
 #include <span>
 
-#include "company/company_record.h"
-#include "company/data_file.h"
+#include "record/company_record.h"
+#include "record/data_file.h"
 #include "fuzz_check.h"
 #include "real6_reference.h"
 

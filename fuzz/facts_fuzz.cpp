@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "company/facts_import.h"
-#include "company/import_input.h"
-#include "company/periods.h"
-#include "company/real6.h"
+#include "imports/facts_import.h"
+#include "imports/import_input.h"
+#include "record/periods.h"
+#include "record/real6.h"
 #include "fuzz_check.h"
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "analysis/format_real.h"
-#include "company/real6.h"
+#include "record/real6.h"
 #include "fuzz_check.h"
 
 namespace {

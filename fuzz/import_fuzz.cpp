@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "company/company_record.h"
-#include "company/record_exchange.h"
-#include "company/record_import.h"
+#include "record/company_record.h"
+#include "record/record_exchange.h"
+#include "imports/record_import.h"
 #include "fuzz_check.h"
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "company/real6.h"
+#include "record/real6.h"
 #include "fuzz_check.h"
 #include "real6_reference.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "company/real6.h"
+#include "record/real6.h"
 
 // (-1)^s * (1 + f / 2^39) * 2^(e - 129); every step is exact in a double,
 // because 1 + f / 2^39 needs only 40 bits.

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "company/company_record.h"
-#include "company/real6.h"
+#include "record/company_record.h"
+#include "record/real6.h"
 #include "worked_example.h"
 
 namespace {

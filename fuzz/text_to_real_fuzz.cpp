@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "company/number_text.h"
-#include "company/real6.h"
+#include "record/number_text.h"
+#include "record/real6.h"
 #include "fuzz_check.h"
 
 namespace {

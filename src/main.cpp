@@ -10,8 +10,8 @@
 
 #include "screen/console.h"
 #include "screen/terminal_backend.h"
-#include "shell/command_line.h"
-#include "shell/main_screen.h"
+#include "cli/command_line.h"
+#include "screens/main_screen.h"
 
 int main(int argc, char* argv[]) {
   // A file that would grow past the size limit (ulimit -f) must fail its

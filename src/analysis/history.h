@@ -10,7 +10,7 @@
 #include <string>
 
 #include "analysis/report_figures.h"
-#include "company/company_record.h"
+#include "record/company_record.h"
 
 // What a history draws with: block elements where the locale writes UTF-8,
 // ASCII where it does not.

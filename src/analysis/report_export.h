@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "analysis/report_figures.h"
-#include "company/company_record.h"
+#include "record/company_record.h"
 
 enum class ReportFormat { Text, Csv, Json };
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "analysis/ratios.h"
-#include "company/record_exchange.h"
+#include "record/record_exchange.h"
 
 namespace {
 

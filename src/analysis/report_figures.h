@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "analysis/ratios.h"
-#include "company/company_record.h"
+#include "record/company_record.h"
 
 enum class ReportSide { Left, Right };
 

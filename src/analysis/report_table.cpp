@@ -7,8 +7,8 @@
 
 #include "analysis/format_real.h"
 #include "analysis/report_figures.h"
-#include "company/periods.h"
-#include "screen/cp437.h"
+#include "record/periods.h"
+#include "platform/cp437.h"
 
 namespace {
 

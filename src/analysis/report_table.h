@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "company/company_record.h"
+#include "record/company_record.h"
 
 // A company of the report and the file it came from, as the user named it.
 struct ReportedCompany {

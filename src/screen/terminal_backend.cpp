@@ -17,7 +17,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 #include "screen/key_decoder.h"
 #include "screen/terminal_glyphs.h"
 #include "screen/terminal_signals.h"

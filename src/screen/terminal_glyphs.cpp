@@ -11,7 +11,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 
 const char* TerminfoString(const char* name) {
   const char* s = tigetstr(name);

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "company/real6.h"
+#include "record/real6.h"
 
 TEST(FormatRealTest, FixedPointWithElevenDigitsAtMost) {
   struct Case { const char* name; double value; int width, decimals; std::string want; };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/report_export.h"
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 #include "support/report_readers.h"
 #include "support/worked_example.h"
 

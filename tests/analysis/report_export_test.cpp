@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/report.h"
-#include "company/data_file.h"
-#include "company/real6.h"
-#include "screen/cp437.h"
+#include "screens/report_screen.h"
+#include "record/data_file.h"
+#include "record/real6.h"
+#include "platform/cp437.h"
 #include "screen/window_stack.h"
 #include "support/headless_console.h"
 #include "support/report_readers.h"

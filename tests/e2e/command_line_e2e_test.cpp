@@ -26,8 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "company/company_record.h"
-#include "company/record_exchange.h"
+#include "record/company_record.h"
+#include "record/record_exchange.h"
 #include "support/report_readers.h"
 #include "support/sanitizers.h"
 #include "support/temp_dir.h"

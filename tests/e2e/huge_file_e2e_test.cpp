@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "company/company_record.h"
+#include "record/company_record.h"
 #include "screen_expect.h"
 #include "support/sanitizers.h"
 #include "tmux_session.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "company/company_record.h"
+#include "record/company_record.h"
 #include "support/report_readers.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"

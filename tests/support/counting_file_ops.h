@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "screen/file_ops.h"
+#include "platform/file_ops.h"
 
 class CountingFileOps : public PosixFileOps {
  public:

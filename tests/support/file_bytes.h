@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "company/company_record.h"
+#include "record/company_record.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -1,6 +1,6 @@
 #include "support/headless_console.h"
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 #include "screen/window_stack.h"
 
 HeadlessConsole::HeadlessConsole(int colours) : console_(backend_) {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "company/company_record.h"
+#include "record/company_record.h"
 
 inline CompanyRecord WorkedRecord() {
   CompanyRecord r;

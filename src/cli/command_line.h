@@ -1,0 +1,48 @@
+#pragma once
+// The command line around the full-screen program: what a run is asked to do,
+// and the dispatch of what it does without ever touching the terminal; each
+// command has a file of its own (commands.h). The full-screen program is main's.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record/data_file.h"
+
+enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, ImportFacts, History, Misuse };
+
+enum class OutputFormat { Text, Csv, Json, Table };
+
+struct CommandLine {
+  Action Do = Action::RunProgram;
+  OutputFormat Format = OutputFormat::Text;  // Report, History: Text unless given; Export: Csv unless given
+  // As typed; none for every data file of the current directory. For Import
+  // and ImportFacts the one input, "-" for standard input.
+  std::vector<std::string> Files;
+  std::vector<std::string> Columns;          // for a Table: empty for the default columns
+  std::vector<std::string> Figures;          // for History, figures' keys: empty for the report's
+  std::string ChartKey;                      // for History: the figure to chart instead of the table
+  std::string SortKey;                       // for Report: empty keeps the order of Files
+  bool Descending = false;
+  SaveMode Saving = SaveMode::New;  // for Import and ImportFacts: New, or Replace or Add as asked
+  // For ImportFacts:
+  bool Explain = false;         // show where each figure comes from instead of saving
+  std::string Ticker;           // as given; empty when not
+  std::optional<double> Price;  // of the latest year
+  std::string PricesFile;       // a price history; empty when not given
+  std::string Problem;          // for Misuse: what is wrong, in one line
+};
+
+// args without the program's name, through getopt_long: options and FILEs
+// in any order, "--format csv" as well as "--format=csv", an option's name
+// shortened while it stays unique, and "--" ends the options. The first
+// --help or --version wins, unless a wrong option comes before it. Each call
+// starts afresh, so a process may parse any number of command lines.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Does what command asks for, unless that is RunProgram, on standard output
+// and standard error, and returns the exit code: 0; 1 when a file could not be
+// reported, exported or shown as a history, an import was refused or failed,
+// or the output could not be written; 2 for Misuse. Output to a closed pipe
+// ends the run without a message.
+int RunCommandLine(const CommandLine& command);

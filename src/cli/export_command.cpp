@@ -1,0 +1,44 @@
+// --export: every period of each data file whole, under the file's own name,
+// in a form --import reads back.
+
+#include <string>
+
+#include "record/record_exchange.h"
+#include "platform/cp437.h"
+#include "cli/command_output.h"
+#include "cli/commands.h"
+
+namespace {
+
+// Why the file cannot be restored from what an export would write; empty
+// when it can. Output never carries a control byte or invalid UTF-8, so such
+// a name would come back as another one; and an import takes no file of
+// more periods than a data file is read for.
+std::string WhyNotExported(const DataFileRead& read) {
+  for (std::size_t pos = 0; pos < read.Name.size();)
+    if (!NextUtf8(read.Name, pos)) return "its name is not valid UTF-8";
+  if (PrintableUtf8(read.Name) != read.Name) return "its name holds a control character";
+  if (read.PeriodCount > read.Periods.size())
+    return "it holds " + std::to_string(read.PeriodCount) + " periods, more than the " +
+           std::to_string(MaxPeriods) + " an import restores";
+  return "";
+}
+
+}  // namespace
+
+int RunExport(const CommandLine& command) {
+  RecordWriter writer(Output(), command.Format == OutputFormat::Json ? ExportFormat::Json : ExportFormat::Csv);
+  bool allExported = true;
+  const bool allRead = ForEachDataFile(command.Files, PeriodsRead::All, [&](const std::string&, DataFileRead& read) {
+    if (const std::string why = WhyNotExported(read); !why.empty()) {
+      Complain(read.Name + ": not exported: " + why);
+      allExported = false;
+      return true;
+    }
+    for (const CompanyRecord& period : read.Periods) writer.Add(read.Name, period);
+    return SendOutput() == Delivery::Done;
+  });
+  writer.Finish();
+  if (SendOutput(/*whole=*/true) == Delivery::Stopped) return 1;
+  return allRead && allExported ? 0 : 1;
+}

@@ -1,0 +1,74 @@
+// --history: every period of one data file as a table of its figures, as CSV
+// or JSON a row per period, or one figure's bars.
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/history.h"
+#include "analysis/report_export.h"
+#include "record/data_file.h"
+#include "cli/command_output.h"
+#include "cli/commands.h"
+
+namespace {
+
+// A chart that goes to a pipe or a file is drawn for a terminal of the usual width.
+constexpr std::size_t ChartColumns = 80;
+
+std::vector<ExportedFigure> ChosenFigures(const std::vector<std::string>& keys) {
+  if (keys.empty()) return {ReportFigureKeys().begin(), ReportFigureKeys().end()};
+  std::vector<ExportedFigure> figures;
+  for (const std::string& key : keys) figures.push_back(*ExportedFigureNamed(key));
+  return figures;
+}
+
+int WriteRows(const std::string& file, const std::vector<CompanyRecord>& periods,
+              const std::vector<ExportedFigure>& figures, ReportFormat format) {
+  ReportWriter writer(Output(), format, figures);
+  for (const CompanyRecord& period : periods) {
+    writer.Add(file, period);
+    if (SendOutput() == Delivery::Stopped) return 1;
+  }
+  writer.Finish();
+  return SendOutput(/*whole=*/true) == Delivery::Stopped ? 1 : 0;
+}
+
+}  // namespace
+
+int RunHistory(const CommandLine& command) {
+  const std::string& file = command.Files.front();
+  DataFileReader reader;
+  const Result<DataFileRead> read = reader.Read(file, PeriodsRead::All);
+  if (!read.Ok()) {
+    Complain(file + ": " + std::string(Reason(read.Error)));
+    return 1;
+  }
+  const std::vector<CompanyRecord>& periods = read.Value.Periods;
+  if (periods.empty()) {
+    Complain(file + ": holds no periods");
+    return 1;
+  }
+
+  if (command.Format == OutputFormat::Csv || command.Format == OutputFormat::Json)
+    return WriteRows(file, periods, ChosenFigures(command.Figures),
+                     command.Format == OutputFormat::Csv ? ReportFormat::Csv : ReportFormat::Json);
+
+  const Glyphs glyphs = UserLocaleIsUtf8() ? Glyphs::Unicode : Glyphs::Ascii;
+  const std::size_t columns = TerminalColumns();
+  if (!command.ChartKey.empty()) {
+    const std::string chart =
+        FormatChart(periods, *ExportedFigureNamed(command.ChartKey), columns != 0 ? columns : ChartColumns, glyphs);
+    return WriteAll(STDOUT_FILENO, chart) == Delivery::Done ? 0 : 1;
+  }
+
+  const HistoryTable table = FormatHistory(periods, ChosenFigures(command.Figures), columns, glyphs);
+  if (table.LeftOut > 0) {
+    std::string trend;
+    if (table.Pictured < periods.size()) trend = ", and the trends show the latest " + std::to_string(table.Pictured);
+    Tell("the terminal's " + std::to_string(columns) + " columns leave out the oldest " + std::to_string(table.LeftOut) +
+         " of " + std::to_string(periods.size()) + " periods" + trend + " (a pipe or a file gets them all)");
+  }
+  return WriteAll(STDOUT_FILENO, table.Text) == Delivery::Done ? 0 : 1;
+}

@@ -1,0 +1,112 @@
+// --import-facts: a company's fiscal years from its SEC company facts file,
+// priced by --price or a price history, saved as the ticker's data file in
+// the current directory; or, with --explain, where each figure came from.
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "analysis/report_figures.h"
+#include "record/data_file.h"
+#include "imports/facts_import.h"
+#include "imports/import_files.h"
+#include "record/record_exchange.h"
+#include "platform/cp437.h"
+#include "cli/command_output.h"
+#include "cli/commands.h"
+#include "cli/interruption.h"
+
+namespace {
+
+// The report's figures a price enters: those that change with it on a
+// record of ones.
+std::string PricedFigures() {
+  CompanyRecord ones;
+  for (double* figure : Figures(ones)) *figure = 1;
+  CompanyRecord twice = ones;
+  twice.StockPrice = 2;
+  std::string keys;
+  for (const ReportFigure& figure : ReportFigures)
+    if (figure.Value(ones, Rule::Export) != figure.Value(twice, Rule::Export))
+      keys += (keys.empty() ? "" : ", ") + std::string(figure.Key);
+  return keys;
+}
+
+// What was read and saved, a line for each year and one for the file.
+void TellImported(const std::vector<FiscalYear>& years, const SavedFile& file, SaveMode mode) {
+  bool unpriced = false;
+  for (const FiscalYear& year : years) {
+    std::string line = Cp437TextToUtf8(year.Record.DataDate.View()) + ": " +
+                       std::to_string(FigureCount - year.Missing.size()) + " of " + std::to_string(FigureCount) +
+                       " figures";
+    for (std::size_t i = 0; i < year.Missing.size(); ++i)
+      line += (i == 0 ? "; none for " : ", ") + std::string(RecordColumns[4 + year.Missing[i]].Key);
+    unpriced = unpriced || std::find(year.Missing.begin(), year.Missing.end(),
+                                     FigureIndex(&CompanyRecord::StockPrice)) != year.Missing.end();
+    Tell(line);
+  }
+  if (unpriced) Tell("without a stock price these stay 0: " + PricedFigures() + "; --price or --prices gives it");
+  const std::string periods = std::to_string(years.size()) + (years.size() == 1 ? " period" : " periods");
+  Tell(PrintableUtf8(file.Name) + ": " +
+       (!file.Replaced          ? "created with " + periods
+        : mode == SaveMode::Add ? periods + " added or corrected"
+                                : "replaced by " + periods));
+}
+
+// A reader's problem, unless the input itself failed, which its read error tells.
+int Refuse(const CommandInput& input, const std::string& problem) {
+  if (!input.TellReadError()) Tell(problem);
+  return 1;
+}
+
+}  // namespace
+
+// Everything is read and checked before the data file is written, so that a
+// bad input leaves the directory as it was.
+int RunImportFacts(const CommandLine& command) {
+  const InterruptionHandlers handlers;
+  CommandInput facts(command.Files.front());
+  if (!facts.IsOpen()) return 1;
+  const std::optional<std::string> ticker = StoredTicker(command.Ticker);
+  if (!ticker) {
+    Tell(facts.Source() + ": " +
+         (command.Ticker.empty() ? "no --ticker=T: the ticker names the company's data file"
+                                 : "--ticker: \"" + PrintableUtf8(command.Ticker) +
+                                       "\" is not a ticker (1 to 5 letters, digits, '.' or '-', "
+                                       "the first a letter or digit)"));
+    return 1;
+  }
+  FactsRead read = ReadFacts(facts.Source(), facts.Bytes());
+  EndIfInterruptedBeforeWriting();
+  if (!read.Ok()) return Refuse(facts, read.Problem);
+  if (!command.PricesFile.empty()) {
+    CommandInput history(command.PricesFile);
+    if (!history.IsOpen()) return 1;
+    const PriceHistory prices = ReadPrices(history.Source(), history.Bytes());
+    EndIfInterruptedBeforeWriting();
+    if (!prices.Ok()) return Refuse(history, prices.Problem);
+    SetPrices(read.Years, prices, history.Source());
+  } else if (command.Price) {
+    SetPrice(read.Years.back(), *command.Price, "--price");
+  }
+
+  if (command.Explain) {
+    ExplainYears(Output(), read.Years);
+    return SendOutput(/*whole=*/true) == Delivery::Done ? 0 : 1;
+  }
+  const SaveMode mode = command.Saving;
+  CheckedRows rows = FiscalYearRows(read.Years, *ticker);
+  const ImportTargets targets = FindImportTargets(facts.Source(), mode, rows);
+  const std::vector<ImportedFile> files = GroupRowsByFile(facts.Source(), targets.OfRow, mode == SaveMode::Add, rows);
+  EndIfInterruptedBeforeWriting();
+  if (!rows.Ok()) {
+    TellProblems(rows);
+    return 1;
+  }
+  const ImportedFiles saved = SaveImportedFiles(facts.Source(), rows, files, targets, mode, Interruption());
+  for (const std::string& line : saved.Failure) Complain(line);
+  if (*Interruption() != 0) EndInterrupted();
+  if (!saved.Failure.empty()) return 1;
+  TellImported(read.Years, saved.Saved.front(), mode);
+  return 0;
+}

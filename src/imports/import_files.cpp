@@ -1,0 +1,98 @@
+#include "imports/import_files.h"
+
+#include <fcntl.h>
+
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/cp437.h"
+#include "platform/file_ops.h"
+
+// What a refusal of a file that exists says to do about it.
+constexpr char ExistsMend[] = " (--replace replaces it, --add adds to its periods)";
+
+ImportTargets FindImportTargets(std::string_view source, SaveMode mode, CheckedRows& checked) {
+  // Each name once, however many rows give it.
+  std::vector<std::string> names;
+  std::vector<std::size_t> nameOfRow;
+  std::unordered_map<std::string_view, std::size_t> indexOf;
+  std::unordered_set<std::string_view> wholeNames;
+  nameOfRow.reserve(checked.Rows.size());
+  for (const ImportedRow& row : checked.Rows) {
+    const auto [known, added] = indexOf.try_emplace(row.Name, names.size());
+    if (added) names.push_back(row.Name);
+    nameOfRow.push_back(known->second);
+    if (row.WholeName) wholeNames.insert(row.Name);
+  }
+  std::vector<std::string> targets = names;
+  ImportTargets found;
+  FileHandle dir(Files().OpenDirectory(AT_FDCWD, "."));
+  if (dir.IsOpen()) {  // else the save finds the directory unusable and says so
+    const std::vector<NameMatch> matches = FindNamesIgnoringCase(dir.Fd(), names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::optional<std::string>& file = matches[i].File;
+      if (file && (*file == names[i] || !wholeNames.contains(*file))) targets[i] = *file;
+      if (matches[i].Free) found.Free.insert(targets[i]);
+    }
+    if (mode == SaveMode::New) {
+      std::unordered_set<std::string_view> told;
+      for (std::size_t row = 0; row < checked.Rows.size(); ++row) {
+        const std::size_t name = nameOfRow[row];
+        const std::optional<std::string>& file = matches[name].File;
+        if (file && targets[name] == *file && told.insert(targets[name]).second)
+          checked.Add(ImportProblem(source, checked.Rows[row].Line, "file",
+                                    PrintableUtf8(targets[name]) + " exists" + ExistsMend));
+      }
+    }
+  }
+  found.OfRow.reserve(checked.Rows.size());
+  for (const std::size_t name : nameOfRow) found.OfRow.push_back(targets[name]);
+  return found;
+}
+
+ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked,
+                                std::span<const ImportedFile> files, const ImportTargets& targets, SaveMode mode,
+                                const volatile std::sig_atomic_t* stop) {
+  std::vector<SaveRequest> requests;
+  std::vector<long> firstLine;  // of each file, for what is told of it
+  requests.reserve(files.size());
+  firstLine.reserve(files.size());
+  for (const ImportedFile& file : files) {
+    SaveRequest& request = requests.emplace_back(SaveRequest{
+        .BaseName = file.Name, .Periods = {}, .Mode = mode, .ExactName = true, .Free = targets.Free.contains(file.Name)});
+    request.Periods.reserve(file.Rows.size());
+    for (const std::size_t row : file.Rows) request.Periods.push_back(checked.Rows[row].Record);
+    firstLine.push_back(checked.Rows[file.Rows.front()].Line);
+  }
+  // The rows are in the requests now; a large import would otherwise hold
+  // every record twice while its files are written.
+  std::vector<ImportedRow>().swap(checked.Rows);
+  BatchSave saved = SaveCompanyFiles(".", requests, stop);
+  ImportedFiles told;
+  if (saved.Error == Failure::None) {
+    told.Saved = std::move(saved.Saved);
+    return told;
+  }
+  if (saved.FailedStep == SaveStep::Interrupted) {
+    told.Failure.push_back("interrupted: nothing was imported");
+    return told;
+  }
+
+  std::string failure;
+  if (saved.FailedRequest) {
+    const ImportedFile& file = files[*saved.FailedRequest];
+    failure = ImportProblem(source, firstLine[*saved.FailedRequest], "file", PrintableUtf8(file.Name) + " ");
+  }
+  failure += SaveStepText(saved.FailedStep);
+  if (saved.SystemError != 0) failure += std::string(": ") + std::strerror(saved.SystemError);
+  told.Failure.push_back(failure);
+  if (!saved.KeptEarlier.empty())
+    told.Failure.push_back(PrintableUtf8(files[*saved.FailedRequest].Name) + ": its earlier content is kept in " +
+                           PrintableUtf8(saved.KeptEarlier));
+  for (const SavedFile& file : saved.Saved)
+    told.Failure.push_back(PrintableUtf8(file.Name) + (file.Replaced ? ": already replaced" : ": already created"));
+  told.Failure.push_back(saved.Saved.empty() ? "nothing was imported" : "the files above were imported, no others");
+  return told;
+}

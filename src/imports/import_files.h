@@ -1,0 +1,45 @@
+#pragma once
+// Where imported rows become data files: the current directory, looked at
+// once for the files the rows name, then written in one batch save.
+// What is told, and where, is the command line's.
+
+#include <csignal>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "record/data_file.h"
+#include "imports/record_import.h"
+
+struct ImportTargets {
+  std::vector<std::string> OfRow;  // the file each row goes to
+  // Of those, the names no entry of the directory matched, of any kind,
+  // letter case ignored: new files, which the save need not look for again.
+  std::unordered_set<std::string> Free;
+};
+
+// The data file in the current directory that each of checked's rows goes
+// to, one for each row: the regular file of exactly its name; or else one
+// whose name matches it without regard to case, unless a row gives that very
+// name with its extension (a backup of ACME.KV and acme.kv restores two
+// files); or else a new file of its name. A link counts as the file it leads
+// to. For New, adds "SOURCE:LINE: file: NAME exists" to checked for each that
+// exists, at its first row. All the rows cost one listing of the directory at most.
+ImportTargets FindImportTargets(std::string_view source, SaveMode mode, CheckedRows& checked);
+
+struct ImportedFiles {
+  std::vector<SavedFile> Saved;      // when all were saved: each file, in the order of files
+  std::vector<std::string> Failure;  // otherwise what went wrong, in lines to tell
+};
+
+// Saves each of files, whose rows must have no problem, in the current
+// directory, where targets found them: its rows become its periods in their
+// order, or for Add each is added by the save rule. The rows are taken:
+// checked holds none afterwards. stop, once set, ends the
+// save before the first file is put in place, as SaveCompanyFiles does. On
+// failure the lines name the files already in place.
+ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked,
+                                std::span<const ImportedFile> files, const ImportTargets& targets, SaveMode mode,
+                                const volatile std::sig_atomic_t* stop = nullptr);

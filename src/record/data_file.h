@@ -1,0 +1,200 @@
+#pragma once
+// The record of the running program and its data files NAME.KV: the atomic
+// save of one file or of a batch, the read, and the file's length rule. What
+// the user is told about a failure is left to the callers.
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "record/company_record.h"
+#include "record/periods.h"
+#include "platform/result.h"
+
+// The one company the program holds; all zero until the first entry or retrieval.
+extern CompanyRecord CurrentCompany;
+
+// What a save does with the periods of the file it saves into.
+enum class SaveMode {
+  New,      // the file may not exist yet; the request's periods become its records
+  Replace,  // the request's periods become the file's records, whatever it held
+  // Each of the request's periods is added to the file's own by the save rule
+  // (PlaceOfPeriod): the same period is corrected in place, a new one goes in
+  // date order. A file that is missing, empty or damaged starts with none.
+  Add,
+};
+
+// One file of a save: BASENAME.KV, the base name upper-cased, or the regular
+// file whose name matches that without regard to case, under its own name.
+struct SaveRequest {
+  std::string BaseName;  // 1 or more characters, no '/' (no ".KV": it is added)
+  std::vector<CompanyRecord> Periods;  // oldest first; one or more
+  SaveMode Mode = SaveMode::Add;
+  // Where the file's name is known to the letter (a backup restored): BaseName
+  // is then the whole name, extension included, and no other name matches it.
+  bool ExactName = false;
+  // With ExactName: the caller listed the directory just before and no
+  // entry matched BaseName, letter case ignored (NameMatch::Free). The file
+  // is then made without another look, and one that appears meanwhile ends
+  // the save at its rename as Exists, never replaced.
+  bool Free = false;
+};
+
+// What stopped a save. The refusals (Name to SameFile) are found before
+// anything is written; the others are calls that failed.
+enum class SaveStep {
+  None,
+  Name,  // empty, or holds '/' or a NUL
+  // The file exists and the request may not replace it; or a new file's name
+  // was taken by another file while the batch was written.
+  Exists,
+  ReadOnly,  // the file has no write bit for anyone, or this user may not write it
+  NotAFile,  // a directory or other non-regular file has the name
+  // A link on the way to the file is one the kernel's rule for shared
+  // directories would not follow (in a sticky, world-writable directory, and
+  // neither this user's nor the directory owner's), or lies in or leads
+  // through /proc or /sys.
+  Link,
+  SameFile,  // an earlier request of the batch names the same file
+  TooLong,    // the file holds more than MaxPeriods periods to add to
+  Directory,  // the directory (or one a link leads to) cannot be opened or looked into
+  Read,       // the periods of the file to add to cannot be read
+  Create,     // the temporary file cannot be created
+  Write,      // writing or closing it, or giving it the earlier file's mode, owner and group
+  Flush,      // it could not be flushed to disk
+  Rename,     // the rename over the data file (or the write in place) failed
+  Interrupted,  // stopped by the caller before the first rename
+};
+
+// A few words for the step, to follow a file name: "exists", "is read-only".
+std::string SaveStepText(SaveStep step);
+
+struct SavedFile {
+  std::string Name;  // as it stands in the directory: "ACME.KV", or the case-blind match "acme.kv"
+  bool Replaced;     // an earlier file was replaced (false: created)
+};
+
+struct [[nodiscard]] BatchSave {
+  Failure Error = Failure::None;  // None or NotSaved
+  // On None, every request's file, in request order. On NotSaved, the files
+  // already renamed into place when the failure came (empty for every failure
+  // before the renames, which leaves the directory as it was).
+  std::vector<SavedFile> Saved;
+  std::optional<std::size_t> FailedRequest;  // the request that failed, when one did
+  SaveStep FailedStep = SaveStep::None;
+  int SystemError = 0;  // errno of the call that failed; 0 for a refusal
+  // Where a file written in place whose new content could not be stored, nor
+  // its earlier content written back, keeps that earlier content: a hidden
+  // file beside it, which no save removes. Empty otherwise.
+  std::string KeptEarlier;
+};
+
+// Saves every request into directory (relative to the current directory, or
+// absolute), all or nothing up to the renames:
+//  1. every request is checked (name, existing file, links followed to the
+//     file they lead to where they are safe to follow, no two requests naming
+//     one file), and the periods of each file a request adds to are read;
+//  2. leftover temporary files in the directories written into are removed:
+//     this user's, older than a minute, locked by nobody;
+//  3. each file's records are written to a hidden temporary file of a random
+//     name beside it, created exclusively, under a lock (the directory's, or
+//     where that cannot be had its own) that tells other saves it is no
+//     leftover, with the mode, owner and group of the file it replaces and
+//     never more open than it; where those cannot be given, the temporary
+//     file takes a copy of the earlier file, which is then written in place;
+//  4. all of them are flushed: once per file system holding more than one of
+//     them (a per-file flush where that fails), a lone file by itself;
+//  5. they are renamed over their targets in request order (a new file never
+//     over one that appeared meanwhile), or written in place;
+//  6. each directory renamed into is flushed once.
+// A failure before step 5 removes every temporary file and leaves the
+// directories as they were; so does stop, set (by a signal handler) at any
+// moment before step 5, with Interrupted. A failed rename stops there: Saved
+// names the files replaced before it, and the others are untouched; a failed
+// write in place puts the earlier content back. The renames are the commit:
+// a failed directory flush after them is still None.
+// A link to a missing file is replaced by the new file; a read-only file is
+// never replaced.
+BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests,
+                           const volatile std::sig_atomic_t* stop = nullptr);
+
+// Adds CurrentCompany to the periods of its file in the current directory,
+// as SaveCompanyFiles adds one request. NotSaved leaves any earlier file as it was.
+[[nodiscard]] Failure SaveCompanyFile(std::string_view baseName);
+
+// Opens, for reading only, the regular file BASENAME.kv matched without regard
+// to case (the upper-case name first) and puts its last record into
+// CurrentCompany. NotFound: no such regular file, or it cannot be opened.
+// BadData: its length is not a whole number of records, or the read failed.
+// CurrentCompany changes only on None, and not at all for an empty file.
+// Only the last record is read, so a huge file costs what a small one does.
+[[nodiscard]] Failure ReadCompanyFile(std::string_view baseName);
+
+// The last record of the file BASENAME.kv in directory, matched the same way,
+// for a caller that names its own directory. BadData also for an empty file,
+// which holds no company. CurrentCompany is not touched.
+Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName);
+
+// Every period of the file BASENAME.kv in directory, matched the same way,
+// oldest first, but only the last MaxPeriods of a longer file: NotFound and
+// BadData as ReadCompanyFile gives them; an empty file has no periods.
+Result<std::vector<CompanyRecord>> ReadCompanyPeriods(const std::string& directory, std::string_view baseName);
+
+// The data files of directory as File Directory shows them: regular files (a
+// link counts as what it leads to), not hidden, whose name is a base of 1 to
+// 8 characters and ".kv" in any case, in File Directory's order
+// (LessIgnoringCase). NotFound,
+// with errno, when the directory cannot be opened or listed.
+Result<std::vector<std::string>> DataFileNames(const std::string& directory);
+
+enum class PeriodsRead { Current, All };
+
+// A data file found and read.
+struct DataFileRead {
+  std::string Name;  // as it stands in its directory
+  // Oldest first: the current period alone, or every period but only the
+  // last MaxPeriods of a longer file. None for an empty file.
+  std::vector<CompanyRecord> Periods;
+  std::uint64_t PeriodCount = 0;  // the file's, however many were read
+};
+
+// Finds and reads the data files of one command. Each directory is opened
+// once and listed at most once, however many names are looked up in it, so
+// that a file costs one open, one fstat, one read and one close.
+class DataFileReader {
+ public:
+  DataFileReader();
+  ~DataFileReader();
+  DataFileReader(const DataFileReader&) = delete;
+  DataFileReader& operator=(const DataFileReader&) = delete;
+
+  // file is [DIRECTORY/]NAME as a command line gives it, the current
+  // directory when it names none. A NAME that ends in ".kv" in any case is
+  // that very file when one of exactly that name exists; otherwise, and for
+  // a NAME without ".kv" (which is then added), the regular file matched
+  // without regard to case: the upper-case name first, then the first match
+  // in directory order. NotFound: no such regular file, or it cannot be
+  // opened. BadData: its length is not a whole number of records, or the read
+  // failed.
+  Result<DataFileRead> Read(const std::string& file, PeriodsRead which);
+  // The same for a whole NAME in directory, looked up in the same way.
+  Result<DataFileRead> Read(const std::string& directory, std::string_view name, PeriodsRead which);
+
+ private:
+  struct Directory;
+  Directory& DirectoryAt(const std::string& path);
+
+  // The most recently used ones, each under the path it was opened by.
+  std::vector<std::pair<std::string, std::unique_ptr<Directory>>> directories_;
+};
+
+// Where the last record of a data file of length bytes begins: nullopt for an
+// empty file, BadData when the length is not a whole number of records.
+Result<std::optional<std::uint64_t>> LastRecordOffset(std::uint64_t length);

@@ -1,0 +1,129 @@
+#include "record/periods.h"
+
+#include <vector>
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+// A run of digits of minDigits to maxDigits at the front of text, taken off it.
+std::optional<int> TakeNumber(std::string_view& text, std::size_t minDigits, std::size_t maxDigits) {
+  std::size_t digits = 0;
+  int value = 0;
+  while (digits < text.size() && digits < maxDigits && text[digits] >= '0' && text[digits] <= '9')
+    value = value * 10 + (text[digits++] - '0');
+  if (digits < minDigits || (digits < text.size() && text[digits] >= '0' && text[digits] <= '9'))
+    return std::nullopt;
+  text.remove_prefix(digits);
+  return value;
+}
+
+bool TakeChar(std::string_view& text, char c) {
+  if (text.empty() || text.front() != c) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+// Days from 1 January 1970 to a day of the proleptic Gregorian calendar.
+std::int32_t DaysFromCivil(int year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int era = (year >= 0 ? year : year - 399) / 400;
+  const int yearOfEra = year - era * 400;
+  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+// The year, month and day of a count of days from 1 January 1970.
+void CivilFromDays(std::int32_t days, int& year, int& month, int& day) {
+  days += 719468;
+  const int era = (days >= 0 ? days : days - 146096) / 146097;
+  const int dayOfEra = days - era * 146097;
+  const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int shifted = (5 * dayOfYear + 2) / 153;
+  day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  month = shifted < 10 ? shifted + 3 : shifted - 9;
+  year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> DataDateDay(std::string_view text) {
+  text = Trimmed(text);
+  int year = 0, month = 0, day = 0;
+  if (text.size() == 10 && text[4] == '-') {
+    const auto y = TakeNumber(text, 4, 4);
+    if (!y || !TakeChar(text, '-')) return std::nullopt;
+    const auto m = TakeNumber(text, 2, 2);
+    if (!m || !TakeChar(text, '-')) return std::nullopt;
+    const auto d = TakeNumber(text, 2, 2);
+    if (!d || !text.empty()) return std::nullopt;
+    year = *y, month = *m, day = *d;
+  } else {
+    const auto m = TakeNumber(text, 1, 2);
+    if (!m || !TakeChar(text, '/')) return std::nullopt;
+    const auto d = TakeNumber(text, 1, 2);
+    if (!d || !TakeChar(text, '/')) return std::nullopt;
+    const std::size_t yearDigits = text.size();
+    const auto y = TakeNumber(text, 2, 4);
+    if (!y || !text.empty() || yearDigits == 3) return std::nullopt;
+    // The POSIX rule for a year of two digits.
+    year = yearDigits == 4 ? *y : *y >= 69 ? 1900 + *y : 2000 + *y;
+    month = *m, day = *d;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+  return DaysFromCivil(year, month, day);
+}
+
+std::optional<std::string> ShortDataDate(std::string_view text) {
+  const std::optional<std::int32_t> days = DataDateDay(text);
+  if (!days) return std::nullopt;
+  int year = 0, month = 0, day = 0;
+  CivilFromDays(*days, year, month, day);
+  if (year < 1969 || year > 2068) return std::nullopt;
+  const int yy = year % 100;
+  return std::to_string(month) + "/" + std::to_string(day) + "/" + (yy < 10 ? "0" : "") + std::to_string(yy);
+}
+
+bool SamePeriod(std::string_view a, std::string_view b) {
+  const std::optional<std::int32_t> dayA = DataDateDay(a), dayB = DataDateDay(b);
+  if (dayA && dayB) return *dayA == *dayB;
+  return Trimmed(a) == Trimmed(b);
+}
+
+std::string PeriodKey(std::string_view date) {
+  // A text that reads as a date is never equal to one that does not, so the
+  // two kinds of key cannot meet.
+  if (const std::optional<std::int32_t> day = DataDateDay(date)) return "day " + std::to_string(*day);
+  return "text " + std::string(Trimmed(date));
+}
+
+PeriodPlace PlaceOfPeriod(std::span<const std::string_view> dates, std::string_view date) {
+  for (std::size_t i = dates.size(); i-- > 0;)
+    if (SamePeriod(dates[i], date)) return {.Index = i, .Replaces = true};
+  const std::optional<std::int32_t> day = DataDateDay(date);
+  if (!day) return {.Index = dates.size(), .Replaces = false};
+  std::vector<std::int32_t> days;
+  days.reserve(dates.size());
+  for (const std::string_view each : dates) {
+    const std::optional<std::int32_t> other = DataDateDay(each);
+    if (!other) return {.Index = dates.size(), .Replaces = false};
+    days.push_back(*other);
+  }
+  // After every earlier period, so that periods already out of order stay as they were around it.
+  std::size_t place = dates.size();
+  while (place > 0 && days[place - 1] > *day) --place;
+  return {.Index = place, .Replaces = false};
+}

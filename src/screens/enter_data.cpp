@@ -1,0 +1,204 @@
+#include "screens/enter_data.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "screens/report_screen.h"
+#include "record/data_file.h"
+#include "record/exported_text.h"
+#include "screens/field_editor.h"
+#include "screens/file_prompt.h"
+#include "record/number_text.h"
+#include "screen/console.h"
+#include "screen/window_stack.h"
+
+std::array<CountedString<25>, 19> InputTexts;
+
+namespace {
+
+struct InputField {
+  const char* Label;
+  int Row;
+  int Width;
+};
+
+struct InputScreen {
+  const char* Title;
+  int FieldColumn;
+  int FirstText;  // index into InputTexts of the screen's first field
+  std::span<const InputField> Fields;
+};
+
+// Texts 1-3 are the record's texts; the sixteen after them its figures.
+constexpr std::size_t FirstFigureText = 3;
+
+constexpr InputField ScreenOneFields[] = {
+    {"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5},      {"Data Date", 7, 8},
+    {"Stock Price", 9, 8},      {"Dividend", 11, 8},          {"Shares Outstanding", 13, 20},
+    {"Gross Income", 15, 20},   {"Net Income", 17, 20},       {"Total Assets", 19, 20},
+    {"Current Assets", 21, 20},
+};
+
+constexpr InputField ScreenTwoFields[] = {
+    {"Current Liabilities", 3, 20},
+    {"Stockholder Equity ", 5, 20},
+    {"Fixed Assets(plants, equip)", 7, 20},
+    {"Accounts Recievable", 9, 20},
+    {"Inventory", 11, 20},
+    {"Total Debt", 13, 20},
+    {"Income Before Interest & Taxes", 15, 20},
+    {"Interest Expense", 17, 20},
+    {"Prefered Stock Obligation", 19, 20},
+};
+
+const InputScreen ScreenOne{"Kestrova Version 2.50A Input Screen One", 20, 0, ScreenOneFields};
+const InputScreen ScreenTwo{"Kestrova Version 2.50A Input Screen Two", 32, 10, ScreenTwoFields};
+
+// Both screens pass 3, so PgDn lands on field 4.
+constexpr std::int16_t PageDownBase = 3;
+
+// The figures of the company the fields started from, and the texts they were
+// shown as. A text left as it was gives back its figure exactly, even where
+// the text had to be rounded to fit its field.
+struct StartingFigures {
+  std::array<double, FigureCount> Values{};
+  std::array<std::string, FigureCount> Texts;
+};
+std::optional<StartingFigures> starting;
+
+int FieldWidth(std::size_t text) {
+  const std::size_t screenOne = std::size(ScreenOneFields);
+  return text < screenOne ? ScreenOneFields[text].Width : ScreenTwoFields[text - screenOne].Width;
+}
+
+// The fields start from the current period of baseName's data file when it
+// has one, and empty (the preferred stock's preset 1 aside) when it has none.
+void StartFields(const std::string& baseName) {
+  for (auto& text : InputTexts) text.Assign("");
+  starting.reset();
+  const Result<CompanyRecord> stored = ReadCompanyFile(".", baseName);
+  if (!stored.Ok()) {
+    InputTexts[18].Assign("1");
+    return;
+  }
+  const CompanyRecord& record = stored.Value;
+  InputTexts[0].Assign(record.CompanyName.View());
+  InputTexts[1].Assign(record.TickerSymbol.View());
+  InputTexts[2].Assign(record.DataDate.View());
+  StartingFigures& figures = starting.emplace();
+  const auto values = Figures(record);
+  for (std::size_t i = 0; i < FigureCount; ++i) {
+    const std::size_t text = FirstFigureText + i;
+    figures.Values[i] = *values[i];
+    figures.Texts[i] = FittedReal6(*values[i], static_cast<std::size_t>(FieldWidth(text)));
+    InputTexts[text].Assign(figures.Texts[i]);
+  }
+}
+
+// The first of the screen's fields (counted from 1) whose text is not a
+// number, or 0 when every one is.
+int FirstFieldNotANumber(const InputScreen& screen) {
+  for (std::size_t i = 0; i < screen.Fields.size(); ++i) {
+    const std::size_t text = static_cast<std::size_t>(screen.FirstText) + i;
+    if (text >= FirstFigureText && !ReadFieldNumber(InputTexts[text].View())) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+void DrawScreen(const InputScreen& screen) {
+  MoveTo(15, 1);
+  SetForeground(15);
+  PutText(screen.Title);
+  for (std::size_t i = 0; i < screen.Fields.size(); ++i) {
+    const InputField& f = screen.Fields[i];
+    MoveTo(1, f.Row);
+    SetForeground(15);
+    SetBackground(0);
+    PutText(f.Label);
+    const CountedString<25>& text = InputTexts[static_cast<std::size_t>(screen.FirstText) + i];
+    // A field that holds a text (the preset one, or a stored company's) is
+    // drawn yellow, like a field being edited, so that the text shows.
+    WriteField(screen.FieldColumn, f.Row, f.Width, text.Empty() ? 0 : 14, 1, text.View());
+  }
+}
+
+// Edits the screen's fields until the user confirms it with Y while every
+// figure's text is a number; Y with one that is not shows so and edits it again.
+void EditScreen(const InputScreen& screen) {
+  const int fieldCount = static_cast<int>(screen.Fields.size());
+  CurrentField = 1;
+  for (bool confirmed = false; !confirmed;) {
+    if (CurrentField <= 0) {
+      CurrentField = 1;
+    } else if (CurrentField <= fieldCount) {
+      const InputField& f = screen.Fields[static_cast<std::size_t>(CurrentField - 1)];
+      CountedString<25>& text = InputTexts[static_cast<std::size_t>(screen.FirstText + CurrentField - 1)];
+      text.Assign(EditField(PageDownBase, screen.FieldColumn, f.Row, f.Width, 14, 1, text.View()));
+    } else {
+      MoveTo(1, 23);
+      PutText("Is Everything OK ? (y/n) ");
+      const std::uint8_t answer = WaitKeyPress();
+      confirmed = answer == 'Y' || answer == 'y';
+      CurrentField = 1;
+      if (const int wrong = confirmed ? FirstFieldNotANumber(screen) : 0; wrong != 0) {
+        ShowTimedNotice(" Not A Number ", NoticeEnd::OnKey);
+        confirmed = false;
+        CurrentField = static_cast<std::int16_t>(wrong);
+      }
+    }
+  }
+}
+
+void FillCurrentCompany() {
+  CurrentCompany.CompanyName.Assign(InputTexts[0].View());
+  CurrentCompany.TickerSymbol.Assign(InputTexts[1].View());
+  CurrentCompany.DataDate.Assign(InputTexts[2].View());
+  const auto figures = Figures(CurrentCompany);
+  for (std::size_t i = 0; i < FigureCount; ++i) {
+    const std::string_view text = InputTexts[FirstFigureText + i].View();
+    *figures[i] = starting && text == starting->Texts[i] ? starting->Values[i] : TextToReal(text);
+  }
+}
+
+// The report of the company just typed. Once it is saved, it steps through
+// the file's periods from the place the save gave it, which is the last only
+// when its date is the newest.
+void ReportTypedCompany(const std::string& baseName, bool saved) {
+  if (saved) {
+    const Result<std::vector<CompanyRecord>> periods = ReadCompanyPeriods(".", baseName);
+    const std::vector<CompanyRecord>& p = periods.Value;
+    if (const auto at = std::find(p.rbegin(), p.rend(), CurrentCompany); periods.Ok() && at != p.rend())
+      return ShowReport(p, static_cast<std::size_t>(p.rend() - at) - 1);
+  }
+  ShowReport();
+}
+
+}  // namespace
+
+void EnterData() {
+  const std::string baseName = PromptFileName("Noname", NameFor::Saving);
+  ClearWindow();
+  OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
+
+  StartFields(baseName);
+  DrawScreen(ScreenOne);
+  EditScreen(ScreenOne);
+
+  ClearWindow();
+  EscapeSeen = false;
+  DrawScreen(ScreenTwo);
+  EditScreen(ScreenTwo);
+
+  FillCurrentCompany();
+  // A failed save is told, and the typed company is still reported: nothing
+  // typed is lost, and an earlier file of that name is left as it was.
+  const bool saved = SaveCompanyFile(baseName) == Failure::None;
+  if (!saved) ShowTimedNotice(" File Not Saved ");
+  if (!EscapeSeen) ReportTypedCompany(baseName, saved);
+
+  CloseWindow();
+  HideCursor();
+  CloseWindow();
+}

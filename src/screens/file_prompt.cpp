@@ -1,0 +1,46 @@
+#include "screens/file_prompt.h"
+
+#include "screens/field_editor.h"
+#include "screen/console.h"
+#include "screen/window_stack.h"
+
+namespace {
+
+constexpr int Row = 11, Col = 32, Height = 3, Width = 19;
+constexpr int NameCells = 8;
+constexpr int NoticeMs = 3500;
+
+// The program works in the current directory only, and a name beginning with
+// '-' would later read as an option to the command line, one beginning with
+// '.' would be hidden from every listing (and "." and ".." are no files).
+bool CanBeSaved(std::string_view baseName) {
+  return baseName.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos &&
+         !baseName.starts_with('-') && !baseName.starts_with('.');
+}
+
+}  // namespace
+
+std::string PromptFileName(std::string_view defaultName, NameFor use) {
+  const Attr whiteOnRed = MakeAttr(15, 4);
+  OpenWindow(Row, Col, Height, Width, whiteOnRed, whiteOnRed, 2, MakeAttr(0, 7), 6, 1);
+  WriteWindowTitle(1, whiteOnRed, "Enter File Name");
+  ShowCursor();
+  WriteField(3, 1, 12, 0, 15, "        .KV ");
+  std::string name;
+  do {
+    name = EditField(1, 3, 1, NameCells, 0, 15, name);
+  } while (use == NameFor::Saving && !CanBeSaved(name));
+  if (name.empty()) name = defaultName;
+  return name;
+}
+
+void ShowTimedNotice(std::string_view text, NoticeEnd end) {
+  OpenWindow(Row, Col, Height, Width, MakeAttr(15, 4), MakeAttr(14, 4), 2, MakeAttr(0, 7), 6, 1);
+  HideCursor();
+  WriteInWindow(1, 1, text);
+  if (end == NoticeEnd::AfterPause)
+    PauseMs(NoticeMs);
+  else if (KeyWithinMs(NoticeMs))
+    WaitKeyPress();
+  CloseWindow();
+}

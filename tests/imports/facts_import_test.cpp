@@ -1,0 +1,660 @@
+#include "imports/facts_import.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "imports/import_input.h"
+#include "record/record_exchange.h"
+
+namespace {
+
+std::string Fixture(const char* name) {
+  std::ifstream in(std::string(KESTROVA_FACTS_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_FALSE(bytes.str().empty()) << name;
+  return bytes.str();
+}
+
+FactsRead Read(std::string_view json) { return ReadFacts("in.json", ContentSource(json)); }
+
+std::string_view KeyOf(std::size_t figure) { return RecordColumns[4 + figure].Key; }
+
+const FigureOrigin* OriginOf(const FiscalYear& year, double CompanyRecord::*field) {
+  for (const FigureOrigin& found : year.Found)
+    if (found.Figure == FigureIndex(field)) return &found;
+  return nullptr;
+}
+
+// The tags a figure was read from, "A + B" for a sum; "" when it was not found.
+std::string TagsOf(const FiscalYear& year, double CompanyRecord::*field) {
+  const FigureOrigin* origin = OriginOf(year, field);
+  std::string tags;
+  if (origin != nullptr)
+    for (const FactOrigin& fact : origin->Facts) tags += (tags.empty() ? "" : " + ") + fact.Tag;
+  return tags;
+}
+
+std::string MissingOf(const FiscalYear& year) {
+  std::string keys;
+  for (std::size_t figure : year.Missing) keys += (keys.empty() ? "" : " ") + std::string(KeyOf(figure));
+  return keys;
+}
+
+// One fact of a hand-made facts file.
+struct F {
+  std::string_view tag;  // "dei:..." outside us-gaap
+  std::string_view start;
+  std::string_view end;
+  double val = 0;
+  std::string_view unit = "USD";
+  std::string_view form = "10-K";
+  std::string_view filed = "2024-02-20";
+  std::string_view accn = "0000000001-24-000001";
+};
+
+// The net income of the fiscal year 2023, which makes it a year of the file.
+constexpr F Year2023{"NetIncomeLoss", "2023-01-01", "2023-12-31", 7};
+
+std::string Number(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A company facts file of facts, in the layout the SEC writes: by taxonomy,
+// tag and unit, each in the order of its first fact, the facts in the order given.
+std::string FactsFile(const std::vector<F>& facts) {
+  using Units = std::vector<std::pair<std::string, std::vector<const F*>>>;
+  using Tags = std::vector<std::pair<std::string, Units>>;
+  std::vector<std::pair<std::string, Tags>> taxonomies;
+  const auto in = [](auto& list, const std::string& key) -> auto& {
+    auto at = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.first == key; });
+    if (at == list.end()) at = list.insert(list.end(), {key, {}});
+    return at->second;
+  };
+  for (const F& f : facts) {
+    const std::size_t colon = f.tag.find(':');
+    const bool named = colon != std::string_view::npos;
+    Tags& tags = in(taxonomies, std::string(named ? f.tag.substr(0, colon) : "us-gaap"));
+    Units& units = in(tags, std::string(named ? f.tag.substr(colon + 1) : f.tag));
+    in(units, std::string(f.unit)).push_back(&f);
+  }
+  const auto joined = [](const auto& list, const auto& write) {
+    std::string text;
+    for (const auto& entry : list) text += (text.empty() ? "" : ",") + write(entry);
+    return text;
+  };
+  const auto fact = [](const F* f) {
+    return "\n  {" + (f->start.empty() ? "" : "\"start\": \"" + std::string(f->start) + "\", ") + "\"end\": \"" +
+           std::string(f->end) + "\", \"val\": " + Number(f->val) + ", \"accn\": \"" + std::string(f->accn) +
+           "\", \"fy\": 2023, \"fp\": \"FY\", \"form\": \"" + std::string(f->form) + "\", \"filed\": \"" +
+           std::string(f->filed) + "\"}";
+  };
+  return "{\"cik\": 1234, \"entityName\": \"Test Co\", \"facts\": {" +
+         joined(taxonomies,
+                [&](const auto& taxonomy) {
+                  return "\n\"" + taxonomy.first + "\": {" +
+                         joined(taxonomy.second,
+                                [&](const auto& tag) {
+                                  return "\n \"" + tag.first + "\": {\"label\": \"x\", \"units\": {" +
+                                         joined(tag.second,
+                                                [&](const auto& unit) {
+                                                  return "\"" + unit.first + "\": [" + joined(unit.second, fact) + "]";
+                                                }) +
+                                         "}}";
+                                }) +
+                         "}";
+                }) +
+         "}}\n";
+}
+
+}  // namespace
+
+// Snowflake's filings, cut to the tags the import reads: their facts of the
+// 10-Ks of fiscal 2021 to 2025 and those of one 10-Q (0001640147-24-000250).
+TEST(FactsImportTest, ReadsTheFiscalYearsOfARealFiling) {
+  const FactsRead read = ReadFacts("snow_facts.json", ContentSource(Fixture("snow_facts.json")));
+  ASSERT_TRUE(read.Ok()) << read.Problem;
+  // The years end on 31 January. The first 10-K also gives the equity at
+  // 1/31/18, the start of its oldest year, and the 10-Q its quarter and nine
+  // months to 10/31/24: none of them is a year of its own.
+  std::vector<std::string> dates;
+  for (const FiscalYear& year : read.Years) dates.push_back(year.Record.DataDate.Str());
+  EXPECT_EQ(dates,
+            (std::vector<std::string>{"1/31/19", "1/31/20", "1/31/21", "1/31/22", "1/31/23", "1/31/24", "1/31/25"}));
+  ASSERT_EQ(read.Years.size(), 7u);
+  EXPECT_EQ(read.Years[0].End, "2019-01-31");
+  EXPECT_EQ(read.Years[6].Record.CompanyName.View(), "SNOWFLAKE INC.");
+
+  struct Case {
+    double CompanyRecord::*field;
+    double value;
+    const char* tag;
+    const char* accn;  // the 10-K it comes from: the last one filed of those that give it
+  };
+  // Fiscal 2025, from the 10-K filed 2025-03-21; the shares from its cover,
+  // as of 2025-03-07.
+  const Case fiscal2025[] = {
+      {&CompanyRecord::GrossIncome, 3626396000, "RevenueFromContractWithCustomerExcludingAssessedTax",
+       "0001640147-25-000052"},
+      {&CompanyRecord::NetIncome, -1285640000, "NetIncomeLoss", "0001640147-25-000052"},
+      {&CompanyRecord::TotalAssets, 9033938000, "Assets", "0001640147-25-000052"},
+      {&CompanyRecord::CurrentAssets, 5869372000, "AssetsCurrent", "0001640147-25-000052"},
+      {&CompanyRecord::CurrentLiabilities, 3301183000, "LiabilitiesCurrent", "0001640147-25-000052"},
+      {&CompanyRecord::StockholderEquity, 2999929000, "StockholdersEquity", "0001640147-25-000052"},
+      {&CompanyRecord::FixedAssets, 296393000, "PropertyPlantAndEquipmentNet", "0001640147-25-000052"},
+      {&CompanyRecord::AccountsReceivable, 922805000, "AccountsReceivableNetCurrent", "0001640147-25-000052"},
+      {&CompanyRecord::InterestExpense, 2759000, "InterestExpenseNonoperating", "0001640147-25-000052"},
+      {&CompanyRecord::IncomeBeforeInterestAndTaxes, -1456010000, "OperatingIncomeLoss", "0001640147-25-000052"},
+      {&CompanyRecord::PreferredStockObligation, 0, "PreferredStockValue", "0001640147-25-000052"},
+      {&CompanyRecord::SharesOutstanding, 334100000, "dei:EntityCommonStockSharesOutstanding", "0001640147-25-000052"},
+  };
+  // Fiscal 2021: its income statement as the 10-K of fiscal 2023 repeats it
+  // (0001640147-23-000030, filed 2023-03-29), its balance sheet as the 10-K of
+  // fiscal 2022 does (0001640147-22-000023), and the shares from the cover of
+  // its own 10-K, as of 2021-03-01.
+  const Case fiscal2021[] = {
+      {&CompanyRecord::GrossIncome, 592049000, "RevenueFromContractWithCustomerExcludingAssessedTax",
+       "0001640147-23-000030"},
+      {&CompanyRecord::NetIncome, -539102000, "NetIncomeLoss", "0001640147-23-000030"},
+      {&CompanyRecord::IncomeBeforeInterestAndTaxes, -543937000, "OperatingIncomeLoss", "0001640147-23-000030"},
+      {&CompanyRecord::TotalAssets, 5921739000, "Assets", "0001640147-22-000023"},
+      {&CompanyRecord::CurrentAssets, 4300652000, "AssetsCurrent", "0001640147-22-000023"},
+      {&CompanyRecord::CurrentLiabilities, 789264000, "LiabilitiesCurrent", "0001640147-22-000023"},
+      {&CompanyRecord::StockholderEquity, 4936471000, "StockholdersEquity", "0001640147-22-000023"},
+      {&CompanyRecord::FixedAssets, 68968000, "PropertyPlantAndEquipmentNet", "0001640147-22-000023"},
+      {&CompanyRecord::AccountsReceivable, 294017000, "AccountsReceivableNetCurrent", "0001640147-22-000023"},
+      {&CompanyRecord::PreferredStockObligation, 0, "PreferredStockValue", "0001640147-22-000023"},
+      {&CompanyRecord::SharesOutstanding, 288700000, "dei:EntityCommonStockSharesOutstanding", "0001640147-21-000073"},
+  };
+  const std::pair<const FiscalYear*, std::span<const Case>> years[] = {{&read.Years[6], fiscal2025},
+                                                                       {&read.Years[2], fiscal2021}};
+  for (const auto& [year, cases] : years) {
+    SCOPED_TRACE(year->End);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.tag);
+      EXPECT_EQ(year->Record.*c.field, c.value);
+      const FigureOrigin* origin = OriginOf(*year, c.field);
+      ASSERT_NE(origin, nullptr);
+      ASSERT_EQ(origin->Facts.size(), 1u);
+      EXPECT_EQ(origin->Facts[0].Tag, c.tag);
+      EXPECT_EQ(origin->Facts[0].Value, c.value);
+      EXPECT_EQ(origin->Facts[0].Form, "10-K");
+      EXPECT_EQ(origin->Facts[0].Accn, c.accn);
+    }
+  }
+  // No inventory, no debt under the tags read, no dividend; in fiscal 2021 no
+  // interest expense either. The price is never in the file.
+  EXPECT_EQ(MissingOf(read.Years[6]), "stock_price dividend inventory total_debt");
+  EXPECT_EQ(MissingOf(read.Years[2]), "stock_price dividend inventory total_debt interest_expense");
+  EXPECT_EQ(OriginOf(read.Years[6], &CompanyRecord::NetIncome)->Facts[0].Filed, "2025-03-21");
+  // The cover of a 10-K comes 395 days and more after fiscal 2020's end: too late to count.
+  EXPECT_EQ(TagsOf(read.Years[1], &CompanyRecord::SharesOutstanding), "");
+}
+
+// Each figure from the first step of its chain that has a value, the sums as
+// the chains add them, and only the facts of an annual report, of a year's
+// length and in the figure's unit.
+TEST(FactsImportTest, TakesEachFigureFromTheFirstStepOfItsChain) {
+  using R = CompanyRecord;
+  struct Case {
+    const char* name;
+    std::vector<F> facts;  // with the net income of 2023
+    double R::*field;
+    double value;
+    const char* tags;
+  };
+  constexpr std::string_view S = "2023-01-01", E = "2023-12-31";
+  const Case cases[] = {
+      {"first tag of the chain", {{"SalesRevenueNet", S, E, 5}, {"Revenues", S, E, 9}}, &R::GrossIncome, 9, "Revenues"},
+      {"last tag of the chain", {{"SalesRevenueGoodsNet", S, E, 4}}, &R::GrossIncome, 4, "SalesRevenueGoodsNet"},
+      {"instant", {{"Assets", "", E, 100}, {"Assets", "", "2022-12-31", 90}}, &R::TotalAssets, 100, "Assets"},
+      {"instant of another day", {{"Assets", "", "2023-12-30", 100}}, &R::TotalAssets, 0, ""},
+      {"equity with minority interest",
+       {{"StockholdersEquityIncludingPortionAttributableToNoncontrollingInterest", "", E, 30}},
+       &R::StockholderEquity,
+       30,
+       "StockholdersEquityIncludingPortionAttributableToNoncontrollingInterest"},
+      {"receivables", {{"ReceivablesNetCurrent", "", E, 12}}, &R::AccountsReceivable, 12, "ReceivablesNetCurrent"},
+      {"inventory",
+       {{"InventoryFinishedGoodsAndWorkInProcess", "", E, 8}},
+       &R::Inventory,
+       8,
+       "InventoryFinishedGoodsAndWorkInProcess"},
+      {"long-term debt and short-term borrowings",
+       {{"LongTermDebt", "", E, 50}, {"LongTermDebtNoncurrent", "", E, 45}, {"ShortTermBorrowings", "", E, 3}},
+       &R::TotalDebt,
+       53,
+       "LongTermDebt + ShortTermBorrowings"},
+      {"noncurrent and current debt",
+       {{"LongTermDebtCurrent", "", E, 5}, {"LongTermDebtNoncurrent", "", E, 45}},
+       &R::TotalDebt,
+       50,
+       "LongTermDebtNoncurrent + LongTermDebtCurrent"},
+      {"noncurrent debt alone", {{"LongTermDebtNoncurrent", "", E, 45}}, &R::TotalDebt, 45, "LongTermDebtNoncurrent"},
+      {"current debt alone, with borrowings",
+       {{"LongTermDebtCurrent", "", E, 5}, {"ShortTermBorrowings", "", E, 3}},
+       &R::TotalDebt,
+       8,
+       "LongTermDebtCurrent + ShortTermBorrowings"},
+      {"short-term borrowings alone", {{"ShortTermBorrowings", "", E, 3}}, &R::TotalDebt, 3, "ShortTermBorrowings"},
+      {"operating income first",
+       {{"OperatingIncomeLoss", S, E, 20},
+        {"IncomeLossFromContinuingOperationsBeforeIncomeTaxesExtraordinaryItemsNoncontrollingInterest", S, E, 15},
+        {"InterestExpense", S, E, 2}},
+       &R::IncomeBeforeInterestAndTaxes,
+       20,
+       "OperatingIncomeLoss"},
+      {"income before taxes plus the year's interest expense",
+       {{"IncomeLossFromContinuingOperationsBeforeIncomeTaxesExtraordinaryItemsNoncontrollingInterest", S, E, 15},
+        {"InterestExpenseDebt", S, E, 2}},
+       &R::IncomeBeforeInterestAndTaxes,
+       17,
+       "IncomeLossFromContinuingOperationsBeforeIncomeTaxesExtraordinaryItemsNoncontrollingInterest + "
+       "InterestExpenseDebt"},
+      {"income before taxes without interest",
+       {{"IncomeLossFromContinuingOperationsBeforeIncomeTaxesExtraordinaryItemsNoncontrollingInterest", S, E, 15}},
+       &R::IncomeBeforeInterestAndTaxes,
+       15,
+       "IncomeLossFromContinuingOperationsBeforeIncomeTaxesExtraordinaryItemsNoncontrollingInterest"},
+      {"interest fallback",
+       {{"InterestAndDebtExpense", S, E, 6}, {"InterestExpenseDebt", S, E, 5}},
+       &R::InterestExpense,
+       6,
+       "InterestAndDebtExpense"},
+      {"dividend per share",
+       {{"CommonStockDividendsPerShareCashPaid", S, E, 0.25, "USD/shares"}},
+       &R::Dividend,
+       0.25,
+       "CommonStockDividendsPerShareCashPaid"},
+      {"dividend in dollars is another figure",
+       {{"CommonStockDividendsPerShareDeclared", S, E, 1e6}},
+       &R::Dividend,
+       0,
+       ""},
+      {"another currency is not read", {{"Assets", "", E, 100, "EUR"}}, &R::TotalAssets, 0, ""},
+      {"a quarterly report is not read", {{"Assets", "", E, 100, "USD", "10-Q"}}, &R::TotalAssets, 0, ""},
+      {"an amended annual report", {{"Assets", "", E, 100, "USD", "10-K/A"}}, &R::TotalAssets, 100, "Assets"},
+      {"a foreign filer's annual report", {{"Assets", "", E, 100, "USD", "20-F"}}, &R::TotalAssets, 100, "Assets"},
+      {"a duration for an instant figure", {{"Assets", S, E, 100}}, &R::TotalAssets, 0, ""},
+      {"an instant for a duration figure", {{"Revenues", "", E, 9}}, &R::GrossIncome, 0, ""},
+      {"200 days are no year", {{"Revenues", "2023-06-14", E, 9}}, &R::GrossIncome, 0, ""},
+      {"299 days are no year", {{"Revenues", "2023-03-07", E, 9}}, &R::GrossIncome, 0, ""},
+      {"300 days are a year", {{"Revenues", "2023-03-06", E, 9}}, &R::GrossIncome, 9, "Revenues"},
+      {"400 days are a year", {{"Revenues", "2022-11-26", E, 9}}, &R::GrossIncome, 9, "Revenues"},
+      {"401 days are no year", {{"Revenues", "2022-11-25", E, 9}}, &R::GrossIncome, 0, ""},
+      {"a chain skips a tag of the wrong length",
+       {{"Revenues", "2023-10-01", E, 3}, {"SalesRevenueNet", S, E, 9}},
+       &R::GrossIncome,
+       9,
+       "SalesRevenueNet"},
+      {"preferred stock of 0 is found",
+       {{"PreferredStockValue", "", E, 0}},
+       &R::PreferredStockObligation,
+       0,
+       "PreferredStockValue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<F> facts = c.facts;
+    facts.push_back(Year2023);
+    const FactsRead read = Read(FactsFile(facts));
+    ASSERT_TRUE(read.Ok()) << read.Problem;
+    ASSERT_EQ(read.Years.size(), 1u);
+    EXPECT_EQ(read.Years[0].Record.*c.field, c.value);
+    EXPECT_EQ(TagsOf(read.Years[0], c.field), c.tags);
+    const std::string missing = MissingOf(read.Years[0]);
+    EXPECT_EQ(missing.find(KeyOf(FigureIndex(c.field))) == std::string::npos, *c.tags != '\0') << missing;
+  }
+}
+
+// The shares on the balance sheet at the year's end, else the count on the
+// cover of an annual report as of a day up to 200 days after it.
+TEST(FactsImportTest, TakesTheSharesOfTheYearsEndOrOfTheCoverSoonAfter) {
+  struct Case {
+    const char* name;
+    std::vector<F> facts;
+    double shares;
+  };
+  constexpr std::string_view Cover = "dei:EntityCommonStockSharesOutstanding";
+  const Case cases[] = {
+      {"balance sheet first",
+       {{"CommonStockSharesOutstanding", "", "2023-12-31", 40, "shares"}, {Cover, "", "2024-02-01", 41, "shares"}},
+       40},
+      {"cover of the year's end", {{Cover, "", "2023-12-31", 41, "shares"}}, 41},
+      {"cover 200 days after", {{Cover, "", "2024-07-18", 41, "shares"}}, 41},
+      {"cover 201 days after", {{Cover, "", "2024-07-19", 41, "shares"}}, 0},
+      {"cover before the year's end", {{Cover, "", "2023-12-30", 41, "shares"}}, 0},
+      {"the earliest cover",
+       {{Cover, "", "2024-05-01", 42, "shares"}, {Cover, "", "2024-02-01", 41, "shares", "10-K", "2024-02-20"}},
+       41},
+      {"of one day's covers the one filed last",
+       {{Cover, "", "2024-02-01", 43, "shares", "10-K/A", "2024-06-01", "0000000001-24-000009"},
+        {Cover, "", "2024-02-01", 41, "shares"}},
+       43},
+      {"a quarterly report's cover is not read", {{Cover, "", "2024-02-01", 41, "shares", "10-Q"}}, 0},
+      {"shares in another unit", {{Cover, "", "2024-02-01", 41, "USD"}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<F> facts = c.facts;
+    facts.push_back(Year2023);
+    const FactsRead read = Read(FactsFile(facts));
+    ASSERT_TRUE(read.Ok()) << read.Problem;
+    ASSERT_EQ(read.Years.size(), 1u);
+    EXPECT_EQ(read.Years[0].Record.SharesOutstanding, c.shares);
+  }
+}
+
+// A later filing's fact for the same year replaces the first report of it,
+// wherever it stands in the file; years come from the dates alone.
+TEST(FactsImportTest, TakesTheFactFiledLastAndKnowsAYearByItsDates) {
+  const std::vector<F> facts = {
+      // Restated by the 10-K a year later, listed first; then amended.
+      {"Revenues", "2022-01-01", "2022-12-31", 110, "USD", "10-K", "2024-02-20", "0000000001-24-000001"},
+      {"Revenues", "2022-01-01", "2022-12-31", 100, "USD", "10-K", "2023-02-20", "0000000001-23-000001"},
+      {"Assets", "", "2022-12-31", 500, "USD", "10-K", "2023-02-20", "0000000001-23-000001"},
+      {"Assets", "", "2022-12-31", 505, "USD", "10-K/A", "2023-05-02", "0000000001-23-000007"},
+      // Two filings of one day: the accession number decides.
+      {"Assets", "", "2023-12-31", 601, "USD", "10-K", "2024-02-20", "0000000001-24-000002"},
+      {"Assets", "", "2023-12-31", 600, "USD", "10-K", "2024-02-20", "0000000001-24-000001"},
+      // Both years' net income, listed newest first; the 10-K of 2023 gives 2022 as a comparative.
+      {"NetIncomeLoss", "2023-01-01", "2023-12-31", 7},
+      {"NetIncomeLoss", "2022-01-01", "2022-12-31", 6, "USD", "10-K", "2024-02-20"},
+      {"NetIncomeLoss", "2022-01-01", "2022-12-31", 5, "USD", "10-K", "2023-02-20", "0000000001-23-000001"},
+      // A quarter and the first nine months of 2024, reported in a 10-Q,
+      // and a half year in a 10-K: none of them is a year.
+      {"NetIncomeLoss", "2024-01-01", "2024-03-31", 2, "USD", "10-Q", "2024-05-01"},
+      {"NetIncomeLoss", "2024-01-01", "2024-09-30", 4, "USD", "10-Q", "2024-11-01"},
+      {"NetIncomeLoss", "2024-07-01", "2024-12-31", 3},
+  };
+  const FactsRead read = Read(FactsFile(facts));
+  ASSERT_TRUE(read.Ok()) << read.Problem;
+  ASSERT_EQ(read.Years.size(), 2u);
+  const FiscalYear &y2022 = read.Years[0], &y2023 = read.Years[1];
+  EXPECT_EQ(y2022.Record.DataDate.View(), "12/31/22");
+  EXPECT_EQ(y2023.Record.DataDate.View(), "12/31/23");
+  EXPECT_EQ(y2022.Record.GrossIncome, 110);
+  EXPECT_EQ(OriginOf(y2022, &CompanyRecord::GrossIncome)->Facts[0].Filed, "2024-02-20");
+  EXPECT_EQ(y2022.Record.NetIncome, 6);
+  EXPECT_EQ(y2022.Record.TotalAssets, 505);
+  EXPECT_EQ(OriginOf(y2022, &CompanyRecord::TotalAssets)->Facts[0].Form, "10-K/A");
+  EXPECT_EQ(y2023.Record.TotalAssets, 601);
+  EXPECT_EQ(OriginOf(y2023, &CompanyRecord::TotalAssets)->Facts[0].Accn, "0000000001-24-000002");
+  EXPECT_EQ(y2023.Record.GrossIncome, 0);  // no year borrows another's figure
+  EXPECT_EQ(y2023.Record.NetIncome, 7);
+}
+
+// The texts: the name as the code page shows it, and the years' dates in
+// the record's M/D/YY.
+TEST(FactsImportTest, WritesTheNameAndDatesAsTheRecordHoldsThem) {
+  struct Case {
+    const char* name;
+    std::string entityName;  // JSON
+    std::string_view start, end;
+    const char* wantName;
+    const char* wantDate;
+  };
+  const Case cases[] = {
+      {"plain", "\"Acme Corp\"", "2004-07-01", "2005-06-30", "Acme Corp", "6/30/05"},
+      {"cut to 25", "\"Acme Widgets International Holdings\"", "2023-01-01", "2023-12-31", "Acme Widgets Internationa",
+       "12/31/23"},
+      {"glyphs of the code page", "\"Soci\\u00e9t\\u00e9 \\u65e5\"", "1998-01-10", "1999-01-09", "Soci\x82t\x82 ?",
+       "1/9/99"},
+      {"no control character", "\"A\\u001b[31mB\"", "2068-01-01", "2068-12-31", "A?[31mB", "12/31/68"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string json = FactsFile({{"NetIncomeLoss", c.start, c.end, 1}});
+    json.replace(json.find("\"Test Co\""), 9, c.entityName);
+    const FactsRead read = Read(json);
+    ASSERT_TRUE(read.Ok()) << read.Problem;
+    ASSERT_EQ(read.Years.size(), 1u);
+    EXPECT_EQ(read.Years[0].Record.CompanyName.View(), c.wantName);
+    EXPECT_EQ(read.Years[0].Record.DataDate.View(), c.wantDate);
+  }
+}
+
+// Every input that gives no years says what is wrong in one line naming the
+// file, and gives nothing else.
+TEST(FactsImportTest, RefusesWhatIsNoCompanysFactsFile) {
+  const std::string year = FactsFile({Year2023});
+  const auto with = [&year](std::string_view from, std::string_view to) {
+    std::string json = year;
+    json.replace(json.find(from), from.size(), to);
+    return json;
+  };
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"empty", " \n", "in.json: is empty"},
+      {"blanks past a buffer, then nothing", "\xEF\xBB\xBF" + std::string(100'000, ' '), "in.json: is empty"},
+      {"not JSON", "cik,name\n1,Acme\n", "in.json: not valid JSON at line 1, column 1"},
+      {"broken JSON", "{\"cik\": 1,\n \"facts\": {]}", "in.json: not valid JSON at line 2, column 12"},
+      {"cut short", year.substr(0, year.size() / 2), ""},  // where is the fixture's own affair
+      {"an array", "[{\"cik\": 1}]", "in.json: not a company facts file: no \"cik\" and \"facts\" of one company"},
+      {"a number", "17", "in.json: not a company facts file: no \"cik\" and \"facts\" of one company"},
+      {"no cik", with("\"cik\": 1234", "\"id\": 1234"),
+       "in.json: not a company facts file: no \"cik\" and \"facts\" of one company"},
+      {"facts not an object", "{\"cik\": 1, \"facts\": []}",
+       "in.json: not a company facts file: no \"cik\" and \"facts\" of one company"},
+      {"IFRS filer", Fixture("lpa_facts.json"),
+       "in.json: no us-gaap facts: the company reports under IFRS (ifrs-full), which this import does not read"},
+      {"no us-gaap", "{\"cik\": \"0000001234\", \"facts\": {\"dei\": {}}}", "in.json: no us-gaap facts"},
+      {"no annual report", FactsFile({{"NetIncomeLoss", "2023-01-01", "2023-12-31", 7, "USD", "10-Q"}}),
+       "in.json: no fiscal year: no annual report in it gives a year's net income"},
+      {"no year's net income", FactsFile({{"Assets", "", "2023-12-31", 7}}),
+       "in.json: no fiscal year: no annual report in it gives a year's net income"},
+      {"end not a date", with("\"end\": \"2023-12-31\"", "\"end\": \"2023-12-32\""),
+       "in.json: NetIncomeLoss: a 10-K fact whose \"end\" is not a date (YYYY-MM-DD)"},
+      {"start not a date", with("\"start\": \"2023-01-01\"", "\"start\": \"1/1/23\""),
+       "in.json: NetIncomeLoss: a 10-K fact whose \"start\" is not a date (YYYY-MM-DD)"},
+      {"filed missing", with("\"filed\": \"2024-02-20\"", "\"x\": 0"),
+       "in.json: NetIncomeLoss: a 10-K fact whose \"filed\" is not a date (YYYY-MM-DD)"},
+      {"accn missing", with("\"accn\": \"0000000001-24-000001\"", "\"accn\": null"),
+       "in.json: NetIncomeLoss: a 10-K fact without an accession number (\"accn\")"},
+      {"value a text", with("\"val\": 7", "\"val\": \"7\""),
+       "in.json: NetIncomeLoss: a 10-K fact whose \"val\" is not a number"},
+      {"value out of range", with("\"val\": 7", "\"val\": 1e39"),
+       "in.json: NetIncomeLoss: a 10-K fact whose \"val\" is outside the six-byte range"},
+      {"sum out of range",
+       FactsFile(
+           {Year2023, {"LongTermDebt", "", "2023-12-31", 1.5e38}, {"ShortTermBorrowings", "", "2023-12-31", 1.5e38}}),
+       "in.json: LongTermDebt: the sum for 2023-12-31 is outside the six-byte range"},
+      {"year beyond the Data Date", FactsFile({{"NetIncomeLoss", "2069-01-01", "2069-12-31", 7}}),
+       "in.json: the fiscal year ending 2069-12-31 lies outside the years 1969 to 2068"},
+      {"deep",
+       [] {
+         std::string deep;
+         for (int i = 0; i < 40; ++i) deep += "{\"x\": ";
+         return deep + "1" + std::string(40, '}');
+       }(),
+       "in.json: nested deeper than 32 levels"},
+      {"long string", "{\"cik\": 1, \"entityName\": \"" + std::string(MaxFactsStringBytes + 1, 'x') + "\"}",
+       "in.json: a string longer than 65536 bytes at line 1, column 65563"},
+      {"long number", "{\"cik\": " + std::string(MaxFactsNumberBytes + 1, '1') + "}",
+       "in.json: a number longer than 64 characters at line 1, column 73"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FactsRead read = Read(c.input);
+    EXPECT_FALSE(read.Ok());
+    EXPECT_TRUE(read.Years.empty());
+    if (*c.problem != '\0') {
+      EXPECT_EQ(read.Problem, c.problem);
+    }
+    EXPECT_EQ(read.Problem.find('\n'), std::string::npos);
+  }
+}
+
+// A hostile input is refused at a cap instead of growing without end.
+TEST(FactsImportTest, StopsAtTheCapsOfFactsAndInput) {
+  std::string json = "{\"cik\": 1, \"facts\": {\"us-gaap\": {\"Assets\": {\"units\": {\"USD\": [";
+  for (std::size_t i = 0; i <= MaxFactsKept; ++i)
+    json += std::string(i == 0 ? "" : ",") +
+            "{\"end\":\"2023-12-31\",\"val\":1,\"accn\":\"a\",\"form\":\"10-K\",\"filed\":\"2024-01-01\"}";
+  json += "]}}}}}";
+  EXPECT_EQ(Read(json).Problem, "in.json: more than 100000 facts of annual reports under the tags read");
+
+  const FactsRead unreadable = ReadFacts("in.json", [](std::span<char>) -> std::optional<std::size_t> { return {}; });
+  EXPECT_EQ(unreadable.Problem, "in.json: cannot be read");
+}
+
+TEST(FactsImportTest, TakesATickerOfOneToFiveLettersDigitsDotsAndDashes) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"snow", "SNOW"},     {"brk.b", "BRK.B"},    {"BF-B", "BF-B"},          {"7203", "7203"},
+      {"A", "A"},           {"", std::nullopt},    {"TOOLONG", std::nullopt}, {"-A", std::nullopt},
+      {".A", std::nullopt}, {"A/B", std::nullopt}, {"A B", std::nullopt},     {"\xC3\xA9", std::nullopt},
+  };
+  for (const auto& [text, want] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(StoredTicker(text), want);
+  }
+}
+
+TEST(FactsImportTest, GivesTheYearsAsTheRowsOfTheTickersFile) {
+  const FactsRead read = Read(FactsFile({{"NetIncomeLoss", "2022-01-01", "2022-12-31", 6}, Year2023}));
+  ASSERT_TRUE(read.Ok()) << read.Problem;
+  const std::vector<ImportedRow> rows = FiscalYearRows(read.Years, "BRK.B").Rows;
+  ASSERT_EQ(rows.size(), 2u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].Name, "BRK.B.KV");
+    EXPECT_FALSE(rows[i].WholeName);
+    EXPECT_EQ(rows[i].Line, 0);
+    EXPECT_EQ(rows[i].Record.TickerSymbol.View(), "BRK.B");
+    EXPECT_EQ(rows[i].Record.DataDate, read.Years[i].Record.DataDate);
+    EXPECT_EQ(rows[i].Record.NetIncome, read.Years[i].Record.NetIncome);
+  }
+}
+
+// Each year's price is the close of its last day, or of the last trading
+// day before it within ten days.
+TEST(FactsImportTest, PricesEachYearByTheCloseOnOrJustBeforeItsEnd) {
+  const std::string csv =
+      "\xEF\xBB\xBF"
+      "date,Open,High,Low,CLOSE,Adj Close,Volume\r\n"
+      "2024-01-03,1,1,1,30.5,30,100\r\n"  // newest first, as some downloads give it
+      "2023-12-29,1,1,1,29.25,29,100\r\n"
+      "2022-12-30,1,1,1,20,20,100\r\n"
+      "2021-12-20,1,1,1,11,11,100\r\n"
+      "2020-12-21,1,1,1,10,10,100\r\n"
+      "\r\n";
+  const PriceHistory prices = ReadPrices("p.csv", ContentSource(csv));
+  ASSERT_TRUE(prices.Ok()) << prices.Problem;
+  struct Case {
+    const char* name;
+    std::string_view end;
+    double price;
+    const char* origin;
+  };
+  const Case cases[] = {
+      {"its own day", "2022-12-30", 20, "Close of 2022-12-30 in p.csv:4"},
+      {"a weekend: the Friday before", "2023-12-31", 29.25, "Close of 2023-12-29 in p.csv:3"},
+      {"ten days before", "2021-12-30", 11, "Close of 2021-12-20 in p.csv:5"},
+      {"eleven days before: none", "2021-01-01", 0, ""},
+      {"before the first close", "2019-12-31", 0, ""},
+  };
+  std::vector<FiscalYear> years;
+  for (const Case& c : cases) {
+    FiscalYear& year = years.emplace_back();
+    year.End = c.end;
+    year.Missing = {0, 1};
+  }
+  SetPrices(years, prices, "p.csv");
+  for (std::size_t i = 0; i < years.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(years[i].Record.StockPrice, c.price);
+    const FigureOrigin* origin = OriginOf(years[i], &CompanyRecord::StockPrice);
+    EXPECT_EQ(origin == nullptr ? "" : origin->Facts[0].Tag, c.origin);
+    EXPECT_EQ(MissingOf(years[i]), c.price == 0 ? "stock_price dividend" : "dividend");
+  }
+}
+
+TEST(FactsImportTest, RefusesAPriceHistoryWithoutItsColumnsOrWithABadRow) {
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"empty", "", "p.csv: is empty"},
+      {"no Date", "Day,Close\n2024-01-02,5\n",
+       "p.csv:1: no column named Date in the header: a price history needs Date and Close"},
+      {"no Close", "Date,Open,Adj Close\n2024-01-02,5,5\n",
+       "p.csv:1: no column named Close in the header: a price history needs Date and Close"},
+      {"a date of another form", "Date,Close\n2024-01-02,5\n01/03/2024,6\n",
+       "p.csv:3: Date: \"01/03/2024\" is not a date (YYYY-MM-DD)"},
+      {"a day no calendar has", "Date,Close\n2023-02-29,5\n",
+       "p.csv:2: Date: \"2023-02-29\" is not a date (YYYY-MM-DD)"},
+      {"a close of no number", "Date,Close\n2024-01-02,null\n", "p.csv:2: Close: \"null\" is not a number"},
+      {"a currency sign", "Date,Close\n2024-01-02,$5\n", "p.csv:2: Close: \"$5\" is not a number"},
+      {"an empty close", "Date,Close\n2024-01-02,\n", "p.csv:2: Close: \"\" is not a price above 0"},
+      {"a negative close", "Date,Close\n2024-01-02,-5\n", "p.csv:2: Close: \"-5\" is not a price above 0"},
+      {"a short row", "Date,Open,Close\n2024-01-02,5\n", "p.csv:2: 2 cells where the header has 3"},
+      {"one day, two closes", "Date,Close\n2024-01-02,5\n2024-01-03,6\n2024-01-02,7\n",
+       "p.csv:4: Date: 2024-01-02 is also on line 2 with another close"},
+      {"a broken quote", "Date,Close\n\"2024-01-02,5\n",
+       "p.csv:2: a quote out of place, or a quoted cell that does not end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PriceHistory read = ReadPrices("p.csv", ContentSource(c.input));
+    EXPECT_EQ(read.Problem, c.problem);
+    EXPECT_TRUE(read.Closes.empty());
+  }
+  // The same close twice is no contradiction.
+  EXPECT_TRUE(ReadPrices("p.csv", ContentSource("Date,Close\n2024-01-02,5\n2024-01-02,5.0\n")).Ok());
+}
+
+// Every figure of a year with where it came from, a sum with each of its facts.
+TEST(FactsImportTest, ExplainsEveryFigureOfEveryYear) {
+  FactsRead read = Read(FactsFile(
+      {Year2023,
+       {"LongTermDebtNoncurrent", "", "2023-12-31", 45, "USD", "10-K/A", "2024-05-02", "0000000001-24-000009"},
+       {"LongTermDebtCurrent", "", "2023-12-31", 5.5},
+       {"Assets", "", "2023-12-31", 1234567890123}}));
+  ASSERT_TRUE(read.Ok()) << read.Problem;
+  SetPrice(read.Years[0], 12.5, "--price");
+  std::ostringstream out;
+  ExplainYears(out, read.Years);
+  const std::string n = "  -       -           -                     not in the file\n";
+  EXPECT_EQ(
+      out.str(),
+      "date      figure                                       value  form    filed       accn                  tag\n"
+      "12/31/23  stock_price                                   12.5  -       -           -                     "
+      "--price\n"
+      "12/31/23  dividend                                         0" +
+          n + "12/31/23  shares_outstanding                               0" + n +
+          "12/31/23  gross_income                                     0" + n +
+          "12/31/23  net_income                                       7  10-K    2024-02-20  0000000001-24-000001  "
+          "NetIncomeLoss\n"
+          "12/31/23  total_assets                         1234567890124  10-K    2024-02-20  0000000001-24-000001  "
+          "Assets (filed as 1234567890123)\n"
+          "12/31/23  current_assets                                   0" +
+          n + "12/31/23  current_liabilities                              0" + n +
+          "12/31/23  stockholder_equity                               0" + n +
+          "12/31/23  fixed_assets                                     0" + n +
+          "12/31/23  accounts_receivable                              0" + n +
+          "12/31/23  inventory                                        0" + n +
+          "12/31/23  total_debt                                    50.5  -       -           -                     the "
+          "sum of the facts below\n"
+          "                                                          45  10-K/A  2024-05-02  0000000001-24-000009  "
+          "LongTermDebtNoncurrent\n"
+          "                                                         5.5  10-K    2024-02-20  0000000001-24-000001  "
+          "LongTermDebtCurrent\n"
+          "12/31/23  income_before_interest_and_taxes                 0" +
+          n + "12/31/23  interest_expense                                 0" + n +
+          "12/31/23  preferred_stock_obligation                       0" + n);
+}
