@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "analysis/format_real.h"
-#include "screens/report_screen.h"
 #include "analysis/report_figures.h"
 #include "record/data_file.h"
 #include "record/number_text.h"
@@ -16,17 +15,18 @@
 #include "screen/console.h"
 #include "screen/headless_backend.h"
 #include "screen/window_stack.h"
+#include "screens/report_screen.h"
 #include "worked_example.h"
 
 namespace {
 
 // Figures as a report shows them: small ratios, money, shares, tiny and huge
 // magnitudes, negatives and halves that round away from zero.
-constexpr std::array<double, 10> Values = {
-    50.0, 0.125, -5.25, 1234567890.12, 1e15, 3.14159e-5, 12.5, -0.001, 333.333333333, 0.0};
+constexpr std::array<double, 10> Values = {50.0,       0.125, -5.25,  1234567890.12, 1e15,
+                                           3.14159e-5, 12.5,  -0.001, 333.333333333, 0.0};
 
-constexpr std::array<std::string_view, 8> Texts = {
-    "12.5", "-3", "1E3", "+.5", "   1234567.89", "1,000", "6.02e23", "0.000123456789"};
+constexpr std::array<std::string_view, 8> Texts = {"12.5",          "-3",    "1E3",     "+.5",
+                                                   "   1234567.89", "1,000", "6.02e23", "0.000123456789"};
 
 void BM_FormatReal(benchmark::State& state) {
   std::size_t i = 0;

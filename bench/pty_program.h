@@ -38,8 +38,7 @@ class PtyProgram {
   BenchClock::time_point Send(std::string_view bytes);
 
   // Reads until nothing has come for quiet, or until limit has passed in all.
-  Burst ReadUntilQuiet(std::chrono::milliseconds quiet,
-                       std::chrono::milliseconds limit = std::chrono::seconds(10));
+  Burst ReadUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Reads until text has appeared in the output and then nothing more has come for quiet.
   Burst ReadPastText(std::string_view text, std::chrono::milliseconds quiet,
                      std::chrono::milliseconds limit = std::chrono::seconds(10));

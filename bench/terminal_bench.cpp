@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "record/company_record.h"
 #include "pty_program.h"
+#include "record/company_record.h"
 #include "worked_example.h"
 
 namespace {
@@ -112,12 +112,12 @@ struct Cost {
 };
 
 // Sends key and reads its output until quiet, or until text has come and then quiet.
-Cost Press(PtyProgram& program, const std::string& key, std::chrono::milliseconds quiet,
-           std::string_view text = {}) {
+Cost Press(PtyProgram& program, const std::string& key, std::chrono::milliseconds quiet, std::string_view text = {}) {
   const BenchClock::time_point sent = program.Send(key);
   const Burst burst = program.ReadPastText(text, quiet);
   if (burst.Bytes.empty() || burst.Bytes.find(text) == std::string::npos)
-    std::fprintf(stderr, "terminal_bench: no output for key \"%s\", or not the expected one\n", key.c_str() + (key[0] == '\x1b'));
+    std::fprintf(stderr, "terminal_bench: no output for key \"%s\", or not the expected one\n",
+                 key.c_str() + (key[0] == '\x1b'));
   return {static_cast<double>(burst.Bytes.size()), Since(sent, burst)};
 }
 
@@ -173,8 +173,7 @@ void MeasureStarts(const std::string& binary, const fs::path& dir) {
     NotePeak(program);
   }
   const std::string starts = " of " + std::to_string(Starts) + " starts";
-  AddAtMost("start: first output byte (ms, median" + starts + ")", Percentile(firstByte, 0.5), "%.1f",
-            FirstOutputMs);
+  AddAtMost("start: first output byte (ms, median" + starts + ")", Percentile(firstByte, 0.5), "%.1f", FirstOutputMs);
   Add("start: first output byte (ms, slowest" + starts + ")", Format("%.1f", Max(firstByte)));
   Add("start: notice settled (ms, median, with its opening steps)", Format("%.1f", Percentile(settled, 0.5)));
 }
@@ -195,8 +194,7 @@ void MeasureMainSession(const std::string& binary, const fs::path& dir) {
   const ProcessFigures before = program.Figures();
   const Burst idle = program.ReadUntilQuiet(5s, 5s);
   const ProcessFigures after = program.Figures();
-  AddAtMost("idle 5 s at the main menu: CPU ticks", static_cast<double>(after.CpuTicks - before.CpuTicks), "%.0f",
-            0);
+  AddAtMost("idle 5 s at the main menu: CPU ticks", static_cast<double>(after.CpuTicks - before.CpuTicks), "%.0f", 0);
   AddAtMost("idle 5 s at the main menu: context switches",
             static_cast<double>(after.ContextSwitches - before.ContextSwitches), "%.0f", 0);
   AddAtMost("idle 5 s at the main menu: bytes written", static_cast<double>(idle.Bytes.size()), "%.0f", 0);
@@ -294,8 +292,8 @@ void MeasureListings(const std::string& binary, const fs::path& root) {
     std::fprintf(stderr, "terminal_bench: %d files made in %.1f s\n", d.Files,
                  std::chrono::duration<double>(BenchClock::now() - made).count());
     const Listing listing = MeasureListing(binary, dir, d.Files / d.DataEvery, d.ToTheEnd);
-    const std::string name = "File Directory of " + std::to_string(d.Files) +
-                             (d.DataEvery == 1 ? " data files: " : " files: ");
+    const std::string name =
+        "File Directory of " + std::to_string(d.Files) + (d.DataEvery == 1 ? " data files: " : " files: ");
     Add(name + "first page (ms)", Format("%.1f", listing.FirstPageMs));
     AddAtMost(name + "first page beyond the opening (ms)", std::max(0.0, listing.FirstPageMs - opening), "%.1f",
               FirstPageMs);
@@ -364,8 +362,8 @@ void MeasureCommandLine(const std::string& binary, const fs::path& root) {
            "current_assets,current_liabilities,stockholder_equity,fixed_assets,accounts_receivable,inventory,"
            "total_debt,income_before_interest_and_taxes,interest_expense,preferred_stock_obligation\r\n";
     for (int i = 0; i < Rows; ++i)
-      out << "C" << i << ",\"Company " << i << ", Inc\",T" << i % 1000 << ",12/31/89," << 10 + i % 97 << ".25,"
-          << i % 7 << ".5,10,200,25,400,120,60,100,160,30,40,150,50,10,1\r\n";
+      out << "C" << i << ",\"Company " << i << ", Inc\",T" << i % 1000 << ",12/31/89," << 10 + i % 97 << ".25," << i % 7
+          << ".5,10,200,25,400,120,60,100,160,30,40,150,50,10,1\r\n";
   }
   std::vector<std::string> files;
   for (int i = 0; i < Rows; ++i) files.push_back("C" + std::to_string(i) + ".KV");
@@ -383,8 +381,9 @@ void MeasureCommandLine(const std::string& binary, const fs::path& root) {
   const fs::path dir = root / "import0";
   const CommandRun report = Median([&] { return RunCommand(binary, dir, with({"--report", "--format=csv"})); });
   const CommandRun exported = Median([&] { return RunCommand(binary, dir, with({"--export"})); });
-  const CommandRun table = Median(
-      [&] { return RunCommand(binary, dir, with({"--report", "--format=table", "--sort=-dividend_yield_pct"})); });
+  const CommandRun table = Median([&] {
+    return RunCommand(binary, dir, with({"--report", "--format=table", "--sort=-dividend_yield_pct"}));
+  });
 
   const std::string rows = std::to_string(Rows);
   Add("--report --format=csv of " + rows + " files (ms, median)", Format("%.1f", report.Ms));
@@ -423,14 +422,16 @@ void MeasureHistory(const std::string& binary, const fs::path& root) {
   const std::string periods = std::to_string(Periods);
   long peak = 0;
   for (const char* format : {"text", "csv", "json"}) {
-    const CommandRun run =
-        Median([&] { return RunCommand(binary, dir, {"--history", std::string("--format=") + format, "LONG"}); });
+    const CommandRun run = Median([&] {
+      return RunCommand(binary, dir, {"--history", std::string("--format=") + format, "LONG"});
+    });
     AddAtMost(std::string("--history --format=").append(format) + " of " + periods + " periods (ms, median)", run.Ms,
               "%.1f", HistoryMs);
     peak = std::max(peak, run.PeakRssKiB);
   }
-  const CommandRun chart =
-      Median([&] { return RunCommand(binary, dir, {"--history", "--chart=current_price", "LONG"}); });
+  const CommandRun chart = Median([&] {
+    return RunCommand(binary, dir, {"--history", "--chart=current_price", "LONG"});
+  });
   AddAtMost("--history --chart of " + periods + " periods (ms, median)", chart.Ms, "%.1f", HistoryMs);
   peak = std::max(peak, chart.PeakRssKiB);
   AddAtMost("--history of " + periods + " periods: peak RSS (KiB)", double(peak), "%.0f", HistoryRssKiB);
@@ -454,8 +455,8 @@ void WriteLargeFacts(const fs::path& path, std::size_t bytes) {
     const char* tagSeparator = "";
     for (int copy = 0; copy == 0 || (taxonomy == "us-gaap" && written < bytes); ++copy)
       for (const auto& [tag, content] : tags.items()) {
-        const std::string text = nlohmann::json(copy == 0 ? tag : tag + "Copy" + std::to_string(copy)).dump() + ":" +
-                                 content.dump();
+        const std::string text =
+            nlohmann::json(copy == 0 ? tag : tag + "Copy" + std::to_string(copy)).dump() + ":" + content.dump();
         out << tagSeparator << text;
         tagSeparator = ",";
         written += text.size();
@@ -471,10 +472,12 @@ void MeasureFactsImport(const std::string& binary, const fs::path& root) {
   WriteLargeFacts(facts, 30'000'000);
   // --explain: the whole reading and checking, with the few records it
   // gives shown instead of saved.
-  const CommandRun imported =
-      Median([&] { return RunCommand(binary, root, {"--import-facts", "--ticker=BIG", "--explain", facts.string()}); });
-  const CommandRun python = Median(
-      [&] { return RunCommand("python3", root, {"-c", "import json,sys; json.load(open(sys.argv[1]))", facts.string()}); });
+  const CommandRun imported = Median([&] {
+    return RunCommand(binary, root, {"--import-facts", "--ticker=BIG", "--explain", facts.string()});
+  });
+  const CommandRun python = Median([&] {
+    return RunCommand("python3", root, {"-c", "import json,sys; json.load(open(sys.argv[1]))", facts.string()});
+  });
   const std::string size = Format("%.0f", double(fs::file_size(facts)) / 1e6) + " MB";
   Add("--import-facts of a " + size + " facts file (ms, median)", Format("%.1f", imported.Ms));
   Add("python3 json.load of the same file (ms, median)", Format("%.1f", python.Ms));
@@ -582,7 +585,9 @@ void PrintTable() {
   std::printf("%s\n", std::string(width + 36, '-').c_str());
   for (const Row& row : table)
     std::printf("%-*s  %12s  %12s  %s\n", w, row.Measure.c_str(), row.Value.c_str(), row.Target.c_str(),
-                !row.Holds ? "" : *row.Holds ? "yes" : "NO");
+                !row.Holds   ? ""
+                : *row.Holds ? "yes"
+                             : "NO");
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include <optional>
 #include <span>
 
-#include "record/company_record.h"
-#include "record/data_file.h"
 #include "fuzz_check.h"
 #include "real6_reference.h"
+#include "record/company_record.h"
+#include "record/data_file.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "imports/facts_import.h"
 #include "imports/import_input.h"
+#include "platform/cp437.h"
 #include "record/periods.h"
 #include "record/real6.h"
-#include "fuzz_check.h"
-#include "platform/cp437.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ void CheckYears(const FactsRead& read) {
     Require(i == 0 || read.Years[i - 1].End < year.End, "the years come oldest first, each once");
     Require(year.Found.size() + year.Missing.size() == FigureCount, "each figure is found or named missing");
     for (const FigureOrigin& found : year.Found) Require(!found.Facts.empty(), "a figure found has its facts");
-    for (const double* figure : Figures(year.Record)) Require(RoundToReal6(*figure) == *figure, "a figure is a six-byte real");
+    for (const double* figure : Figures(year.Record))
+      Require(RoundToReal6(*figure) == *figure, "a figure is a six-byte real");
     const std::optional<std::int32_t> day = DataDateDay(year.Record.DataDate.View());
     Require(day.has_value() && DataDateDay(year.End) == day, "the Data Date reads back as the year's end");
   }

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "analysis/format_real.h"
-#include "record/real6.h"
 #include "fuzz_check.h"
+#include "record/real6.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
+#include "imports/record_import.h"
+#include "platform/cp437.h"
 #include "record/company_record.h"
 #include "record/record_exchange.h"
-#include "imports/record_import.h"
-#include "fuzz_check.h"
-#include "platform/cp437.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "record/real6.h"
 #include "fuzz_check.h"
 #include "real6_reference.h"
+#include "record/real6.h"
 
 namespace {
 

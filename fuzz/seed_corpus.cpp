@@ -156,8 +156,7 @@ bool Import() {
       {"export_json",
        "[\n  {\n    \"file\": \"BETA.KV\",\n    \"name\": \"B\\u00e9ta \u2190\",\n    \"ticker\": \"B\",\n"
        "    \"stock_price\": -0.000000000001,\n    \"dividend\": 170141183460000000000000000000000000000\n  }\n]\n"},
-      {"spreadsheet_csv",
-       "\xEF\xBB\xBFticker,file,dividend,name\r\nAB,one,\"1e2\",\"x, y\"\r\n,two,,\r\n,,,\r\n"},
+      {"spreadsheet_csv", "\xEF\xBB\xBFticker,file,dividend,name\r\nAB,one,\"1e2\",\"x, y\"\r\n,two,,\r\n,,,\r\n"},
       {"periods_csv", "file,date,dividend\r\nACME.KV,12/31/22,1\r\nACME.KV,12/31/23,2\r\nacme.kv,,3\r\n"},
       {"semicolon_csv", "File;Total Assets;Date;;\r\nacme;1,5;12/31/2023;;\r\nacme;2;2024-01-05;\r\n"},
       {"refused_rows", "file,name,bogus\nthis/is,far too long a company name for its field,1\nok,,\nOK,,\n"},
@@ -189,8 +188,10 @@ bool Facts() {
        "\"Assets\": {\"units\": {\"EUR\": [], \"USD\": [{\"end\": \"2024-01-31\", \"val\": 1e12, "
        "\"accn\": \"0000000001-24-000001\", \"form\": \"10-Q\", \"filed\": \"2024-03-20\"}]}}}}}\n"},
       {"ifrs", "{\"cik\": \"0001997711\", \"entityName\": \"X\", \"facts\": {\"ifrs-full\": {\"ProfitLoss\": {}}}}"},
-      {"prices", "\xEF\xBB\xBF" "Date,Open,High,Low,Close,Adj Close,Volume\r\n2024-01-31,1,2,1,1.5,1.5,100\r\n"
-                 "2024-01-30,1,2,1,1.25,1.25,100\r\n"},
+      {"prices",
+       "\xEF\xBB\xBF"
+       "Date,Open,High,Low,Close,Adj Close,Volume\r\n2024-01-31,1,2,1,1.5,1.5,100\r\n"
+       "2024-01-30,1,2,1,1.25,1.25,100\r\n"},
   };
   for (const auto& [name, bytes] : inputs)
     if (!Write("facts", name, Text(bytes))) return false;

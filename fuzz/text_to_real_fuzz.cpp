@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "record/number_text.h"
 #include "record/real6.h"
-#include "fuzz_check.h"
 
 namespace {
 
@@ -73,12 +73,12 @@ Class ClassOf(char c) {
 }
 
 struct Reading {
-  bool Blank = false;        // empty, or blanks only: the empty field
+  bool Blank = false;  // empty, or blanks only: the empty field
   bool Accepted = false;
-  bool HasDigits = false;    // a lone point (with or without an exponent) reads 0
-  bool HasNonzero = false;   // a digit other than 0 before the exponent
-  std::size_t NumberAt = 0;  // where the sign or the first digit or point is
-  std::size_t NumberEnd = 0; // where the blanks after it begin
+  bool HasDigits = false;     // a lone point (with or without an exponent) reads 0
+  bool HasNonzero = false;    // a digit other than 0 before the exponent
+  std::size_t NumberAt = 0;   // where the sign or the first digit or point is
+  std::size_t NumberEnd = 0;  // where the blanks after it begin
 };
 
 Reading ReadGrammar(std::string_view text) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "screen/console.h"
 #include "screen/terminal_backend.h"
-#include "cli/command_line.h"
 #include "screens/main_screen.h"
 
 int main(int argc, char* argv[]) {

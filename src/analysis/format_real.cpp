@@ -30,8 +30,8 @@ Digits LeadingDigits(double magnitude) {
   if (magnitude == 0) return out;
   // "d.ddd...e[+-]xx": the digits, then the exponent after the 'e'.
   std::array<char, ExactPrecision + 16> text;
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific,
-                                    ExactPrecision);
+  const auto result =
+      std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific, ExactPrecision);
   assert(result.ec == std::errc());
   const char* e = std::find(text.data(), result.ptr, 'e');
   int taken = 0;

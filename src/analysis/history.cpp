@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "analysis/format_real.h"
-#include "record/periods.h"
 #include "platform/cp437.h"
+#include "record/periods.h"
 
 namespace {
 

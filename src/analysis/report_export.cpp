@@ -7,8 +7,8 @@
 
 #include "analysis/format_real.h"
 #include "analysis/report_figures.h"
-#include "record/exported_text.h"
 #include "platform/cp437.h"
+#include "record/exported_text.h"
 
 namespace {
 
@@ -80,8 +80,7 @@ void WriteCsvRow(std::ostream& out, std::string_view file, const CompanyRecord& 
 void WriteJsonObject(std::ostream& out, std::string_view file, const CompanyRecord& r,
                      std::span<const ExportedFigure> figures) {
   out << "  {\n";
-  for (const auto& [key, text] : TextsOf(file, r))
-    out << "    \"" << key << "\": " << JsonString(text) << ",\n";
+  for (const auto& [key, text] : TextsOf(file, r)) out << "    \"" << key << "\": " << JsonString(text) << ",\n";
   for (std::size_t i = 0; i < figures.size(); ++i) {
     const std::optional<double> value = figures[i].Value(r);
     out << "    \"" << figures[i].Key << "\": " << (value ? TwelveDigits(*value) : "null")

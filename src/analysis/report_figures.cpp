@@ -16,7 +16,9 @@ using Figure = std::optional<double>;
 // a tested field is, which the figures built on them test again; without a
 // value they leave those figures without one.
 Figure Eps(R r, Rule rule) { return Formulas::EarningsPerShare.Value(rule, r.NetIncome, r.SharesOutstanding); }
-Figure Bvps(R r, Rule rule) { return Formulas::BookValuePerShare.Value(rule, r.StockholderEquity, r.SharesOutstanding); }
+Figure Bvps(R r, Rule rule) {
+  return Formulas::BookValuePerShare.Value(rule, r.StockholderEquity, r.SharesOutstanding);
+}
 
 constexpr ReportSide L = ReportSide::Left, Rt = ReportSide::Right;
 

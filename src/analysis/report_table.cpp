@@ -7,8 +7,8 @@
 
 #include "analysis/format_real.h"
 #include "analysis/report_figures.h"
-#include "record/periods.h"
 #include "platform/cp437.h"
+#include "record/periods.h"
 
 namespace {
 
@@ -73,9 +73,15 @@ std::string TextOf(const ReportedCompany& c, std::string_view key) {
 
 }  // namespace
 
-const std::vector<std::string> DefaultTableColumns = {
-    "file",          "name",        "current_price",     "price_to_earnings", "dividend_yield_pct",
-    "price_to_book_value", "return_on_equity_pct", "current_ratio", "debt_to_equity_pct"};
+const std::vector<std::string> DefaultTableColumns = {"file",
+                                                      "name",
+                                                      "current_price",
+                                                      "price_to_earnings",
+                                                      "dividend_yield_pct",
+                                                      "price_to_book_value",
+                                                      "return_on_equity_pct",
+                                                      "current_ratio",
+                                                      "debt_to_equity_pct"};
 
 bool IsReportKey(std::string_view key) {
   return std::find(std::begin(TextKeys), std::end(TextKeys), key) != std::end(TextKeys) || FigureOf(key) != nullptr;

@@ -9,9 +9,9 @@
 
 #include "analysis/report_figures.h"
 #include "analysis/report_table.h"
-#include "imports/record_import.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
+#include "imports/record_import.h"
 
 namespace {
 

@@ -19,10 +19,10 @@ struct CommandLine {
   // As typed; none for every data file of the current directory. For Import
   // and ImportFacts the one input, "-" for standard input.
   std::vector<std::string> Files;
-  std::vector<std::string> Columns;          // for a Table: empty for the default columns
-  std::vector<std::string> Figures;          // for History, figures' keys: empty for the report's
-  std::string ChartKey;                      // for History: the figure to chart instead of the table
-  std::string SortKey;                       // for Report: empty keeps the order of Files
+  std::vector<std::string> Columns;  // for a Table: empty for the default columns
+  std::vector<std::string> Figures;  // for History, figures' keys: empty for the report's
+  std::string ChartKey;              // for History: the figure to chart instead of the table
+  std::string SortKey;               // for Report: empty keeps the order of Files
   bool Descending = false;
   SaveMode Saving = SaveMode::New;  // for Import and ImportFacts: New, or Replace or Add as asked
   // For ImportFacts:

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/cp437.h"
 #include "cli/interruption.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -102,8 +102,7 @@ bool CommandInput::TellReadError() const {
 
 std::size_t TerminalColumns() {
   winsize size{};
-  if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-    return size.ws_col;
+  if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return 0;
 }
 

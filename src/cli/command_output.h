@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "record/data_file.h"
 #include "imports/record_import.h"
 #include "platform/file_ops.h"
 #include "platform/result.h"
+#include "record/data_file.h"
 
 enum class Delivery { Done, Stopped };
 

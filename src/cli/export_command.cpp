@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "record/record_exchange.h"
-#include "platform/cp437.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
+#include "platform/cp437.h"
+#include "record/record_exchange.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ std::string WhyNotExported(const DataFileRead& read) {
     if (!NextUtf8(read.Name, pos)) return "its name is not valid UTF-8";
   if (PrintableUtf8(read.Name) != read.Name) return "its name holds a control character";
   if (read.PeriodCount > read.Periods.size())
-    return "it holds " + std::to_string(read.PeriodCount) + " periods, more than the " +
-           std::to_string(MaxPeriods) + " an import restores";
+    return "it holds " + std::to_string(read.PeriodCount) + " periods, more than the " + std::to_string(MaxPeriods) +
+           " an import restores";
   return "";
 }
 

@@ -8,9 +8,9 @@
 
 #include "analysis/history.h"
 #include "analysis/report_export.h"
-#include "record/data_file.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
+#include "record/data_file.h"
 
 namespace {
 
@@ -67,8 +67,9 @@ int RunHistory(const CommandLine& command) {
   if (table.LeftOut > 0) {
     std::string trend;
     if (table.Pictured < periods.size()) trend = ", and the trends show the latest " + std::to_string(table.Pictured);
-    Tell("the terminal's " + std::to_string(columns) + " columns leave out the oldest " + std::to_string(table.LeftOut) +
-         " of " + std::to_string(periods.size()) + " periods" + trend + " (a pipe or a file gets them all)");
+    Tell("the terminal's " + std::to_string(columns) + " columns leave out the oldest " +
+         std::to_string(table.LeftOut) + " of " + std::to_string(periods.size()) + " periods" + trend +
+         " (a pipe or a file gets them all)");
   }
   return WriteAll(STDOUT_FILENO, table.Text) == Delivery::Done ? 0 : 1;
 }

@@ -1,14 +1,13 @@
 // --import: rows of CSV or JSON checked whole, then saved as the periods of
 // data files in the current directory.
 
+#include "cli/command_output.h"
+#include "cli/commands.h"
+#include "cli/interruption.h"
 #include "imports/import_files.h"
 #include "imports/record_import.h"
 #include "platform/cp437.h"
 #include "platform/file_ops.h"
-#include "cli/command_output.h"
-#include "cli/commands.h"
-#include "cli/interruption.h"
-
 
 // Every row is read and checked, and the files the rows name looked for,
 // before the first data file is written; every problem is told at once.

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "analysis/report_figures.h"
-#include "record/data_file.h"
-#include "imports/facts_import.h"
-#include "imports/import_files.h"
-#include "record/record_exchange.h"
-#include "platform/cp437.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/interruption.h"
+#include "imports/facts_import.h"
+#include "imports/import_files.h"
+#include "platform/cp437.h"
+#include "record/data_file.h"
+#include "record/record_exchange.h"
 
 namespace {
 

@@ -51,9 +51,8 @@ int RunReport(const CommandLine& command) {
   if (!command.SortKey.empty()) SortReported(companies, command.SortKey, command.Descending);
   if (command.Format == OutputFormat::Table) {
     const std::size_t width = TerminalColumns();
-    const ReportTable table =
-        FormatReportTable(companies, command.Columns.empty() ? DefaultTableColumns : command.Columns, width,
-                          command.SortKey, CutMark());
+    const ReportTable table = FormatReportTable(
+        companies, command.Columns.empty() ? DefaultTableColumns : command.Columns, width, command.SortKey, CutMark());
     if (!table.LeftOut.empty()) {
       std::string leftOut;
       for (const std::string& key : table.LeftOut) leftOut += (leftOut.empty() ? "" : ", ") + key;

@@ -12,13 +12,13 @@
 #include <streambuf>
 #include <utility>
 
-#include "record/exported_text.h"
 #include "imports/import_input.h"
+#include "platform/cp437.h"
+#include "platform/file_ops.h"
+#include "record/exported_text.h"
 #include "record/periods.h"
 #include "record/real6.h"
 #include "record/record_exchange.h"
-#include "platform/cp437.h"
-#include "platform/file_ops.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "record/company_record.h"
 #include "imports/record_import.h"
+#include "record/company_record.h"
 
 // What a facts file may hold. Beyond these it is refused instead of costing
 // ever more memory and time; the largest filers' files stay far below each.

@@ -52,16 +52,18 @@ ImportTargets FindImportTargets(std::string_view source, SaveMode mode, CheckedR
   return found;
 }
 
-ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked,
-                                std::span<const ImportedFile> files, const ImportTargets& targets, SaveMode mode,
-                                const volatile std::sig_atomic_t* stop) {
+ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, std::span<const ImportedFile> files,
+                                const ImportTargets& targets, SaveMode mode, const volatile std::sig_atomic_t* stop) {
   std::vector<SaveRequest> requests;
   std::vector<long> firstLine;  // of each file, for what is told of it
   requests.reserve(files.size());
   firstLine.reserve(files.size());
   for (const ImportedFile& file : files) {
-    SaveRequest& request = requests.emplace_back(SaveRequest{
-        .BaseName = file.Name, .Periods = {}, .Mode = mode, .ExactName = true, .Free = targets.Free.contains(file.Name)});
+    SaveRequest& request = requests.emplace_back(SaveRequest{.BaseName = file.Name,
+                                                             .Periods = {},
+                                                             .Mode = mode,
+                                                             .ExactName = true,
+                                                             .Free = targets.Free.contains(file.Name)});
     request.Periods.reserve(file.Rows.size());
     for (const std::size_t row : file.Rows) request.Periods.push_back(checked.Rows[row].Record);
     firstLine.push_back(checked.Rows[file.Rows.front()].Line);

@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "record/data_file.h"
 #include "imports/record_import.h"
+#include "record/data_file.h"
 
 struct ImportTargets {
   std::vector<std::string> OfRow;  // the file each row goes to
@@ -40,6 +40,6 @@ struct ImportedFiles {
 // checked holds none afterwards. stop, once set, ends the
 // save before the first file is put in place, as SaveCompanyFiles does. On
 // failure the lines name the files already in place.
-ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked,
-                                std::span<const ImportedFile> files, const ImportTargets& targets, SaveMode mode,
+ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, std::span<const ImportedFile> files,
+                                const ImportTargets& targets, SaveMode mode,
                                 const volatile std::sig_atomic_t* stop = nullptr);

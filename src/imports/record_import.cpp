@@ -14,12 +14,12 @@
 #include <utility>
 
 #include "imports/import_input.h"
+#include "platform/cp437.h"
+#include "platform/file_ops.h"
 #include "record/number_text.h"
 #include "record/periods.h"
 #include "record/real6.h"
 #include "record/record_exchange.h"
-#include "platform/cp437.h"
-#include "platform/file_ops.h"
 
 void CheckedRows::Add(std::string problem) {
   if (Problems.size() < MaxProblemsListed) Problems.push_back(std::move(problem));
@@ -157,7 +157,8 @@ class RowChecker {
     if (codes->size() <= column.Capacity) return SetColumnText(row_.Record, column, *codes);
     if (column.Key == "date") {
       // 12/31/2023 as a spreadsheet writes it is the 12/31/23 the field holds.
-      if (const std::optional<std::string> date = ShortDataDate(*codes)) return SetColumnText(row_.Record, column, *date);
+      if (const std::optional<std::string> date = ShortDataDate(*codes))
+        return SetColumnText(row_.Record, column, *date);
       if (DataDateDay(*codes))
         return Reject(column, Shown(utf8) + " is longer than 8 characters, and as M/D/YY it would read as another " +
                                   "year (M/D/YY holds 1969 to 2068)");
@@ -211,8 +212,10 @@ class RowChecker {
     if (!AllValidUtf8(text)) return Reject(file, Shown(text) + " is not valid UTF-8");
     if (PrintableUtf8(text) != text || text.find('/') != std::string_view::npos)
       return Reject(file, Shown(text) + " holds a character a file name cannot have");
-    if (text.front() == '-') return Reject(file, Shown(text) + " begins with '-', which a command line takes for an option");
-    if (text.front() == '.') return Reject(file, Shown(text) + " begins with '.', which hides a file from the listings");
+    if (text.front() == '-')
+      return Reject(file, Shown(text) + " begins with '-', which a command line takes for an option");
+    if (text.front() == '.')
+      return Reject(file, Shown(text) + " begins with '.', which hides a file from the listings");
     std::string name(text);
     if (!hasExtension) {
       for (char& c : name)
@@ -313,8 +316,8 @@ class CsvImport {
       if (columns_[i] != NoColumn)
         checker_.SetText(columns_[i], cells[i]);
       else if (!cells[i].empty())
-        checker_.Problem(line, "", Shown(cells[i]) + " is in column " + std::to_string(i + 1) +
-                                       ", which the header does not name");
+        checker_.Problem(
+            line, "", Shown(cells[i]) + " is in column " + std::to_string(i + 1) + ", which the header does not name");
     }
     checker_.EndRow();
   }
@@ -324,7 +327,8 @@ class CsvImport {
     const std::optional<CsvRows::Fault>& fault = rows_.Stopped();
     if (!fault || faultTold_) return;
     faultTold_ = true;
-    const bool named = headerRead_ && fault->Cell && *fault->Cell < columns_.size() && columns_[*fault->Cell] != NoColumn;
+    const bool named =
+        headerRead_ && fault->Cell && *fault->Cell < columns_.size() && columns_[*fault->Cell] != NoColumn;
     checker_.Problem(fault->Line, named ? RecordColumns[columns_[*fault->Cell]].Key : "", fault->What);
   }
 
@@ -418,14 +422,18 @@ class JsonImport : public nlohmann::json_sax<Json> {
  public:
   JsonImport(RowChecker& checker, JsonBytes& bytes) : checker_(checker), bytes_(bytes) {}
 
-  bool null() override { return Value([&](std::size_t c) { checker_.SetNothing(c); }); }
+  bool null() override {
+    return Value([&](std::size_t c) { checker_.SetNothing(c); });
+  }
   bool boolean(bool value) override {
     return Value([&](std::size_t c) { checker_.SetOther(c, value ? "true" : "false"); });
   }
   bool number_integer(number_integer_t value) override { return Number(std::to_string(value)); }
   bool number_unsigned(number_unsigned_t value) override { return Number(std::to_string(value)); }
   bool number_float(number_float_t, const string_t& text) override { return Number(text); }
-  bool string(string_t& text) override { return Value([&](std::size_t c) { checker_.SetText(c, text); }); }
+  bool string(string_t& text) override {
+    return Value([&](std::size_t c) { checker_.SetText(c, text); });
+  }
   bool binary(binary_t&) override { return Misplaced("a value JSON text cannot hold"); }
 
   bool start_object(std::size_t) override {
@@ -504,9 +512,9 @@ class JsonImport : public nlohmann::json_sax<Json> {
   // Anything but an array of objects of plain values: reading stops there.
   bool Misplaced(std::string_view what) {
     const bool inObject = depth_ == 2 && column_;
-    checker_.Problem(inObject ? keyLine_ : bytes_.Line(), inObject ? RecordColumns[*column_].Key : "",
-                     std::string(what) + (inObject ? " where a number or text belongs"
-                                                   : " where the array's next object belongs"));
+    checker_.Problem(
+        inObject ? keyLine_ : bytes_.Line(), inObject ? RecordColumns[*column_].Key : "",
+        std::string(what) + (inObject ? " where a number or text belongs" : " where the array's next object belongs"));
     return false;
   }
 
@@ -602,8 +610,8 @@ CheckedRows ReadImport(std::string_view source, std::string_view content) {
   return ReadImport(source, ContentSource(content));
 }
 
-std::vector<ImportedFile> GroupRowsByFile(std::string_view source, std::span<const std::string> fileOfRow,
-                                          bool adding, CheckedRows& checked) {
+std::vector<ImportedFile> GroupRowsByFile(std::string_view source, std::span<const std::string> fileOfRow, bool adding,
+                                          CheckedRows& checked) {
   std::vector<ImportedFile> files;
   std::unordered_map<std::string_view, std::size_t> indexOf;
   for (std::size_t row = 0; row < fileOfRow.size(); ++row) {

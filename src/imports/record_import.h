@@ -72,8 +72,8 @@ struct ImportedFile {
 // holds periods and, where the rows are added by the save rule, a period
 // given twice for one file: the later row would silently take the earlier
 // one's place.
-std::vector<ImportedFile> GroupRowsByFile(std::string_view source, std::span<const std::string> fileOfRow,
-                                          bool adding, CheckedRows& checked);
+std::vector<ImportedFile> GroupRowsByFile(std::string_view source, std::span<const std::string> fileOfRow, bool adding,
+                                          CheckedRows& checked);
 
 // A cell of a number column as the input fields read it, rounded to a six-byte
 // real; nullopt with why when it is not a plain decimal in range.

@@ -16,8 +16,8 @@ struct CountedString {
   std::array<char, Capacity> Chars{};
 
   CountedString() = default;
-  CountedString(std::string_view text) { Assign(text); }               // NOLINT: a text converts freely
-  CountedString(const char* text) : CountedString(std::string_view(text)) {}  // NOLINT
+  CountedString(std::string_view text) { Assign(text); }                             // NOLINT: a text converts freely
+  CountedString(const char* text) : CountedString(std::string_view(text)) {}         // NOLINT
   CountedString(const std::string& text) : CountedString(std::string_view(text)) {}  // NOLINT
 
   // Copies the length and the characters only, cut to the capacity, so that

@@ -415,8 +415,7 @@ class BatchWriter {
   // those it has closed and not yet renamed, however long the batch takes.
   // A directory that cannot be locked is written into all the same.
   void LockDirectories() {
-    for (TargetDirectory& directory : directories_)
-      (void)Files().Lock(directory.Handle.Fd(), /*exclusive=*/false);
+    for (TargetDirectory& directory : directories_) (void)Files().Lock(directory.Handle.Fd(), /*exclusive=*/false);
   }
 
   // Every killed save would otherwise leave its temporary file for good.
@@ -428,8 +427,8 @@ class BatchWriter {
   void RemoveLeftovers() {
     const std::time_t now = std::time(nullptr);
     for (std::size_t d = 0; d < directories_.size(); ++d) {
-      const bool written = std::any_of(files_.begin(), files_.end(),
-                                       [d](const PlannedFile& file) { return file.Directory == d; });
+      const bool written =
+          std::any_of(files_.begin(), files_.end(), [d](const PlannedFile& file) { return file.Directory == d; });
       if (!written || Files().LockedByOthers(Fd(d)) != 0) continue;
       std::vector<std::string> leftovers;
       (void)ForEachName(Fd(d), [&](const char* entry) {
@@ -849,21 +848,36 @@ Result<std::vector<CompanyRecord>> ReadBaseName(const std::string& directory, st
 
 std::string SaveStepText(SaveStep step) {
   switch (step) {
-    case SaveStep::None: return "";
-    case SaveStep::Name: return "is not a usable name";
-    case SaveStep::Exists: return "exists";
-    case SaveStep::ReadOnly: return "is read-only";
-    case SaveStep::NotAFile: return "is not a regular file";
-    case SaveStep::Link: return "is a link that is not safe to follow";
-    case SaveStep::SameFile: return "is named twice";
-    case SaveStep::TooLong: return "holds more than " + std::to_string(MaxPeriods) + " periods";
-    case SaveStep::Directory: return "cannot be looked up";
-    case SaveStep::Read: return "cannot be read";
-    case SaveStep::Create: return "cannot be created";
-    case SaveStep::Write: return "cannot be written";
-    case SaveStep::Flush: return "cannot be flushed to disk";
-    case SaveStep::Rename: return "cannot be put in place";
-    case SaveStep::Interrupted: return "was interrupted";
+    case SaveStep::None:
+      return "";
+    case SaveStep::Name:
+      return "is not a usable name";
+    case SaveStep::Exists:
+      return "exists";
+    case SaveStep::ReadOnly:
+      return "is read-only";
+    case SaveStep::NotAFile:
+      return "is not a regular file";
+    case SaveStep::Link:
+      return "is a link that is not safe to follow";
+    case SaveStep::SameFile:
+      return "is named twice";
+    case SaveStep::TooLong:
+      return "holds more than " + std::to_string(MaxPeriods) + " periods";
+    case SaveStep::Directory:
+      return "cannot be looked up";
+    case SaveStep::Read:
+      return "cannot be read";
+    case SaveStep::Create:
+      return "cannot be created";
+    case SaveStep::Write:
+      return "cannot be written";
+    case SaveStep::Flush:
+      return "cannot be flushed to disk";
+    case SaveStep::Rename:
+      return "cannot be put in place";
+    case SaveStep::Interrupted:
+      return "was interrupted";
   }
   return "";
 }

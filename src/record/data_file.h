@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/result.h"
 #include "record/company_record.h"
 #include "record/periods.h"
-#include "platform/result.h"
 
 // The one company the program holds; all zero until the first entry or retrieval.
 extern CompanyRecord CurrentCompany;
@@ -34,7 +34,7 @@ enum class SaveMode {
 // One file of a save: BASENAME.KV, the base name upper-cased, or the regular
 // file whose name matches that without regard to case, under its own name.
 struct SaveRequest {
-  std::string BaseName;  // 1 or more characters, no '/' (no ".KV": it is added)
+  std::string BaseName;                // 1 or more characters, no '/' (no ".KV": it is added)
   std::vector<CompanyRecord> Periods;  // oldest first; one or more
   SaveMode Mode = SaveMode::Add;
   // Where the file's name is known to the letter (a backup restored): BaseName
@@ -62,14 +62,14 @@ enum class SaveStep {
   // neither this user's nor the directory owner's), or lies in or leads
   // through /proc or /sys.
   Link,
-  SameFile,  // an earlier request of the batch names the same file
-  TooLong,    // the file holds more than MaxPeriods periods to add to
-  Directory,  // the directory (or one a link leads to) cannot be opened or looked into
-  Read,       // the periods of the file to add to cannot be read
-  Create,     // the temporary file cannot be created
-  Write,      // writing or closing it, or giving it the earlier file's mode, owner and group
-  Flush,      // it could not be flushed to disk
-  Rename,     // the rename over the data file (or the write in place) failed
+  SameFile,     // an earlier request of the batch names the same file
+  TooLong,      // the file holds more than MaxPeriods periods to add to
+  Directory,    // the directory (or one a link leads to) cannot be opened or looked into
+  Read,         // the periods of the file to add to cannot be read
+  Create,       // the temporary file cannot be created
+  Write,        // writing or closing it, or giving it the earlier file's mode, owner and group
+  Flush,        // it could not be flushed to disk
+  Rename,       // the rename over the data file (or the write in place) failed
   Interrupted,  // stopped by the caller before the first rename
 };
 

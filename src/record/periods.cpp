@@ -16,8 +16,7 @@ std::optional<int> TakeNumber(std::string_view& text, std::size_t minDigits, std
   int value = 0;
   while (digits < text.size() && digits < maxDigits && text[digits] >= '0' && text[digits] <= '9')
     value = value * 10 + (text[digits++] - '0');
-  if (digits < minDigits || (digits < text.size() && text[digits] >= '0' && text[digits] <= '9'))
-    return std::nullopt;
+  if (digits < minDigits || (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')) return std::nullopt;
   text.remove_prefix(digits);
   return value;
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "record/exported_text.h"
 #include "platform/cp437.h"
+#include "record/exported_text.h"
 
 using Kind = RecordColumn::Kind;
 

@@ -6,9 +6,9 @@
 #include "screen/keys.h"
 
 struct SystemDate {
-  int Year = 0;   // full year, 1989 or 2026
-  int Month = 0;  // 1-12
-  int Day = 0;    // 1-31
+  int Year = 0;     // full year, 1989 or 2026
+  int Month = 0;    // 1-12
+  int Day = 0;      // 1-31
   int Weekday = 0;  // 0 = Sunday
 };
 

@@ -21,8 +21,8 @@ class HeadlessBackend : public Backend {
   std::vector<int> Pauses;        // milliseconds, one entry per PauseMs or WaitForKey that found no key
   std::vector<int> ExplodeSteps;  // passes, one entry per growth step
   int Presents = 0;
-  Grid Presented;                 // the grid as last presented
-  Grid PresentedAtPause;          // the grid as it stood at the last pause or wait for a key
+  Grid Presented;         // the grid as last presented
+  Grid PresentedAtPause;  // the grid as it stood at the last pause or wait for a key
   CursorView PresentedCursor;
 
   int Colours() const override { return ColourCount; }

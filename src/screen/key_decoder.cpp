@@ -19,14 +19,16 @@ constexpr KeyPress F(int n) { return Ext(static_cast<std::uint8_t>(Scan::F1 + n 
 
 // The keypad's corner keys are Home, PgUp, End and PgDn when Num Lock is off.
 constexpr std::array<KeyBinding, 30> Bindings = {{
-    {"kcuu1", Key::Up},   {"kcud1", Key::Down},    {"kcub1", Key::Left},      {"kcuf1", Key::Right},
-    {"khome", Key::Home}, {"kend", Key::End},      {"kpp", Key::PgUp},        {"knp", Key::PgDn},
-    {"kich1", Key::Ins},  {"kdch1", Key::Del},     {"kDC5", Key::CtrlDel},    {"ka1", Key::Home},
-    {"ka3", Key::PgUp},   {"kc1", Key::End},       {"kc3", Key::PgDn},        {"kent", Key::Enter},
-    {"kbs", Key::Backspace}, {"kcbt", Ext(ScanBackTab)},
-    {"kf1", F(1)},        {"kf2", F(2)},           {"kf3", F(3)},             {"kf4", F(4)},
-    {"kf5", F(5)},        {"kf6", F(6)},           {"kf7", F(7)},             {"kf8", F(8)},
-    {"kf9", F(9)},        {"kf10", F(10)},         {"kf11", Ext(ScanF11)},    {"kf12", Ext(ScanF12)},
+    {"kcuu1", Key::Up},    {"kcud1", Key::Down},    {"kcub1", Key::Left},
+    {"kcuf1", Key::Right}, {"khome", Key::Home},    {"kend", Key::End},
+    {"kpp", Key::PgUp},    {"knp", Key::PgDn},      {"kich1", Key::Ins},
+    {"kdch1", Key::Del},   {"kDC5", Key::CtrlDel},  {"ka1", Key::Home},
+    {"ka3", Key::PgUp},    {"kc1", Key::End},       {"kc3", Key::PgDn},
+    {"kent", Key::Enter},  {"kbs", Key::Backspace}, {"kcbt", Ext(ScanBackTab)},
+    {"kf1", F(1)},         {"kf2", F(2)},           {"kf3", F(3)},
+    {"kf4", F(4)},         {"kf5", F(5)},           {"kf6", F(6)},
+    {"kf7", F(7)},         {"kf8", F(8)},           {"kf9", F(9)},
+    {"kf10", F(10)},       {"kf11", Ext(ScanF11)},  {"kf12", Ext(ScanF12)},
 }};
 
 struct SequenceKey {
@@ -38,16 +40,16 @@ struct SequenceKey {
 // The common xterm, VT220 and rxvt forms, for when the terminal's description
 // lacks a key its terminal sends. ESC O and ESC [ share the cursor keys.
 constexpr SequenceKey CsiKeys[] = {
-    {"1", '~', Key::Home},  {"2", '~', Key::Ins},  {"3", '~', Key::Del},   {"4", '~', Key::End},
-    {"5", '~', Key::PgUp},  {"6", '~', Key::PgDn}, {"7", '~', Key::Home},  {"8", '~', Key::End},
-    {"11", '~', F(1)},      {"12", '~', F(2)},     {"13", '~', F(3)},      {"14", '~', F(4)},
-    {"15", '~', F(5)},      {"17", '~', F(6)},     {"18", '~', F(7)},      {"19", '~', F(8)},
-    {"20", '~', F(9)},      {"21", '~', F(10)},    {"23", '~', Ext(ScanF11)}, {"24", '~', Ext(ScanF12)},
+    {"1", '~', Key::Home},      {"2", '~', Key::Ins},     {"3", '~', Key::Del},        {"4", '~', Key::End},
+    {"5", '~', Key::PgUp},      {"6", '~', Key::PgDn},    {"7", '~', Key::Home},       {"8", '~', Key::End},
+    {"11", '~', F(1)},          {"12", '~', F(2)},        {"13", '~', F(3)},           {"14", '~', F(4)},
+    {"15", '~', F(5)},          {"17", '~', F(6)},        {"18", '~', F(7)},           {"19", '~', F(8)},
+    {"20", '~', F(9)},          {"21", '~', F(10)},       {"23", '~', Ext(ScanF11)},   {"24", '~', Ext(ScanF12)},
     {"3;5", '~', Key::CtrlDel}, {"3", '^', Key::CtrlDel}, {"", 'Z', Ext(ScanBackTab)},
 };
 constexpr SequenceKey CursorKeys[] = {
-    {"", 'A', Key::Up},   {"", 'B', Key::Down}, {"", 'C', Key::Right}, {"", 'D', Key::Left},
-    {"", 'H', Key::Home}, {"", 'F', Key::End},
+    {"", 'A', Key::Up},   {"", 'B', Key::Down}, {"", 'C', Key::Right},
+    {"", 'D', Key::Left}, {"", 'H', Key::Home}, {"", 'F', Key::End},
 };
 constexpr SequenceKey Ss3Keys[] = {
     {"", 'P', F(1)}, {"", 'Q', F(2)}, {"", 'R', F(3)}, {"", 'S', F(4)}, {"", 'M', Key::Enter},
@@ -176,7 +178,7 @@ void KeyDecoder::Sequence(std::uint8_t byte) {
   }
   if (byte == Del) {
     if (state_ == State::Escape) state_ = State::Ground;  // Alt+Backspace
-    return;  // DEL is no part of a sequence and is ignored inside one
+    return;                                               // DEL is no part of a sequence and is ignored inside one
   }
   if (byte < 0x20 || byte >= 0x80) {  // not a sequence byte: the sequence is broken off
     state_ = State::Ground;

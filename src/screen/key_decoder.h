@@ -57,8 +57,8 @@ class KeyDecoder {
 
   int waitMs_;
   State state_ = State::Ground;
-  std::string params_;      // the parameter bytes of the sequence, if few enough to know it
-  bool unknown_ = false;    // intermediates or too many parameters: no key of ours
-  int utf8Left_ = 0;        // continuation bytes still to skip
+  std::string params_;    // the parameter bytes of the sequence, if few enough to know it
+  bool unknown_ = false;  // intermediates or too many parameters: no key of ours
+  int utf8Left_ = 0;      // continuation bytes still to skip
   std::deque<KeyPress> out_;
 };

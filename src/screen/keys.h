@@ -22,9 +22,9 @@ constexpr std::uint8_t CtrlDel = 147;
 }  // namespace Scan
 
 struct KeyPress {
-  std::uint8_t Code = 0;   // 0 for an extended key
-  std::uint8_t Scan = 0;   // the extended key's scan code, else 0
-  bool Break = false;      // Ctrl-Break: the program ends at the key wait
+  std::uint8_t Code = 0;  // 0 for an extended key
+  std::uint8_t Scan = 0;  // the extended key's scan code, else 0
+  bool Break = false;     // Ctrl-Break: the program ends at the key wait
 
   constexpr KeyPress() = default;
   constexpr KeyPress(int code) : Code(static_cast<std::uint8_t>(code)) {}  // NOLINT: 'a', 13

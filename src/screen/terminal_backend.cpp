@@ -81,13 +81,13 @@ class TerminalBackend final : public Backend {
   bool handlersInstalled_ = false;
   std::string leaveAlternate_;  // what curses would have sent to leave the alternate screen
 
-  Grid last_;                 // the grid as last presented, for redraws
+  Grid last_;  // the grid as last presented, for redraws
   CursorView lastCursor_;
   bool haveGrid_ = false;
-  Grid shown_;                // what curses was last handed
-  bool shownValid_ = false;   // false after a resize or resume: hand over every cell
-  bool tooSmall_ = false;     // the size notice is up instead of the grid
-  int cursorShown_ = -1;      // as last set with curs_set; -1 unknown
+  Grid shown_;               // what curses was last handed
+  bool shownValid_ = false;  // false after a resize or resume: hand over every cell
+  bool tooSmall_ = false;    // the size notice is up instead of the grid
+  int cursorShown_ = -1;     // as last set with curs_set; -1 unknown
 
   KeyDecoder decoder_{EscapeWaitMs(std::getenv("ESCDELAY"))};
   std::unordered_map<int, KeyPress> keyCodes_;  // curses key codes we bind
@@ -315,8 +315,8 @@ void TerminalBackend::Pump() {
 // Ends a pending sequence once the input has been quiet long enough.
 void TerminalBackend::Settle() {
   if (!decoder_.Pending()) return;
-  decoder_.Quiet(static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastInput_).count()));
+  decoder_.Quiet(
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastInput_).count()));
   Collect();
 }
 

@@ -58,7 +58,8 @@ void OnWindowChange(int signo) {
 // is continued. Async-signal-safe; inside a handler signo is blocked, so it
 // stops at the unblocking. An orphaned process group goes straight on.
 void StopBy(int signo) {
-  struct sigaction stop {}, ours {};
+  struct sigaction stop {
+  }, ours{};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(signo, &stop, &ours);

@@ -69,8 +69,8 @@ void Explode(int row, int col, int height, int width, Attr textAttr, Attr frameA
   }
 }
 
-void Draw(int row, int col, int height, int width, Attr textAttr, Attr frameAttr, int frameStyle,
-          Attr shadowAttr, int shadowType, int explode) {
+void Draw(int row, int col, int height, int width, Attr textAttr, Attr frameAttr, int frameStyle, Attr shadowAttr,
+          int shadowType, int explode) {
   if (explode == 1) Explode(row, col, height, width, textAttr, frameAttr, frameStyle);
   DrawFrame(row, col, height, width, textAttr, frameAttr, frameStyle);
   if (shadowType == 6) DrawShadow(row, col, height, width, shadowAttr);
@@ -104,8 +104,8 @@ const WindowRecord& TopWindow() { return WindowStack.Levels.back(); }
 
 int OpenWindowCount() { return static_cast<int>(WindowStack.Levels.size()) - 1; }
 
-void OpenWindow(int row, int col, int height, int width, Attr textAttr, Attr frameAttr, int frameStyle,
-                Attr shadowAttr, int shadowType, int explode) {
+void OpenWindow(int row, int col, int height, int width, Attr textAttr, Attr frameAttr, int frameStyle, Attr shadowAttr,
+                int shadowType, int explode) {
   assert(OpenWindowCount() < MaxWindows);
   const Console& c = TheConsole();
   WindowStack.Levels.back().CursorX = c.CursorX;
@@ -150,8 +150,8 @@ void CloseWindow() {
   c.CursorY = top.CursorY;
 }
 
-void DrawBox(int row, int col, int height, int width, Attr textAttr, Attr frameAttr, int frameStyle,
-             Attr shadowAttr, int shadowType, int explode) {
+void DrawBox(int row, int col, int height, int width, Attr textAttr, Attr frameAttr, int frameStyle, Attr shadowAttr,
+             int shadowType, int explode) {
   Draw(row, col, height, width, textAttr, frameAttr, frameStyle, shadowAttr, shadowType, explode);
 }
 

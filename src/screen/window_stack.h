@@ -37,12 +37,12 @@ void InitWindows();
 const WindowRecord& TopWindow();
 int OpenWindowCount();  // windows above level 0
 
-void OpenWindow(int row, int col, int height, int width, Attr textAttr, Attr frameAttr, int frameStyle,
-                Attr shadowAttr, int shadowType, int explode);
+void OpenWindow(int row, int col, int height, int width, Attr textAttr, Attr frameAttr, int frameStyle, Attr shadowAttr,
+                int shadowType, int explode);
 void CloseWindow();
 // Draws like OpenWindow and changes nothing else: no save, no push, no console window.
-void DrawBox(int row, int col, int height, int width, Attr textAttr, Attr frameAttr, int frameStyle,
-             Attr shadowAttr, int shadowType, int explode);
+void DrawBox(int row, int col, int height, int width, Attr textAttr, Attr frameAttr, int frameStyle, Attr shadowAttr,
+             int shadowType, int explode);
 
 void WriteAt(int row, int col, std::string_view text, Attr attr);
 // Positions 1-3 on the top frame line, 4-6 on the bottom one: left, centred, right.

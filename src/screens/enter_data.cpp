@@ -5,14 +5,14 @@
 #include <span>
 #include <string>
 
-#include "screens/report_screen.h"
 #include "record/data_file.h"
 #include "record/exported_text.h"
-#include "screens/field_editor.h"
-#include "screens/file_prompt.h"
 #include "record/number_text.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
+#include "screens/field_editor.h"
+#include "screens/file_prompt.h"
+#include "screens/report_screen.h"
 
 std::array<CountedString<25>, 19> InputTexts;
 
@@ -35,10 +35,9 @@ struct InputScreen {
 constexpr std::size_t FirstFigureText = 3;
 
 constexpr InputField ScreenOneFields[] = {
-    {"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5},      {"Data Date", 7, 8},
-    {"Stock Price", 9, 8},      {"Dividend", 11, 8},          {"Shares Outstanding", 13, 20},
-    {"Gross Income", 15, 20},   {"Net Income", 17, 20},       {"Total Assets", 19, 20},
-    {"Current Assets", 21, 20},
+    {"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5},       {"Data Date", 7, 8},      {"Stock Price", 9, 8},
+    {"Dividend", 11, 8},        {"Shares Outstanding", 13, 20}, {"Gross Income", 15, 20}, {"Net Income", 17, 20},
+    {"Total Assets", 19, 20},   {"Current Assets", 21, 20},
 };
 
 constexpr InputField ScreenTwoFields[] = {

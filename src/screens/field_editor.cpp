@@ -33,18 +33,46 @@ void Type(Editing& e, char ch) {
 
 void HandleExtended(Editing& e, std::uint8_t scan, std::int16_t pageDownBase, int width) {
   switch (scan) {
-    case Scan::Home: e.Pos = 0; break;
-    case Scan::End: e.Pos = static_cast<int>(e.Text.size()); break;
-    case Scan::Left: if (e.Pos > 0) --e.Pos; break;
-    case Scan::Right: if (e.Pos < width) ++e.Pos; break;
-    case Scan::Ins: e.Overwrite = !e.Overwrite; break;
-    case Scan::Del: Delete(e.Text, e.Pos); break;
-    case Scan::CtrlDel: e.Text.clear(); e.Pos = 0; break;
-    case Scan::Up: --CurrentField; e.Done = true; break;
-    case Scan::Down: ++CurrentField; e.Done = true; break;
-    case Scan::PgUp: CurrentField = 0; e.Done = true; break;
-    case Scan::PgDn: CurrentField = static_cast<std::int16_t>(pageDownBase + 1); e.Done = true; break;
-    default: break;
+    case Scan::Home:
+      e.Pos = 0;
+      break;
+    case Scan::End:
+      e.Pos = static_cast<int>(e.Text.size());
+      break;
+    case Scan::Left:
+      if (e.Pos > 0) --e.Pos;
+      break;
+    case Scan::Right:
+      if (e.Pos < width) ++e.Pos;
+      break;
+    case Scan::Ins:
+      e.Overwrite = !e.Overwrite;
+      break;
+    case Scan::Del:
+      Delete(e.Text, e.Pos);
+      break;
+    case Scan::CtrlDel:
+      e.Text.clear();
+      e.Pos = 0;
+      break;
+    case Scan::Up:
+      --CurrentField;
+      e.Done = true;
+      break;
+    case Scan::Down:
+      ++CurrentField;
+      e.Done = true;
+      break;
+    case Scan::PgUp:
+      CurrentField = 0;
+      e.Done = true;
+      break;
+    case Scan::PgDn:
+      CurrentField = static_cast<std::int16_t>(pageDownBase + 1);
+      e.Done = true;
+      break;
+    default:
+      break;
   }
 }
 

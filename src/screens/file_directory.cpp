@@ -1,8 +1,8 @@
 #include "screens/file_directory.h"
 
-#include "screen/console.h"
 #include "platform/cp437.h"
 #include "platform/dir_search.h"
+#include "screen/console.h"
 #include "screen/window_stack.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "screens/file_prompt.h"
 
-#include "screens/field_editor.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
+#include "screens/field_editor.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ constexpr int NoticeMs = 3500;
 // '-' would later read as an option to the command line, one beginning with
 // '.' would be hidden from every listing (and "." and ".." are no files).
 bool CanBeSaved(std::string_view baseName) {
-  return baseName.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos &&
-         !baseName.starts_with('-') && !baseName.starts_with('.');
+  return baseName.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos && !baseName.starts_with('-') &&
+         !baseName.starts_with('.');
 }
 
 }  // namespace

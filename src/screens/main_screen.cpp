@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "screens/enter_data.h"
-#include "screens/file_directory.h"
 #include "record/number_text.h"
-#include "screens/retrieve_file.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
+#include "screens/enter_data.h"
+#include "screens/file_directory.h"
 #include "screens/info_screens.h"
+#include "screens/retrieve_file.h"
 
 MenuRecord MainMenu;
 bool QuitRequested = false;
@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::array<const char*, 5> AdapterNames = {"MONO", "CGA", "EGA", "MCGA", "VGA"};
 
-constexpr std::array<const char*, 5> MainMenuItems = {
-    "Enter Data        ", "Retrieve File     ", "File Directory    ", "Program Info      ", "Quit To DOS       "};
+constexpr std::array<const char*, 5> MainMenuItems = {"Enter Data        ", "Retrieve File     ", "File Directory    ",
+                                                      "Program Info      ", "Quit To DOS       "};
 
 void (*const Commands[])() = {EnterData, RetrieveFile, ShowFileDirectory, ShowProgramInfo};
 

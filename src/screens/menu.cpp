@@ -71,14 +71,22 @@ void RunMenu(MenuRecord& menu) {
     const std::uint8_t code = WaitKey();
     const std::uint8_t extended = code == 0 ? WaitKey() : 0;
 
-    if (code == 0 && (extended == Scan::Up || extended == Scan::Down || extended == Scan::Home ||
-                      extended == Scan::End)) {
+    if (code == 0 &&
+        (extended == Scan::Up || extended == Scan::Down || extended == Scan::Home || extended == Scan::End)) {
       Unhighlight(menu, p);
       switch (extended) {
-        case Scan::Up: menu.CurrentChoice = NextSelectable(menu, menu.CurrentChoice - 1, -1); break;
-        case Scan::Down: menu.CurrentChoice = NextSelectable(menu, menu.CurrentChoice + 1, +1); break;
-        case Scan::Home: menu.CurrentChoice = NextSelectable(menu, 1, +1); break;
-        default: menu.CurrentChoice = NextSelectable(menu, menu.ItemCount, -1); break;
+        case Scan::Up:
+          menu.CurrentChoice = NextSelectable(menu, menu.CurrentChoice - 1, -1);
+          break;
+        case Scan::Down:
+          menu.CurrentChoice = NextSelectable(menu, menu.CurrentChoice + 1, +1);
+          break;
+        case Scan::Home:
+          menu.CurrentChoice = NextSelectable(menu, 1, +1);
+          break;
+        default:
+          menu.CurrentChoice = NextSelectable(menu, menu.ItemCount, -1);
+          break;
       }
     }
     if (menu.HotLetters && code != 0) {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "screens/report_screen.h"
 #include "record/data_file.h"
-#include "screens/file_prompt.h"
 #include "screen/window_stack.h"
+#include "screens/file_prompt.h"
+#include "screens/report_screen.h"
 
 void RetrieveFile() {
   const std::string baseName = PromptFileName("NONAME", NameFor::Reading);
@@ -24,8 +24,12 @@ void RetrieveFile() {
       HideCursor();
       CloseWindow();
       break;
-    case Failure::BadData: ShowTimedNotice(" Bad Data File "); break;
-    default: ShowTimedNotice(" File Not Found "); break;
+    case Failure::BadData:
+      ShowTimedNotice(" Bad Data File ");
+      break;
+    default:
+      ShowTimedNotice(" File Not Found ");
+      break;
   }
   CloseWindow();
   HideCursor();

@@ -10,7 +10,12 @@
 #include "record/real6.h"
 
 TEST(FormatRealTest, FixedPointWithElevenDigitsAtMost) {
-  struct Case { const char* name; double value; int width, decimals; std::string want; };
+  struct Case {
+    const char* name;
+    double value;
+    int width, decimals;
+    std::string want;
+  };
   const Case cases[] = {
       {"half rounds away from zero", 0.125, 0, 2, "0.13"},
       {"first digit decides when none is kept", 0.005, 0, 2, "0.01"},

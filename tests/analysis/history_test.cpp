@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <sstream>
 #include <string>
@@ -183,8 +182,8 @@ TEST(HistoryTest, CsvAndJsonHaveARowPerPeriodOldestFirst) {
   const nlohmann::json json = nlohmann::json::parse(written(ReportFormat::Json));  // throws on anything not JSON
   ASSERT_TRUE(json.is_array());
   ASSERT_EQ(json.size(), 5u);
-  const nlohmann::json first = {{"file", "data/ACME.KV"},     {"name", "Acme Widgets"}, {"ticker", "ACME"},
-                                {"date", "12/31/19"},         {"price_to_earnings", -10}, {"net_income", -10}};
+  const nlohmann::json first = {{"file", "data/ACME.KV"}, {"name", "Acme Widgets"},   {"ticker", "ACME"},
+                                {"date", "12/31/19"},     {"price_to_earnings", -10}, {"net_income", -10}};
   EXPECT_EQ(json[0], first);
   std::vector<nlohmann::json> earnings;
   for (const nlohmann::json& period : json) earnings.push_back(period["price_to_earnings"]);

@@ -47,7 +47,10 @@ Ratios Of(const CompanyRecord& r) {
 
 TEST(RatiosTest, WorkedExample) {
   const Ratios got = Of(WorkedRecord());
-  struct Case { const char* name; double got, want; };
+  struct Case {
+    const char* name;
+    double got, want;
+  };
   const Case cases[] = {
       {"earnings per share", got.Eps, 2.5},
       {"book value per share", got.Bvps, 10},
@@ -84,7 +87,12 @@ TEST(RatiosTest, WorkedExample) {
 // arithmetic, an unguarded one still computes.
 TEST(RatiosTest, ZeroInAGuardedOperandGivesZero) {
   using F3 = std::function<double(double, double, double)>;
-  struct Case { const char* name; int arity; unsigned guarded; F3 f; };
+  struct Case {
+    const char* name;
+    int arity;
+    unsigned guarded;
+    F3 f;
+  };
   const auto two = [](double (*f)(double, double)) { return F3([f](double a, double b, double) { return f(a, b); }); };
   const Case cases[] = {
       {"EarningsPerShare", 2, 0b11, two(EarningsPerShare)},
@@ -118,8 +126,10 @@ TEST(RatiosTest, ZeroInAGuardedOperandGivesZero) {
       double operands[3] = {3, 5, 7};  // no formula gives 0 from these
       operands[zeroAt] = 0;
       const double got = c.f(operands[0], operands[1], operands[2]);
-      if (c.guarded & (1u << zeroAt)) EXPECT_EQ(got, 0);
-      else EXPECT_NE(got, 0);
+      if (c.guarded & (1u << zeroAt))
+        EXPECT_EQ(got, 0);
+      else
+        EXPECT_NE(got, 0);
     }
   }
 }
@@ -140,7 +150,10 @@ TEST(RatiosTest, ZeroGuardsAsTheReportSeesThem) {
   CompanyRecord loss = WorkedRecord();
   loss.NetIncome = -25;
 
-  struct Case { const char* name; double got, want; };
+  struct Case {
+    const char* name;
+    double got, want;
+  };
   const Case cases[] = {
       {"no inventory: quick ratio is the current ratio", Of(noInventory).Quick, 2},
       {"no current assets: quick ratio -inventory / current liabilities", Of(noCurrentAssets).Quick, -40.0 / 60.0},
@@ -176,7 +189,10 @@ TEST(RatiosTest, ZeroGuardsAsTheReportSeesThem) {
 TEST(RatiosTest, StepsRunInTheirDocumentedOrder) {
   // Operands for which the regrouped formula rounds differently; each want is
   // the documented order's double, and its neighbour is the regrouping's.
-  struct Case { const char* name; double got, want; };
+  struct Case {
+    const char* name;
+    double got, want;
+  };
   const Case cases[] = {
       {"(d * 100) / p, not (d / p) * 100", DividendYield(0.1, 0.7), 14.285714285714286},
       {"(e / p) * 100, not (e * 100) / p", EarningsYield(0.1, 0.7), 14.285714285714288},

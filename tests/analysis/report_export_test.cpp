@@ -2,22 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "screens/report_screen.h"
+#include "platform/cp437.h"
 #include "record/data_file.h"
 #include "record/real6.h"
-#include "platform/cp437.h"
 #include "screen/window_stack.h"
+#include "screens/report_screen.h"
 #include "support/headless_console.h"
 #include "support/report_readers.h"
 #include "support/temp_dir.h"
@@ -265,8 +264,8 @@ void ExpectCleanUtf8(const std::string& text, ReportFormat format) {
     ASSERT_TRUE(c.has_value()) << "invalid UTF-8 at byte " << start;
     if (*c == '\n' && (format != ReportFormat::Csv || (start > 0 && text[start - 1] == '\r'))) continue;
     if (*c == '\r' && format == ReportFormat::Csv && text.substr(start, 2) == "\r\n") continue;
-    EXPECT_FALSE(*c < 0x20 || (*c >= 0x7F && *c < 0xA0)) << "control U+" << std::hex << unsigned(*c) << " at byte "
-                                                          << std::dec << start;
+    EXPECT_FALSE(*c < 0x20 || (*c >= 0x7F && *c < 0xA0))
+        << "control U+" << std::hex << unsigned(*c) << " at byte " << std::dec << start;
   }
 }
 
@@ -315,8 +314,8 @@ TEST(ReportTextsTest, EveryByteAndAHostileFileNameGiveCleanUtf8InEveryFormat) {
       bytes += *codes;
     }
     const CompanyRecord& r = records[i];
-    std::string want = std::string(r.CompanyName.View()) + std::string(r.TickerSymbol.View()) +
-                       std::string(r.DataDate.View());
+    std::string want =
+        std::string(r.CompanyName.View()) + std::string(r.TickerSymbol.View()) + std::string(r.DataDate.View());
     std::replace(want.begin(), want.end(), '\0', ' ');  // the screen shows 0 as a blank
     EXPECT_EQ(bytes, want);
   };
@@ -362,8 +361,8 @@ TEST(ReportTextsTest, EveryByteAndAHostileFileNameGiveCleanUtf8InEveryFormat) {
     ASSERT_GT(lines.size(), 18u);
     const std::size_t last = lines.size() - 18;  // the hostile record's block
     EXPECT_EQ(lines[last], wantFile);
-    EXPECT_EQ(lines[last + 2], std::string(" ") + wantName + "           Ticker " + wantTicker +
-                                   "        Data Date " + wantDate);
+    EXPECT_EQ(lines[last + 2],
+              std::string(" ") + wantName + "           Ticker " + wantTicker + "        Data Date " + wantDate);
   }
 }
 
@@ -377,10 +376,8 @@ TEST(ReportNumbersTest, ExportedNumbersAreWhatAPersonWouldWrite) {
     const char* want;
   };
   const Case cases[] = {
-      {"a typed dividend of 1.20", [](CompanyRecord& r) { r.Dividend = RoundToReal6(1.2); }, "current_dividend",
-       "1.2"},
-      {"its payout ratio", [](CompanyRecord& r) { r.Dividend = RoundToReal6(1.2); }, "dividend_payout_ratio_pct",
-       "48"},
+      {"a typed dividend of 1.20", [](CompanyRecord& r) { r.Dividend = RoundToReal6(1.2); }, "current_dividend", "1.2"},
+      {"its payout ratio", [](CompanyRecord& r) { r.Dividend = RoundToReal6(1.2); }, "dividend_payout_ratio_pct", "48"},
       {"a negative zero",  // earnings per share equal to the dividend over a negative book value
        [](CompanyRecord& r) {
          r.NetIncome = 20;

@@ -68,10 +68,7 @@ TEST(ReportFiguresTest, AZeroFieldShowsAsZeroOnTheReportAndNullOnlyWhereItIsADiv
       {"AccountsReceivable", &CompanyRecord::AccountsReceivable, {"avg_collection_period"}, {}},
       {"Inventory", &CompanyRecord::Inventory, {"inventory_turnover"}, {"inventory_turnover"}},
       {"TotalDebt", &CompanyRecord::TotalDebt, {"debt_to_total_assets_pct", "debt_to_equity_pct"}, {}},
-      {"IncomeBeforeInterestAndTaxes",
-       &CompanyRecord::IncomeBeforeInterestAndTaxes,
-       {"times_interest_earned"},
-       {}},
+      {"IncomeBeforeInterestAndTaxes", &CompanyRecord::IncomeBeforeInterestAndTaxes, {"times_interest_earned"}, {}},
       {"InterestExpense", &CompanyRecord::InterestExpense, {"times_interest_earned"}, {"times_interest_earned"}},
       {"PreferredStockObligation", &CompanyRecord::PreferredStockObligation, {}, {}},
   };
@@ -103,16 +100,15 @@ TEST(ReportFiguresTest, AZeroThatIsNoDivisorIsComputedThrough) {
     double shown, exported;
   };
   const Case cases[] = {
-      {"no inventory: quick ratio is current assets / current liabilities", &CompanyRecord::Inventory, "quick_ratio",
-       2, 2},
+      {"no inventory: quick ratio is current assets / current liabilities", &CompanyRecord::Inventory, "quick_ratio", 2,
+       2},
       {"no current assets: quick ratio is -inventory / current liabilities", &CompanyRecord::CurrentAssets,
        "quick_ratio", -40.0 / 60.0, -40.0 / 60.0},
       {"no debt: debt to total assets", &CompanyRecord::TotalDebt, "debt_to_total_assets_pct", 0, 0},
       {"no debt: debt to equity", &CompanyRecord::TotalDebt, "debt_to_equity_pct", 0, 0},
       {"no dividend: dividend yield", &CompanyRecord::Dividend, "dividend_yield_pct", 0, 0},
       {"no dividend: payout ratio", &CompanyRecord::Dividend, "dividend_payout_ratio_pct", 0, 0},
-      {"no dividend: reinvestment rate is EPS / BVPS * 100", &CompanyRecord::Dividend, "reinvestment_rate_pct", 25,
-       25},
+      {"no dividend: reinvestment rate is EPS / BVPS * 100", &CompanyRecord::Dividend, "reinvestment_rate_pct", 25, 25},
       {"no net income: earnings per share", &CompanyRecord::NetIncome, "earnings_per_share", 0, 0},
       {"no net income: earnings yield", &CompanyRecord::NetIncome, "earnings_yield_pct", 0, 0},
       {"no net income: reinvestment rate -dividend / BVPS * 100", &CompanyRecord::NetIncome, "reinvestment_rate_pct",
@@ -146,12 +142,9 @@ TEST(ReportFiguresTest, AKeyNamesAReportFigureOrAStoredNumber) {
     const char* label = "";
   };
   const Case cases[] = {
-      {"current_price", 50, "Current Price"},
-      {"market_value_millions", 50 * 10 / 1e6, "Market Value $mill"},
-      {"debt_to_equity_pct", 150, "Debt To Equity"},
-      {"stock_price", 50, "stock_price"},
-      {"total_assets", 400, "total_assets"},
-      {"preferred_stock_obligation", 1, "preferred_stock_obligation"},
+      {"current_price", 50, "Current Price"},        {"market_value_millions", 50 * 10 / 1e6, "Market Value $mill"},
+      {"debt_to_equity_pct", 150, "Debt To Equity"}, {"stock_price", 50, "stock_price"},
+      {"total_assets", 400, "total_assets"},         {"preferred_stock_obligation", 1, "preferred_stock_obligation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

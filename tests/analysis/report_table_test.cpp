@@ -61,8 +61,8 @@ TEST(ReportTableTest, SortsDatesByTheDayTheyNameAndTheOthersAfterThemByText) {
     return ReportedCompany{std::move(file), r};
   };
   const std::vector<ReportedCompany> given = {
-      dated("A", "1/5/24"), dated("B", "FY 2022"), dated("C", "12/31/23"), dated("D", "01/05/24"),
-      dated("E", "6/3/1999"), dated("F", "Q3"), dated("G", "13/1/23"),
+      dated("A", "1/5/24"),   dated("B", "FY 2022"), dated("C", "12/31/23"), dated("D", "01/05/24"),
+      dated("E", "6/3/1999"), dated("F", "Q3"),      dated("G", "13/1/23"),
   };
   struct Case {
     bool descending;
@@ -137,42 +137,74 @@ TEST(ReportTableTest, NarrowTerminalCutsTheNamesThenLeavesOutColumnsButNeverFile
   };
   const std::vector<std::string> fileNamePrice = {"file", "name", "price_to_dividend", "current_price"};
   const Case cases[] = {
-      {"wide enough: nothing cut", fileNamePrice, 47, "", "…",
+      {"wide enough: nothing cut",
+       fileNamePrice,
+       47,
+       "",
+       "…",
        "File     Name                        P/D  Price\n"
        "ACME.KV  Acme Widgets and Gadgets  25.00  50.00\n"
        "Z.KV     Zed                           -  50.00\n",
        {}},
-      {"one column short: the name loses one", fileNamePrice, 46, "", "…",
+      {"one column short: the name loses one",
+       fileNamePrice,
+       46,
+       "",
+       "…",
        "File     Name                       P/D  Price\n"
        "ACME.KV  Acme Widgets and Gadge…  25.00  50.00\n"
        "Z.KV     Zed                          -  50.00\n",
        {}},
-      {"the name as short as it goes", fileNamePrice, 33, "", "…",
+      {"the name as short as it goes",
+       fileNamePrice,
+       33,
+       "",
+       "…",
        "File     Name          P/D  Price\n"
        "ACME.KV  Acme Widg…  25.00  50.00\n"
        "Z.KV     Zed             -  50.00\n",
        {}},
-      {"then the last column goes, and the name has room again", fileNamePrice, 32, "", "…",
+      {"then the last column goes, and the name has room again",
+       fileNamePrice,
+       32,
+       "",
+       "…",
        "File     Name                P/D\n"
        "ACME.KV  Acme Widgets an…  25.00\n"
        "Z.KV     Zed                   -\n",
        {"current_price"}},
-      {"the sort key stays, the column before it goes", fileNamePrice, 32, "current_price", "…",
+      {"the sort key stays, the column before it goes",
+       fileNamePrice,
+       32,
+       "current_price",
+       "…",
        "File     Name              Price\n"
        "ACME.KV  Acme Widgets an…  50.00\n"
        "Z.KV     Zed               50.00\n",
        {"price_to_dividend"}},
-      {"file stays wherever it is", {"name", "ticker", "file"}, 20, "", "…",
+      {"file stays wherever it is",
+       {"name", "ticker", "file"},
+       20,
+       "",
+       "…",
        "Name         File\n"
        "Acme Widge…  ACME.KV\n"
        "Zed          Z.KV\n",
        {"ticker"}},
-      {"nothing left to leave out: longer than the terminal", {"file", "current_price"}, 8, "current_price", "…",
+      {"nothing left to leave out: longer than the terminal",
+       {"file", "current_price"},
+       8,
+       "current_price",
+       "…",
        "File     Price\n"
        "ACME.KV  50.00\n"
        "Z.KV     50.00\n",
        {}},
-      {"where the locale is not UTF-8", {"name"}, 12, "", "~",
+      {"where the locale is not UTF-8",
+       {"name"},
+       12,
+       "",
+       "~",
        "Name\n"
        "Acme Widget~\n"
        "Zed\n",

@@ -12,14 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -168,11 +168,12 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
   const Finished help = RunKestrova({"--help"});
   EXPECT_TRUE(help.Exited(0));
   EXPECT_EQ(help.out.substr(0, 16), "Usage: kestrova\n");
-  for (const char* usage : {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                [FILE...]\n",
-                            "--export [--format=csv|json] [FILE...]\n", "--import [--replace|--add] FILE\n",
-                            "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n",
-                            "--import-facts --ticker=T [--price=P | --prices=FILE]\n"
-                            "                [--replace | --add] [--explain] FILE\n"}) {
+  for (const char* usage :
+       {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                [FILE...]\n",
+        "--export [--format=csv|json] [FILE...]\n", "--import [--replace|--add] FILE\n",
+        "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n",
+        "--import-facts --ticker=T [--price=P | --prices=FILE]\n"
+        "                [--replace | --add] [--explain] FILE\n"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
   std::istringstream lines(help.out);
@@ -421,12 +422,14 @@ TEST(CommandLineE2eTest, ImportAddPutsEachRowInItsFileByTheSaveRule) {
   };
   std::ofstream("ACME.KV", std::ios::binary) << Periods({dated("12/31/22", 1), dated("12/31/23", 2)});
   std::ofstream("BETA.KV", std::ios::binary) << Periods({dated("12/31/23", 5)});
-  const std::string header = "file,name,ticker,date,stock_price,dividend,shares_outstanding,gross_income,net_income,"
-                             "total_assets,current_assets,current_liabilities,stockholder_equity,fixed_assets,"
-                             "accounts_receivable,inventory,total_debt,income_before_interest_and_taxes,"
-                             "interest_expense,preferred_stock_obligation\n";
+  const std::string header =
+      "file,name,ticker,date,stock_price,dividend,shares_outstanding,gross_income,net_income,"
+      "total_assets,current_assets,current_liabilities,stockholder_equity,fixed_assets,"
+      "accounts_receivable,inventory,total_debt,income_before_interest_and_taxes,"
+      "interest_expense,preferred_stock_obligation\n";
   const auto row = [](const char* file, const char* date, const char* price) {
-    return std::string(file) + ",Acme Widgets,ACME," + date + "," + price + ",2,10,200,25,400,120,60,100,160,30,40,150,"
+    return std::string(file) + ",Acme Widgets,ACME," + date + "," + price +
+           ",2,10,200,25,400,120,60,100,160,30,40,150,"
            "50,10,1\n";
   };
 
@@ -513,10 +516,11 @@ TEST(CommandLineE2eTest, NoFileMeansEveryDataFileInFileDirectoryOrder) {
     std::vector<std::string> args;
     std::string out;
   };
-  const std::string exportHeader = "file,name,ticker,date,stock_price,dividend,shares_outstanding,gross_income,"
-                                   "net_income,total_assets,current_assets,current_liabilities,stockholder_equity,"
-                                   "fixed_assets,accounts_receivable,inventory,total_debt,"
-                                   "income_before_interest_and_taxes,interest_expense,preferred_stock_obligation\r\n";
+  const std::string exportHeader =
+      "file,name,ticker,date,stock_price,dividend,shares_outstanding,gross_income,"
+      "net_income,total_assets,current_assets,current_liabilities,stockholder_equity,"
+      "fixed_assets,accounts_receivable,inventory,total_debt,"
+      "income_before_interest_and_taxes,interest_expense,preferred_stock_obligation\r\n";
   for (const Case& c : {Case{{"--export"}, exportHeader}, Case{{"--export", "--format=json"}, "[]\n"},
                         Case{{"--report", "--format=json"}, "[]\n"}, Case{{"--report"}, ""}}) {
     SCOPED_TRACE(c.args.back());
@@ -542,9 +546,11 @@ TEST(CommandLineE2eTest, HostileJsonOfSixtyFourMebibytesCostsBoundedMemory) {
     const char* problem;
   };
   const Case cases[] = {
-      {"a number", "[{\"file\": \"A\", \"dividend\": ", '1', "}]", "(standard input):1: dividend: a cell longer than 4096 bytes"},
+      {"a number", "[{\"file\": \"A\", \"dividend\": ", '1', "}]",
+       "(standard input):1: dividend: a cell longer than 4096 bytes"},
       {"a key", "[{\"", 'k', "\": 1}]", "(standard input):1: a key longer than 4096 bytes"},
-      {"a string", "[{\"file\": \"A\", \"name\": \"", 'x', "\"}]", "(standard input):1: name: a cell longer than 4096 bytes"},
+      {"a string", "[{\"file\": \"A\", \"name\": \"", 'x', "\"}]",
+       "(standard input):1: name: a cell longer than 4096 bytes"},
       {"blank lines", "[", '\n', "", "(standard input):1: not valid JSON here"},
   };
   TempDir dir;
@@ -661,7 +667,8 @@ TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
     std::string want;
   };
   const Case cases[] = {
-      {"", rows + " :=+#\nPrice to Earnings    -10.00         -     12.00         -     20.00        -        -   ?+?#\n"},
+      {"",
+       rows + " :=+#\nPrice to Earnings    -10.00         -     12.00         -     20.00        -        -   ?+?#\n"},
       {"LC_ALL=C.UTF-8",
        rows + "▁▃▅▆█\nPrice to Earnings    -10.00         -     12.00         -     20.00        -        -  ▁-▆-█\n"},
   };
@@ -727,7 +734,8 @@ TEST(CommandLineE2eTest, HistoryOfHostilePeriodsSendsNoControlByte) {
   Store("ODD.KV", std::vector<CompanyRecord>{hostile, largest});
   RunOptions utf8;
   utf8.env = {"LC_ALL=C.UTF-8"};
-  for (const char* shown : {"--figures=current_price,market_value_millions,price_to_earnings", "--chart=current_price"}) {
+  for (const char* shown :
+       {"--figures=current_price,market_value_millions,price_to_earnings", "--chart=current_price"}) {
     SCOPED_TRACE(shown);
     const Finished run = RunKestrova({"--history", shown, "odd"}, utf8);
     EXPECT_TRUE(run.Exited(0)) << run.status;
@@ -753,7 +761,8 @@ TEST(CommandLineE2eTest, HistoryOfAFileThatCannotBeShownIsToldWithItsExitCode) {
       {{"--history", "bad"}, 1, "kestrova: bad: damaged\n"},
       {{"--history", "empty.kv"}, 1, "kestrova: empty.kv: holds no periods\n"},
       {{"--history", "acme", "bad"}, 2, "kestrova: --history takes one FILE\n"},
-      {{"--history", "--chart=net_income", "--format=csv", "acme"}, 2,
+      {{"--history", "--chart=net_income", "--format=csv", "acme"},
+       2,
        "kestrova: --chart and --format cannot go together\n"},
       {{"--history", "--figures=colour", "acme"}, 2, "kestrova: unknown figure 'colour' in --figures\n"},
   };
@@ -774,8 +783,9 @@ TEST(CommandLineE2eTest, HistoryOnANarrowTerminalKeepsTheLatestPeriods) {
   ASSERT_TRUE(session.Run(ShellQuote(KESTROVA_BINARY) + " --history --figures=current_price,price_to_earnings acme"));
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitCode(), 0);
-  EXPECT_EQ(session.Stderr(),
-            "kestrova: the terminal's 80 columns leave out the oldest 2 of 5 periods (a pipe or a file gets them all)\n");
+  EXPECT_EQ(
+      session.Stderr(),
+      "kestrova: the terminal's 80 columns leave out the oldest 2 of 5 periods (a pipe or a file gets them all)\n");
   const PaneScreen screen = session.Capture();
   for (const char* row : {"                   12/31/21  12/31/22  12/31/23   change     CAGR  trend",
                           "Current Price         30.00     40.00     50.00  +25.00%  +49.53%  ▁▃▅▆█",

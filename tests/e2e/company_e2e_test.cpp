@@ -30,7 +30,8 @@ constexpr int Yellow = 14, White = 15, Black = 0, Red = 4, LightGrey = 7;
 // The figures of a company whose ratios are easy to work out by hand.
 const std::vector<std::string> ScreenOne = {"Acme Widgets", "ACME", "12/31/89", "50",  "2",
                                             "10",           "200",  "25",       "400", "120"};
-const std::vector<std::string> ScreenTwo = {"60", "100", "160", "30", "40", "150", "50", "10", ""};  // "" keeps the preset 1
+const std::vector<std::string> ScreenTwo = {"60",  "100", "160", "30", "40",
+                                            "150", "50",  "10",  ""};  // "" keeps the preset 1
 
 // Types one field after another, each ended with Enter, then confirms the screen.
 ::testing::AssertionResult FillScreen(TmuxSession& session, const std::vector<std::string>& fields) {
@@ -205,7 +206,7 @@ std::set<std::string> FilesIn(const std::string& directory) {
 TEST(CompanyE2ETest, EnteredCompanyIsStoredAndRetrievedInAnyCaseAsTheSameReport) {
   // The oracle for the file's numbers, against the documented encodings.
   const std::pair<double, std::array<std::uint8_t, 6>> documented[] = {
-      {1.0, {0x81, 0, 0, 0, 0, 0}},     {0.5, {0x80, 0, 0, 0, 0, 0}},     {100.0, {0x87, 0, 0, 0, 0, 0x48}},
+      {1.0, {0x81, 0, 0, 0, 0, 0}},      {0.5, {0x80, 0, 0, 0, 0, 0}},       {100.0, {0x87, 0, 0, 0, 0, 0x48}},
       {12.75, {0x84, 0, 0, 0, 0, 0x4C}}, {1000.0, {0x8A, 0, 0, 0, 0, 0x7A}}, {-2.5, {0x82, 0, 0, 0, 0, 0xA0}}};
   for (const auto& [value, bytes] : documented) ASSERT_EQ(Real6Bytes(value), bytes) << value;
 
@@ -361,8 +362,13 @@ TEST(CompanyE2ETest, EnterDataUnderAStoredNameStartsFromItsFiguresAndChangesOnly
       [](const PaneScreen& screen) { return screen.Contains("Input Screen One") && screen.Text(22, 21, 2) == "0 "; },
       "the first input screen, filled"));
   const std::pair<int, std::string> screenOne[] = {
-      {4, "Consolidated Widgets Intl"}, {6, "CWXYZ"}, {8, "12/31/89"}, {10, "1.235E+8"},
-      {12, "-0.125  "}, {18, "-25     "}, {20, "0       "},
+      {4, "Consolidated Widgets Intl"},
+      {6, "CWXYZ"},
+      {8, "12/31/89"},
+      {10, "1.235E+8"},
+      {12, "-0.125  "},
+      {18, "-25     "},
+      {20, "0       "},
   };
   const PaneScreen one = session.Capture();
   for (const auto& [row, text] : screenOne) EXPECT_EQ(one.Text(row, 21, int(text.size())), text) << "row " << row;

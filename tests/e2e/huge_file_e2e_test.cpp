@@ -69,9 +69,8 @@ struct HugeFiles {
   if (auto ok = session.WaitForText("Enter File Name"); !ok) return ok;
   if (auto ok = session.SendText(baseName); !ok) return ok;
   if (auto ok = session.SendKeys({"Enter"}); !ok) return ok;
-  if (auto ok = session.WaitUntil(
-          [&](const PaneScreen& s) { return s.Contains(ReportFooter) && s.Contains(company); },
-          "the report of " + company, std::chrono::milliseconds(3000));
+  if (auto ok = session.WaitUntil([&](const PaneScreen& s) { return s.Contains(ReportFooter) && s.Contains(company); },
+                                  "the report of " + company, std::chrono::milliseconds(3000));
       !ok)
     return ok;
   if (auto ok = session.SendKeys({"F7"}); !ok) return ok;
@@ -101,7 +100,7 @@ TEST(HugeFileE2ETest, ReportOfTwentyGigabytesTakesBoundedMemoryAndTimeAndGoesOnT
   ASSERT_TRUE(session.Run(WithBoundedMemory() + ShellQuote(KESTROVA_BINARY) + " --report BIG ODD GOOD >report.txt"));
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));  // reading it all takes far longer
-  EXPECT_EQ(session.ExitCode(), 1);  // for ODD
+  EXPECT_EQ(session.ExitCode(), 1);                                                // for ODD
   EXPECT_EQ(session.Stderr(), "kestrova: ODD: damaged\n");
   std::ifstream in(session.WorkDir() + "/report.txt");
   const std::string report(std::istreambuf_iterator<char>(in), {});

@@ -66,10 +66,9 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
     struct stat info {};
     const std::string path = entry.path().string();
     ::lstat(path.c_str(), &info);
-    entries[entry.path().filename()] = std::to_string(info.st_ino) + " " + std::to_string(info.st_mode) + " " +
-                                       std::to_string(info.st_mtim.tv_sec) + "." +
-                                       std::to_string(info.st_mtim.tv_nsec) + " " +
-                                       (S_ISREG(info.st_mode) ? Read(path) : "");
+    entries[entry.path().filename()] =
+        std::to_string(info.st_ino) + " " + std::to_string(info.st_mode) + " " + std::to_string(info.st_mtim.tv_sec) +
+        "." + std::to_string(info.st_mtim.tv_nsec) + " " + (S_ISREG(info.st_mode) ? Read(path) : "");
   }
   return entries;
 }
@@ -165,8 +164,8 @@ bool StraceCanInject() {
 // seccomp, where the injection is a delay: a signal is not injected there)
 // or at every call. -D keeps the program the process waited for.
 std::string Traced(const std::string& injection, const std::string& arguments, bool onlyTheseCalls = true) {
-  return std::string("strace -D -f -qq -o /dev/null ") + (onlyTheseCalls ? "--seccomp-bpf " : "") + injection +
-         " " + ShellQuote(KESTROVA_BINARY) + " " + arguments;
+  return std::string("strace -D -f -qq -o /dev/null ") + (onlyTheseCalls ? "--seccomp-bpf " : "") + injection + " " +
+         ShellQuote(KESTROVA_BINARY) + " " + arguments;
 }
 
 int Temporaries(const std::string& dir) { return CountEntries(dir, IsTemporary); }
@@ -279,10 +278,10 @@ TEST(ImportFaultsE2ETest, ImportThatLosesTheRaceForANameSaysItExistsAndReplacesN
   const std::string secondsFile = Read(tree.Work + "/ACME.KV");
   const Ended slowEnded = slow.Wait();
   EXPECT_TRUE(slowEnded.Exited(1)) << slowEnded.Status;
-  EXPECT_EQ(slowEnded.Err,
-            "kestrova: " + tree.Root.Path() + "/first.csv:3: file: ACME.KV exists\n"
-            "kestrova: AAA.KV: already created\n"
-            "kestrova: the files above were imported, no others\n");
+  EXPECT_EQ(slowEnded.Err, "kestrova: " + tree.Root.Path() +
+                               "/first.csv:3: file: ACME.KV exists\n"
+                               "kestrova: AAA.KV: already created\n"
+                               "kestrova: the files above were imported, no others\n");
   EXPECT_EQ(Read(tree.Work + "/ACME.KV"), secondsFile);
   EXPECT_NE(secondsFile.find("Second ACME"), std::string::npos);
   EXPECT_EQ(CountEntries(tree.Work, [](const std::string&) { return true; }), 2);  // AAA.KV, ACME.KV
@@ -319,12 +318,13 @@ TEST(ImportFaultsE2ETest, LinkAnotherUserPlantedOrOneIntoProcIsNotFollowed) {
     }
     const std::string input = tree.Input("in.csv", Csv({"EVIL"}));
     // kestrova --import --replace in.csv >> kept.txt
-    Program import(tree.Work,
-               ShellQuote(KESTROVA_BINARY) + " --import --replace " + ShellQuote(input) + " >> " + ShellQuote(kept));
+    Program import(tree.Work, ShellQuote(KESTROVA_BINARY) + " --import --replace " + ShellQuote(input) + " >> " +
+                                  ShellQuote(kept));
     const Ended ended = import.Wait();
     EXPECT_TRUE(ended.Exited(1)) << ended.Status;
-    EXPECT_EQ(ended.Err, "kestrova: " + input + ":2: file: EVIL.KV is a link that is not safe to follow\n"
-                         "kestrova: nothing was imported\n");
+    EXPECT_EQ(ended.Err, "kestrova: " + input +
+                             ":2: file: EVIL.KV is a link that is not safe to follow\n"
+                             "kestrova: nothing was imported\n");
     EXPECT_EQ(Read(kept), "earlier\n");
     EXPECT_EQ(CountEntries(tree.Work, [](const std::string&) { return true; }), 1);
   }
@@ -363,7 +363,7 @@ TEST(ImportFaultsE2ETest, FileTheUserMayWriteButNotOwnIsReplacedInPlaceKeepingOw
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
 
     Program import(tree.Work, "setpriv --reuid=nobody --regid=nogroup --clear-groups " +
-                              ShellQuote(BinaryForAnyUser()) + " --import --replace " + ShellQuote(input));
+                                  ShellQuote(BinaryForAnyUser()) + " --import --replace " + ShellQuote(input));
     const Ended ended = import.Wait();
     EXPECT_TRUE(ended.Exited(0)) << ended.Status << " " << ended.Err;
     EXPECT_EQ(ended.Err, "");

@@ -148,8 +148,8 @@ std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return std::to_string(local.tm_mon + 1) + "/" + std::to_string(local.tm_mday) + "/" + (local.tm_year % 100 < 10 ? "0" : "") +
-         std::to_string(local.tm_year % 100);
+  return std::to_string(local.tm_mon + 1) + "/" + std::to_string(local.tm_mday) + "/" +
+         (local.tm_year % 100 < 10 ? "0" : "") + std::to_string(local.tm_year % 100);
 }
 
 int CentredFrom(int from, int to, std::string_view text) { return from + (to - from) / 2 - int(text.size()) / 2; }

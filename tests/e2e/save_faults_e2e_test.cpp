@@ -116,7 +116,7 @@ bool StraceCanInject() {
 // The user the permission cases run as: nobody when the tests run as root,
 // whom permission bits do not stop; otherwise the tests' own user.
 struct Unprivileged {
-  std::string Prefix;  // put before the program's command line
+  std::string Prefix;                                // put before the program's command line
   std::string Binary = ShellQuote(KESTROVA_BINARY);  // a copy nobody can reach, for nobody
   uid_t Uid = getuid();
   gid_t Gid = getgid();
@@ -229,8 +229,10 @@ std::string TracedCommand(const SaveFault& fault, const FaultTree& tree) {
   // Leak checking stops the world with ptrace, which a traced process cannot;
   // the sanitizer's runtime is not the first library once another is preloaded.
   const std::string script =
-      "umask 022; ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0\" exec strace -D -f "
-      "-qq -o " + ShellQuote(tree.Log()) + " -E LD_PRELOAD=" + ShellQuote(FIXED_RANDOM) + " -P " + watched +
+      "umask 022; ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0\" exec strace "
+      "-D -f "
+      "-qq -o " +
+      ShellQuote(tree.Log()) + " -E LD_PRELOAD=" + ShellQuote(FIXED_RANDOM) + " -P " + watched +
       " -e inject=" + fault.Calls + ":error=" + fault.Error + ":when=" + std::to_string(fault.When) + "+ " + Binary;
   return "sh -c " + ShellQuote(script);
 }

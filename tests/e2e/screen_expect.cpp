@@ -108,8 +108,8 @@ bool ShowsMenuBarOn(const PaneScreen& screen, int item) {
   return true;
 }
 
-::testing::AssertionResult StartAtMainMenu(TmuxSession& session, PaneScreen& mainScreen,
-                                           std::string_view commandPrefix, std::string_view binary) {
+::testing::AssertionResult StartAtMainMenu(TmuxSession& session, PaneScreen& mainScreen, std::string_view commandPrefix,
+                                           std::string_view binary) {
   if (auto started = session.Run(std::string(commandPrefix) + ShellQuote(binary)); !started) return started;
   if (auto notice = session.WaitForText(NoticePrompt); !notice) return notice;
   if (auto sent = session.SendKeys({"Enter"}); !sent) return sent;

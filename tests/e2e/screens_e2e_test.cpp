@@ -154,13 +154,13 @@ TEST(FileDirectoryE2ETest, ListsAHundredAndSixFilesOnTwoPagesInNameOrder) {
   ASSERT_TRUE(MenuBarOn(session, 3, onDirectory));
   ASSERT_TRUE(session.SendKeys({"Enter"}));
   const std::vector<std::string> first(names.begin(), names.begin() + 105), last(names.begin() + 105, names.end());
-  ASSERT_TRUE(WaitForScreen(session, ListingPage(first, " Press any key for more"), "the full first page",
-                            ListingCells));
+  ASSERT_TRUE(
+      WaitForScreen(session, ListingPage(first, " Press any key for more"), "the full first page", ListingCells));
   // An arrow key is one key press: the second page waits for a key of its own,
   // so the Enter after it reaches that page and not the menu.
   ASSERT_TRUE(session.SendKeys({"Down"}));
-  ASSERT_TRUE(WaitForScreen(session, ListingPage(last, "Press any key to continue"), "the last name alone",
-                            ListingCells));
+  ASSERT_TRUE(
+      WaitForScreen(session, ListingPage(last, "Press any key to continue"), "the last name alone", ListingCells));
   ASSERT_TRUE(session.SendKeys({"Enter"}));
   EXPECT_TRUE(WaitForScreen(session, onDirectory, "the main menu as before File Directory"));
 }

@@ -87,13 +87,27 @@ TEST(ImportFilesTest, EachFileCostsOnlyTheCallsItsSaveNeeds) {
       // Born with the owner, group and mode of the file it replaces.
       {"files replaced",
        SaveMode::Replace,
-       {{"StatAt", 1}, {"MayWrite", 1}, {"CreateExclusive", 1}, {"Lock", 1}, {"StatOpen", 1}, {"WriteAt", 1},
-        {"Close", 1}, {"Rename", 1}}},
+       {{"StatAt", 1},
+        {"MayWrite", 1},
+        {"CreateExclusive", 1},
+        {"Lock", 1},
+        {"StatOpen", 1},
+        {"WriteAt", 1},
+        {"Close", 1},
+        {"Rename", 1}}},
       // And the periods read in one open, fstat, read and close.
       {"a period added to each file",
        SaveMode::Add,
-       {{"StatAt", 1}, {"MayWrite", 1}, {"OpenForReading", 1}, {"StatOpen", 2}, {"ReadAt", 1}, {"Close", 2},
-        {"CreateExclusive", 1}, {"Lock", 1}, {"WriteAt", 1}, {"Rename", 1}}},
+       {{"StatAt", 1},
+        {"MayWrite", 1},
+        {"OpenForReading", 1},
+        {"StatOpen", 2},
+        {"ReadAt", 1},
+        {"Close", 2},
+        {"CreateExclusive", 1},
+        {"Lock", 1},
+        {"WriteAt", 1},
+        {"Rename", 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "imports/record_import.h"
 #include "record/exported_text.h"
 #include "record/periods.h"
 #include "record/real6.h"
-#include "imports/record_import.h"
 #include "support/worked_example.h"
 
 namespace {
@@ -110,8 +110,9 @@ TEST(RecordExchangeTest, ExportWritesTheStoredRecordWhole) {
             "total_debt,income_before_interest_and_taxes,interest_expense,preferred_stock_obligation\r\n"
             "data/ACME.KV,Acme Widgets,ACME,12/31/89,50,2,10,200,25,400,120,60,100,160,30,40,150,50,10,1\r\n");
   const std::string json = Exported({{"ACME", WorkedRecord()}}, ExportFormat::Json);
-  EXPECT_TRUE(json.starts_with("[\n  {\n    \"file\": \"ACME\",\n    \"name\": \"Acme Widgets\",\n"
-                              "    \"ticker\": \"ACME\",\n    \"date\": \"12/31/89\",\n    \"stock_price\": 50,\n"))
+  EXPECT_TRUE(
+      json.starts_with("[\n  {\n    \"file\": \"ACME\",\n    \"name\": \"Acme Widgets\",\n"
+                       "    \"ticker\": \"ACME\",\n    \"date\": \"12/31/89\",\n    \"stock_price\": 50,\n"))
       << json;
   EXPECT_TRUE(json.ends_with(",\n    \"preferred_stock_obligation\": 1\n  }\n]\n")) << json;
   EXPECT_EQ(Exported({}, ExportFormat::Json), "[]\n");
@@ -182,7 +183,7 @@ TEST(RecordImportTest, TakesACsvAsSpreadsheetsSaveIt) {
   EXPECT_EQ(acme.Record.TickerSymbol.View(), "ACME");
   EXPECT_EQ(acme.Record.StockPrice, 50);
   EXPECT_EQ(acme.Record.Dividend, 2);
-  EXPECT_EQ(acme.Record.DataDate.View(), "");        // a missing column: the untouched field
+  EXPECT_EQ(acme.Record.DataDate.View(), "");  // a missing column: the untouched field
   EXPECT_EQ(acme.Record.NetIncome, 0);
   EXPECT_EQ(acme.Record.PreferredStockObligation, 1);
   const ImportedRow& beta = checked.Rows[1];
@@ -266,8 +267,10 @@ TEST(RecordImportTest, NamesEachProblemWithItsLineAndColumn) {
        "in:2: ticker: \"TICKER\" is longer than 5 characters\n"
        "in:2: total_assets: \"x\" is not a number"},
       {"too few cells", header + "A,Acme\n", "in:2: 2 cells where the header has 4"},
-      {"quote inside a cell", header + "A,Ac\"me,,\n", "in:2: name: a quote out of place, or a quoted cell that does not end"},
-      {"quote that never ends", header + "A,\"Acme,,\n", "in:2: name: a quote out of place, or a quoted cell that does not end"},
+      {"quote inside a cell", header + "A,Ac\"me,,\n",
+       "in:2: name: a quote out of place, or a quoted cell that does not end"},
+      {"quote that never ends", header + "A,\"Acme,,\n",
+       "in:2: name: a quote out of place, or a quoted cell that does not end"},
       {"huge cell", header + "A,\"" + std::string(MaxCellBytes + 1, 'x') + "\",,\n",
        "in:2: name: a cell longer than 4096 bytes"},
       {"too many cells", "file" + std::string(100, ',') + "\n", "in:1: more than 64 cells"},
@@ -281,7 +284,8 @@ TEST(RecordImportTest, NamesEachProblemWithItsLineAndColumn) {
        "in:1: " + std::string(40, 'k') + "...: " + keys},
       {"json: key twice", "[{\"file\": \"A\", \"FILE\": \"B\"}]", "in:1: FILE: given twice"},
       {"json: no file", "[{\"name\": \"Acme\"},\n{\"file\": null}]", "in:1: file: missing\nin:2: file: is empty"},
-      {"json: number for a text", "[{\"file\": \"A\", \"ticker\": 12}]", "in:1: ticker: \"12\" is a number, not a text"},
+      {"json: number for a text", "[{\"file\": \"A\", \"ticker\": 12}]",
+       "in:1: ticker: \"12\" is a number, not a text"},
       {"json: true for a number", "[{\"file\": \"A\", \"dividend\": true}]", "in:1: dividend: true is not a number"},
       {"json: decimal comma", "[{\"file\": \"A\", \"dividend\": \"1,5\"}]", "in:1: dividend: \"1,5\" " + comma},
       {"json: out of range", "[{\"file\": \"A\",\n\"dividend\": 1e39}]", "in:2: dividend: \"1e39\" " + range},

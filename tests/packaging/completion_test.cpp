@@ -54,8 +54,10 @@ Ran RunTimed(std::vector<std::string> args) {
   ::close(out[1]);
   char buffer[4096];
   for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0) ran.out.append(buffer, std::size_t(got));
-    else if (errno != EINTR) break;
+    if (got > 0)
+      ran.out.append(buffer, std::size_t(got));
+    else if (errno != EINTR)
+      break;
   }
   ::close(out[0]);
   if (spawned != 0) {
@@ -71,13 +73,17 @@ Ran RunTimed(std::vector<std::string> args) {
 // standard error shows up among the replies.
 std::vector<std::string> Complete(const std::vector<std::string>& words) {
   std::vector<std::string> args = {
-      "bash", "--norc", "--noprofile", "-c",
+      "bash",
+      "--norc",
+      "--noprofile",
+      "-c",
       "source \"$1\" || exit 3; shift\n"
       "HOME=$PWD/home\n"
       "COMP_WORDS=(kestrova \"$@\"); COMP_CWORD=$#\n"
       "_kestrova kestrova \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD - 1]}\"\n"
       "for reply in \"${COMPREPLY[@]}\"; do printf '%s\\n' \"$reply\"; done",
-      "bash", KESTROVA_COMPLETION};
+      "bash",
+      KESTROVA_COMPLETION};
   args.insert(args.end(), words.begin(), words.end());
   const Ran ran = RunTimed(args);
   EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == 0) << ran.out;
@@ -122,12 +128,12 @@ TEST(CompletionTest, KeysAreTheColumnsOfTheCsvReportInTheirOrder) {
 
 TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
   TempDir dir;
-  for (const char* name : {"ACME.KV", "beta.kv", "Gamma.Kv", "old acme.kv", "-dash.kv", "notes.txt", "ACME.KV.bak",
-                           ".hidden.kv"})
+  for (const char* name :
+       {"ACME.KV", "beta.kv", "Gamma.Kv", "old acme.kv", "-dash.kv", "notes.txt", "ACME.KV.bak", ".hidden.kv"})
     Touch(name);
   for (const char* name : {"data", "home", "home/stocks", "inputs", "inputs/old"}) ASSERT_EQ(::mkdir(name, 0755), 0);
-  for (const char* name : {"home/Shares.KV", "home/notes.txt", "inputs/companies.CSV", "inputs/rows.Json",
-                           "inputs/notes.txt"})
+  for (const char* name :
+       {"home/Shares.KV", "home/notes.txt", "inputs/companies.CSV", "inputs/rows.Json", "inputs/notes.txt"})
     Touch(name);
   struct Case {
     const char* name;
@@ -149,13 +155,19 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
       {"the last figure of a list, not one given",
        {"--history", "--figures=total_assets,total_"},
        {"--figures=total_assets,total_asset_turnover", "--figures=total_assets,total_debt"}},
-      {"the report's formats", {"--report", "--format="}, {"--format=csv", "--format=json", "--format=table", "--format=text"}},
+      {"the report's formats",
+       {"--report", "--format="},
+       {"--format=csv", "--format=json", "--format=table", "--format=text"}},
       {"the export's formats", {"--export", "--format="}, {"--format=csv", "--format=json"}},
       {"split at the =: the value alone", {"--export", "--format", "="}, {"csv", "json"}},
       {"split at the =, partly typed", {"--report", "--format", "=", "t"}, {"table", "text"}},
       {"the value as the next word", {"--report", "--format", "j"}, {"json"}},
-      {"a descending sort key", {"--report", "--sort=-div"}, {"--sort=-dividend_payout_ratio_pct", "--sort=-dividend_yield_pct"}},
-      {"the last column of a list, not one given", {"--report", "--columns=file,f"}, {"--columns=file,fixed_asset_turnover"}},
+      {"a descending sort key",
+       {"--report", "--sort=-div"},
+       {"--sort=-dividend_payout_ratio_pct", "--sort=-dividend_yield_pct"}},
+      {"the last column of a list, not one given",
+       {"--report", "--columns=file,f"},
+       {"--columns=file,fixed_asset_turnover"}},
       {"a column list split at the =", {"--report", "--columns", "=", "name,tic"}, {"name,ticker"}},
       {"report: data files in any case, and directories, not hidden ones",
        {"--report", ""},
@@ -179,7 +191,9 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
       {"the facts import's options",
        {"--import-facts", "--"},
        {"--add", "--explain", "--price=", "--prices=", "--replace", "--ticker="}},
-      {"facts: JSON files and directories", {"--import-facts", "--ticker=X", "inputs/"}, {"inputs/old", "inputs/rows.Json"}},
+      {"facts: JSON files and directories",
+       {"--import-facts", "--ticker=X", "inputs/"},
+       {"inputs/old", "inputs/rows.Json"}},
       {"prices: CSV files and directories",
        {"--import-facts", "--prices=inputs/"},
        {"--prices=inputs/companies.CSV", "--prices=inputs/old"}},

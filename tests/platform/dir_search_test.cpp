@@ -45,8 +45,8 @@ TEST_F(DirSearchTest, EmptyDirectoryFindsNothing) {
 TEST_F(DirSearchTest, ListsOrdinaryDataFilesInNameOrderAsSpelledOnDisk) {
   // In name order, letter case ignored; made in another order so the
   // directory's own cannot pass for it.
-  const std::vector<std::string> listed = {"12345678.KV", "A.B.KV",  "ACME.KV", "acme.kv", "b.kv",
-                                           "Cc.Kv",       "D.kV",    "LINK.KV", "MY CO.KV"};
+  const std::vector<std::string> listed = {"12345678.KV", "A.B.KV", "ACME.KV", "acme.kv", "b.kv",
+                                           "Cc.Kv",       "D.kV",   "LINK.KV", "MY CO.KV"};
   for (auto name = listed.rbegin(); name != listed.rend(); ++name)
     if (*name != "LINK.KV") Touch(*name);
   // Not data files: hidden, a base too long or empty, another extension, or not an ordinary file.
@@ -86,7 +86,7 @@ TEST_F(DirSearchTest, NamesMadeOrRemovedDuringTheSearchNeverRepeatOrHideOthers) 
   for (FindFirstFile("*.kv", 32); SearchStatus() == 0; FindNextFile()) {
     found.push_back(FoundName());
     if (found.size() == 10) {
-      Touch("N0001.KV");  // behind the search
+      Touch("N0001.KV");                     // behind the search
       for (int i = 1; i < 3000; i += 100) {  // ahead of it, all the way
         char made[16], removed[16];
         std::snprintf(made, sizeof made, "N%04d.KV", i);

@@ -154,7 +154,9 @@ TEST(FindNameIgnoringCaseTest, PrefersTheExactNameThenAnyLetterCaseAndOnlyARegul
       {"lower case on disk", {"acme.kv"}, "ACME.KV", "acme.kv"},
       {"mixed case on disk", {"Acme.kV"}, "ACME.KV", "Acme.kV"},
       // Several other cases, so that the listing most likely meets one before the exact name.
-      {"exact wins over an earlier entry", {"acme.kv", "Acme.Kv", "aCME.kv", "ACMe.kV", "ACME.KV"}, "ACME.KV",
+      {"exact wins over an earlier entry",
+       {"acme.kv", "Acme.Kv", "aCME.kv", "ACMe.kV", "ACME.KV"},
+       "ACME.KV",
        "ACME.KV"},
       {"lower-case query", {"ACME.KV"}, "acme.kv", "ACME.KV"},
       {"digits and blanks compare exactly", {"MY CO 1.KV"}, "my co 1.kv", "MY CO 1.KV"},
@@ -205,17 +207,17 @@ TEST(FindNameIgnoringCaseTest, ManyNamesAtOnceFindWhatEachWouldFindAlone) {
     SCOPED_TRACE(names[i]);
     EXPECT_EQ(found[i], FindNamesIgnoringCase(here, std::span(&names[i], 1)).front());
   }
-  EXPECT_EQ(found, (std::vector<NameMatch>{{"acme.kv"},
-                                           {"BOLT.KV"},
-                                           {"acme.kv"},
-                                           {std::nullopt},
-                                           {std::nullopt, /*Free=*/true},
-                                           {"crane.KV"}}));
+  EXPECT_EQ(found,
+            (std::vector<NameMatch>{
+                {"acme.kv"}, {"BOLT.KV"}, {"acme.kv"}, {std::nullopt}, {std::nullopt, /*Free=*/true}, {"crane.KV"}}));
   ::close(here);
 }
 
 TEST(LessIgnoringCaseTest, OrdersNamesWithLetterCaseFoldedThenByTheirBytes) {
-  struct Case { const char* name; std::string_view before, after; };
+  struct Case {
+    const char* name;
+    std::string_view before, after;
+  };
   const Case cases[] = {
       {"case ignored: b before C", "b.kv", "C.KV"},
       {"case ignored: Aa before aB", "Aa.KV", "aB.kv"},

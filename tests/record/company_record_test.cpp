@@ -31,7 +31,11 @@ TEST(CompanyRecordTest, EveryFieldAtItsOffset) {
   const CompanyRecord record = Distinct();
   const RecordBytes bytes = EncodeRecord(record);
 
-  struct Text { const char* name; std::size_t offset, capacity; std::string text; };
+  struct Text {
+    const char* name;
+    std::size_t offset, capacity;
+    std::string text;
+  };
   const Text texts[] = {
       {"CompanyName", 0, 25, "Acme Widgets"},
       {"TickerSymbol", 26, 5, "ACME"},
@@ -43,11 +47,15 @@ TEST(CompanyRecordTest, EveryFieldAtItsOffset) {
     const std::string chars(bytes.begin() + t.offset + 1, bytes.begin() + t.offset + 1 + t.text.size());
     EXPECT_EQ(chars, t.text);
     // What lies past the length is written as zeros.
-    EXPECT_TRUE(std::all_of(bytes.begin() + t.offset + 1 + t.text.size(),
-                            bytes.begin() + t.offset + 1 + t.capacity, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(bytes.begin() + t.offset + 1 + t.text.size(), bytes.begin() + t.offset + 1 + t.capacity,
+                            [](std::uint8_t b) { return b == 0; }));
   }
 
-  struct Figure { const char* name; std::size_t offset; double CompanyRecord::*field; };
+  struct Figure {
+    const char* name;
+    std::size_t offset;
+    double CompanyRecord::*field;
+  };
   const Figure figures[] = {
       {"StockPrice", 41, &CompanyRecord::StockPrice},
       {"Dividend", 47, &CompanyRecord::Dividend},

@@ -4,9 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -249,8 +248,8 @@ TEST_F(DataFileTest, ReadTakesTheLastRecordOrSaysWhyNotAndOtherwiseKeepsTheCompa
          WriteBytes("acme.kv", Encoded({First}));
        },
        "ACME", Failure::None, First},
-      {"a kernel file that claims to be empty is empty",
-       [] { ::symlink("/proc/self/status", "PROC.KV"); }, "PROC", Failure::None, Previous},
+      {"a kernel file that claims to be empty is empty", [] { ::symlink("/proc/self/status", "PROC.KV"); }, "PROC",
+       Failure::None, Previous},
       {"an empty file is not read at all", file("ACME.KV", {}), "ACME", Failure::None, Previous, FileStep::Read},
       {"a pipe is not a data file and does not block", [] { ::mkfifo("P.KV", 0644); }, "P", Failure::NotFound,
        Previous},
@@ -381,11 +380,23 @@ TEST_F(DataFileTest, SaveNamesTheFileInUpperCaseOrReplacesTheMatchUnderItsOwnNam
       {"a name with '/'", {"sub/"}, "sub/ACME", Failure::NotSaved, {"sub"}, ""},
       {"a name leading out of the directory", {}, "../ACME", Failure::NotSaved, {}, ""},
       {"a directory under the name", {"ACME.KV/"}, "ACME", Failure::NotSaved, {"ACME.KV"}, ""},
-      {"a directory does not hide a regular file", {"ACME.KV/", "acme.kv"}, "ACME", Failure::None,
-       {"ACME.KV", "acme.kv"}, "acme.kv"},
-      {"nor does a dangling link", {"ACME.KV>gone", "acme.kv"}, "ACME", Failure::None, {"ACME.KV", "acme.kv"},
+      {"a directory does not hide a regular file",
+       {"ACME.KV/", "acme.kv"},
+       "ACME",
+       Failure::None,
+       {"ACME.KV", "acme.kv"},
        "acme.kv"},
-      {"a dangling link alone is replaced by the file", {"ACME.KV>gone"}, "ACME", Failure::None, {"ACME.KV"},
+      {"nor does a dangling link",
+       {"ACME.KV>gone", "acme.kv"},
+       "ACME",
+       Failure::None,
+       {"ACME.KV", "acme.kv"},
+       "acme.kv"},
+      {"a dangling link alone is replaced by the file",
+       {"ACME.KV>gone"},
+       "ACME",
+       Failure::None,
+       {"ACME.KV"},
        "ACME.KV"},
       {"empty name", {}, "", Failure::NotSaved, {}, ""},
   };
@@ -640,17 +651,46 @@ TEST_F(DataFileTest, BatchThatCannotBeSavedWholeWritesNothing) {
   };
   const Case cases[] = {
       {"an existing file that may not be replaced",
-       {{"NEW", {Second}, SaveMode::New}, {"acme", {Second}, SaveMode::New}}, std::nullopt, 1, 1, SaveStep::Exists},
-      {"one file named twice, in two letter cases", {{"ACME", {Second}, SaveMode::Replace}, {"Acme", {First}, SaveMode::Replace}}, std::nullopt, 1,
-       1, SaveStep::SameFile},
-      {"a name with '/'", {{"NEW", {Second}, SaveMode::Replace}, {"sub/X", {Second}, SaveMode::Replace}}, std::nullopt, 1, 1, SaveStep::Name},
-      {"a read-only file", {{"NEW", {Second}, SaveMode::Replace}, {"LOCKED", {Second}, SaveMode::Replace}}, std::nullopt, 1, 1,
+       {{"NEW", {Second}, SaveMode::New}, {"acme", {Second}, SaveMode::New}},
+       std::nullopt,
+       1,
+       1,
+       SaveStep::Exists},
+      {"one file named twice, in two letter cases",
+       {{"ACME", {Second}, SaveMode::Replace}, {"Acme", {First}, SaveMode::Replace}},
+       std::nullopt,
+       1,
+       1,
+       SaveStep::SameFile},
+      {"a name with '/'",
+       {{"NEW", {Second}, SaveMode::Replace}, {"sub/X", {Second}, SaveMode::Replace}},
+       std::nullopt,
+       1,
+       1,
+       SaveStep::Name},
+      {"a read-only file",
+       {{"NEW", {Second}, SaveMode::Replace}, {"LOCKED", {Second}, SaveMode::Replace}},
+       std::nullopt,
+       1,
+       1,
        SaveStep::ReadOnly},
-      {"the second temporary file cannot be created", {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}},
-       FileStep::Create, 2, 1, SaveStep::Create},
-      {"the second one cannot be written", {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}}, FileStep::Write, 2, 1,
+      {"the second temporary file cannot be created",
+       {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}},
+       FileStep::Create,
+       2,
+       1,
+       SaveStep::Create},
+      {"the second one cannot be written",
+       {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}},
+       FileStep::Write,
+       2,
+       1,
        SaveStep::Write},
-      {"closing the second fails", {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}}, FileStep::Close, 2, 1,
+      {"closing the second fails",
+       {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}},
+       FileStep::Close,
+       2,
+       1,
        SaveStep::Write},
   };
   for (const Case& c : cases) {
@@ -692,18 +732,31 @@ TEST_F(DataFileTest, BatchWhoseFlushOrRenameFailsSaysWhichFilesWereAlreadyReplac
   };
   const Bytes old = Encoded({First}), updated = Encoded({Second});
   const Case cases[] = {
-      {"a flush before the renames", [] { return std::make_unique<SecondFileFlushFails>(); }, 1, SaveStep::Flush, {},
+      {"a flush before the renames",
+       [] { return std::make_unique<SecondFileFlushFails>(); },
+       1,
+       SaveStep::Flush,
+       {},
        {old, old, old}},
-      {"the first rename", [] { return std::make_unique<FailingFileOps>(FileStep::Rename, 1); }, 0, SaveStep::Rename,
-       {}, {old, old, old}},
-      {"the third rename", [] { return std::make_unique<FailingFileOps>(FileStep::Rename, 3); }, 2, SaveStep::Rename,
-       {"A.KV replaced", "B.KV replaced"}, {updated, updated, old}},
+      {"the first rename",
+       [] { return std::make_unique<FailingFileOps>(FileStep::Rename, 1); },
+       0,
+       SaveStep::Rename,
+       {},
+       {old, old, old}},
+      {"the third rename",
+       [] { return std::make_unique<FailingFileOps>(FileStep::Rename, 3); },
+       2,
+       SaveStep::Rename,
+       {"A.KV replaced", "B.KV replaced"},
+       {updated, updated, old}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir rowDir;
     for (const char* name : {"A.KV", "B.KV", "C.KV"}) WriteBytes(name, old);
-    const SaveRequest requests[] = {{"A", {Second}, SaveMode::Replace}, {"B", {Second}, SaveMode::Replace}, {"C", {Second}, SaveMode::Replace}};
+    const SaveRequest requests[] = {
+        {"A", {Second}, SaveMode::Replace}, {"B", {Second}, SaveMode::Replace}, {"C", {Second}, SaveMode::Replace}};
     const std::unique_ptr<FileOps> ops = c.ops();
     ScopedFileOps installed(*ops);
     const BatchSave saved = SaveCompanyFiles(".", requests);
@@ -816,8 +869,8 @@ TEST_F(DataFileTest, ReaderCostsOneOpenOneStatOneReadAndOneCloseAFile) {
 }
 
 TEST_F(DataFileTest, DataFileNamesAreWhatFileDirectoryListsInNameOrder) {
-  for (const char* name : {"b.kv", "A.KV", "a.kv", "C.Kv", "_X.KV", "Z9.kv", "LONGNAME9.KV", ".HID.KV", "NOTES.TXT",
-                           "K.KV.BAK", ".KV"})
+  for (const char* name :
+       {"b.kv", "A.KV", "a.kv", "C.Kv", "_X.KV", "Z9.kv", "LONGNAME9.KV", ".HID.KV", "NOTES.TXT", "K.KV.BAK", ".KV"})
     WriteBytes(name, Encoded({First}));
   ASSERT_EQ(::mkdir("DIR.KV", 0755), 0);
   ASSERT_EQ(::symlink("b.kv", "LINK.KV"), 0);

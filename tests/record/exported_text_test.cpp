@@ -52,19 +52,15 @@ TEST(ExportedTextTest, ShortestReal6ReadsBackAsTheSameSixBytes) {
     const char* text;
   };
   const Case cases[] = {
-      {1.2, "1.2"},
-      {0.01, "0.01"},
-      {-1234567.89, "-1234567.89"},
-      {0.0, "0"},
-      {100000000, "100000000"},
+      {1.2, "1.2"}, {0.01, "0.01"}, {-1234567.89, "-1234567.89"}, {0.0, "0"}, {100000000, "100000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ShortestReal6(RoundToReal6(c.typed)), c.text);
   }
   // Neighbouring fractions, the range's ends and tiny values all survive.
-  for (double value : {Real6Max, -Real6Max, Real6Min, -Real6Min, RoundToReal6(1.0 / 3),
-                       0x1.0000000002p0, 0x1.fffffffffep0, RoundToReal6(3.14159e-30)}) {
+  for (double value : {Real6Max, -Real6Max, Real6Min, -Real6Min, RoundToReal6(1.0 / 3), 0x1.0000000002p0,
+                       0x1.fffffffffep0, RoundToReal6(3.14159e-30)}) {
     SCOPED_TRACE(value);
     const std::string text = ShortestReal6(value);
     EXPECT_EQ(EncodeReal6(std::strtod(text.c_str(), nullptr)), EncodeReal6(value));

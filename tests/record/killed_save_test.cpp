@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "record/data_file.h"
 #include "platform/dir_search.h"
+#include "record/data_file.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -158,6 +158,7 @@ TEST(KilledSaveTest, FileIsAlwaysTheOldOrTheNewRecordAndLeftoversAreNeverSeen) {
   }
   CurrentCompany = first;
   ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
-  EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "the writers of the leftovers are dead, so the save removes them";
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{})
+      << "the writers of the leftovers are dead, so the save removes them";
   CurrentCompany = {};
 }

@@ -12,7 +12,11 @@
 // one; TextToReal gives that number, or 0 where there is none.
 TEST(NumberTextTest, FieldNumbersFollowTheGrammarAndNothingElseBecomesZero) {
   const std::optional<double> refused;
-  struct Case { const char* name; std::string text; std::optional<double> want; };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<double> want;
+  };
   const Case cases[] = {
       {"fraction", "12.5", 12.5},
       {"negative", "-3", -3},
@@ -88,10 +92,13 @@ TEST(NumberTextTest, EveryZeroIsPositive) {
 }
 
 TEST(NumberTextTest, IntToTextPadsToTheWidthAndNeverCuts) {
-  struct Case { long n; int width; const char* want; };
+  struct Case {
+    long n;
+    int width;
+    const char* want;
+  };
   const Case cases[] = {
-      {0, 0, "0"},         {42, 0, "42"},       {42, 5, "   42"},  {-7, 3, " -7"},
-      {12345, 3, "12345"}, {89, 2, "89"},       {5, -1, "5"},
+      {0, 0, "0"}, {42, 0, "42"}, {42, 5, "   42"}, {-7, 3, " -7"}, {12345, 3, "12345"}, {89, 2, "89"}, {5, -1, "5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.n << " width " << c.width);

@@ -14,30 +14,17 @@ TEST(PeriodsTest, DataDateReadsAsADayInEachOfItsThreeForms) {
     std::optional<std::int32_t> day;
   };
   const Case cases[] = {
-      {"12/31/23", Dec31of2023},
-      {"12/31/2023", Dec31of2023},
-      {"2023-12-31", Dec31of2023},
-      {" 1/5/00 ", Jan5of2000},
-      {"01/05/2000", Jan5of2000},
-      {"1/1/70", 0},
-      {"12/31/69", -1},       // 69 is 1969
-      {"1/1/68", 35794},      // 68 is 2068
-      {"2/29/24", 19782},     // a leap year
-      {"2/29/23", std::nullopt},
-      {"2/29/2100", std::nullopt},
-      {"2/29/2000", 11016},
-      {"13/1/23", std::nullopt},
-      {"0/1/23", std::nullopt},
-      {"4/31/23", std::nullopt},
+      {"12/31/23", Dec31of2023}, {"12/31/2023", Dec31of2023}, {"2023-12-31", Dec31of2023},
+      {" 1/5/00 ", Jan5of2000},  {"01/05/2000", Jan5of2000},  {"1/1/70", 0},
+      {"12/31/69", -1},    // 69 is 1969
+      {"1/1/68", 35794},   // 68 is 2068
+      {"2/29/24", 19782},  // a leap year
+      {"2/29/23", std::nullopt}, {"2/29/2100", std::nullopt}, {"2/29/2000", 11016},
+      {"13/1/23", std::nullopt}, {"0/1/23", std::nullopt},    {"4/31/23", std::nullopt},
       {"1/5/100", std::nullopt},  // the year less 1900 is no year
-      {"1/5/2", std::nullopt},
-      {"001/5/23", std::nullopt},
-      {"1/5/23x", std::nullopt},
-      {"1-5-23", std::nullopt},
-      {"2023-1-05", std::nullopt},
-      {"2023/12/31", std::nullopt},
-      {"FY2023", std::nullopt},
-      {"", std::nullopt},
+      {"1/5/2", std::nullopt},   {"001/5/23", std::nullopt},  {"1/5/23x", std::nullopt},
+      {"1-5-23", std::nullopt},  {"2023-1-05", std::nullopt}, {"2023/12/31", std::nullopt},
+      {"FY2023", std::nullopt},  {"", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -52,9 +39,9 @@ TEST(PeriodsTest, SamePeriodByTheDayOrElseByTheText) {
     bool same;
   };
   const Case cases[] = {
-      {"12/31/23", "2023-12-31", true},  {"12/31/23", "12/31/2023", true}, {"1/5/00", "01/05/00", true},
-      {"12/31/23", "12/30/23", false},   {"Q4 23", " Q4 23 ", true},      {"Q4 23", "q4 23", false},
-      {"2/29/23", "2/29/23", true},      {"12/31/23", "12/31/23x", false}, {"", " ", true},
+      {"12/31/23", "2023-12-31", true}, {"12/31/23", "12/31/2023", true}, {"1/5/00", "01/05/00", true},
+      {"12/31/23", "12/30/23", false},  {"Q4 23", " Q4 23 ", true},       {"Q4 23", "q4 23", false},
+      {"2/29/23", "2/29/23", true},     {"12/31/23", "12/31/23x", false}, {"", " ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -71,8 +58,8 @@ TEST(PeriodsTest, ShortDataDateKeepsTheDay) {
     std::optional<std::string> want;
   };
   const Case cases[] = {
-      {"12/31/2023", "12/31/23"}, {"2000-01-05", "1/5/00"},    {" 01/05/2000 ", "1/5/00"},
-      {"1/1/1969", "1/1/69"},     {"12/31/2068", "12/31/68"},  {"12/31/1968", std::nullopt},
+      {"12/31/2023", "12/31/23"}, {"2000-01-05", "1/5/00"},     {" 01/05/2000 ", "1/5/00"},
+      {"1/1/1969", "1/1/69"},     {"12/31/2068", "12/31/68"},   {"12/31/1968", std::nullopt},
       {"1/1/2069", std::nullopt}, {"2023-02-29", std::nullopt}, {"Fiscal 2023", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -16,11 +16,17 @@ double MakeDouble(bool negative, int exponent, std::uint64_t fraction52) {
 }  // namespace
 
 TEST(Real6Test, KnownBytesBothWays) {
-  struct Case { double value; Real6Bytes bytes; };
+  struct Case {
+    double value;
+    Real6Bytes bytes;
+  };
   const Case cases[] = {
-      {1.0, {0x81, 0, 0, 0, 0, 0x00}},    {0.5, {0x80, 0, 0, 0, 0, 0x00}},
-      {100.0, {0x87, 0, 0, 0, 0, 0x48}},  {12.75, {0x84, 0, 0, 0, 0, 0x4C}},
-      {1000.0, {0x8A, 0, 0, 0, 0, 0x7A}}, {-2.5, {0x82, 0, 0, 0, 0, 0xA0}},
+      {1.0, {0x81, 0, 0, 0, 0, 0x00}},
+      {0.5, {0x80, 0, 0, 0, 0, 0x00}},
+      {100.0, {0x87, 0, 0, 0, 0, 0x48}},
+      {12.75, {0x84, 0, 0, 0, 0, 0x4C}},
+      {1000.0, {0x8A, 0, 0, 0, 0, 0x7A}},
+      {-2.5, {0x82, 0, 0, 0, 0, 0xA0}},
       // The low bytes come first, as a fraction of 1 + 2^-39 shows.
       {1 + 0x1p-39, {0x81, 0x01, 0, 0, 0, 0x00}},
       {Real6Min, {0x01, 0, 0, 0, 0, 0x00}},
@@ -35,7 +41,10 @@ TEST(Real6Test, KnownBytesBothWays) {
 }
 
 TEST(Real6Test, RoundsToThirtyNineFractionBitsTiesToEven) {
-  struct Case { const char* name; double in, want; };
+  struct Case {
+    const char* name;
+    double in, want;
+  };
   const Case cases[] = {
       {"exact stays exact", 1234.5, 1234.5},
       {"under half a unit: down", 1 + 0x1p-41, 1.0},

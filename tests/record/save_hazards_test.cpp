@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "record/data_file.h"
 #include "platform/file_ops.h"
+#include "record/data_file.h"
 #include "support/counting_file_ops.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -107,38 +107,51 @@ TEST(SaveHazardsTest, LinkIsFollowedOnlyWhereTheKernelsRuleForSharedDirectoriesW
     upToTheRoot += "../";
 
   struct Link {
-    std::string Name;    // relative to the test's directory
+    std::string Name;  // relative to the test's directory
     std::string Target;
-    bool Nobodys;        // the link is another user's
+    bool Nobodys;  // the link is another user's
   };
   struct Case {
     const char* name;
-    mode_t mode;             // of the directory the save is made in, "shared"
-    bool directoryNobodys;   // it is another user's
+    mode_t mode;              // of the directory the save is made in, "shared"
+    bool directoryNobodys;    // it is another user's
     std::vector<Link> links;  // the first is shared/ACME.KV
     bool followed;
   };
   const std::string victim = "../victim/VICTIM.KV";
   const Case cases[] = {
-      {"another user's link in a sticky, world-writable directory", 01777, false,
-       {{"shared/ACME.KV", victim, true}}, false},
+      {"another user's link in a sticky, world-writable directory",
+       01777,
+       false,
+       {{"shared/ACME.KV", victim, true}},
+       false},
       {"the user's own link there", 01777, false, {{"shared/ACME.KV", victim, false}}, true},
       {"a link of the directory's owner", 01777, true, {{"shared/ACME.KV", victim, true}}, true},
-      {"another user's link in a directory that is not sticky", 0777, false, {{"shared/ACME.KV", victim, true}},
-       true},
+      {"another user's link in a directory that is not sticky", 0777, false, {{"shared/ACME.KV", victim, true}}, true},
       {"nor world-writable", 01775, false, {{"shared/ACME.KV", victim, true}}, true},
-      {"another user's link further on the way", 01777, false,
-       {{"shared/ACME.KV", "HOP.KV", false}, {"shared/HOP.KV", victim, true}}, false},
-      {"another user's link to a directory on the way", 01777, false,
-       {{"shared/ACME.KV", "hop/VICTIM.KV", false}, {"shared/hop", "../victim", true}}, false},
+      {"another user's link further on the way",
+       01777,
+       false,
+       {{"shared/ACME.KV", "HOP.KV", false}, {"shared/HOP.KV", victim, true}},
+       false},
+      {"another user's link to a directory on the way",
+       01777,
+       false,
+       {{"shared/ACME.KV", "hop/VICTIM.KV", false}, {"shared/hop", "../victim", true}},
+       false},
       {"a link to a file the process has open", 0755, false, {{"shared/ACME.KV", heldFd, false}}, false},
-      {"the same by a relative path", 0755, false,
-       {{"shared/ACME.KV", "../" + upToTheRoot + heldFd.substr(1), false}}, false},
-      {"a link through /proc to an ordinary directory", 0755, false,
-       {{"shared/ACME.KV", "/proc/self/cwd/victim/VICTIM.KV", false}}, false},
+      {"the same by a relative path",
+       0755,
+       false,
+       {{"shared/ACME.KV", "../" + upToTheRoot + heldFd.substr(1), false}},
+       false},
+      {"a link through /proc to an ordinary directory",
+       0755,
+       false,
+       {{"shared/ACME.KV", "/proc/self/cwd/victim/VICTIM.KV", false}},
+       false},
       {"a link into /sys", 0755, false, {{"shared/ACME.KV", "/sys/kernel/ACME.KV", false}}, false},
-      {"an ordinary absolute link", 0755, false, {{"shared/ACME.KV", dir.Path() + "/victim/VICTIM.KV", false}},
-       true},
+      {"an ordinary absolute link", 0755, false, {{"shared/ACME.KV", dir.Path() + "/victim/VICTIM.KV", false}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,10 +290,18 @@ TEST(SaveHazardsTest, OnlyAbandonedLeftoversAreRemoved) {
   for (const Leftover& leftover : leftovers) {
     if (leftover.nobodys && !Root()) continue;
     switch (leftover.kind) {
-      case 'f': WriteBytes(leftover.name, Encoded({Other})); break;
-      case 'd': ASSERT_EQ(::mkdir(leftover.name.c_str(), 0755), 0); break;
-      case 'l': ASSERT_EQ(::symlink("ACME.KV", leftover.name.c_str()), 0); break;
-      case 'p': ASSERT_EQ(::mkfifo(leftover.name.c_str(), 0644), 0); break;
+      case 'f':
+        WriteBytes(leftover.name, Encoded({Other}));
+        break;
+      case 'd':
+        ASSERT_EQ(::mkdir(leftover.name.c_str(), 0755), 0);
+        break;
+      case 'l':
+        ASSERT_EQ(::symlink("ACME.KV", leftover.name.c_str()), 0);
+        break;
+      case 'p':
+        ASSERT_EQ(::mkfifo(leftover.name.c_str(), 0644), 0);
+        break;
     }
     if (leftover.nobodys) {
       ASSERT_EQ(::chown(leftover.name.c_str(), Nobody, Nobody), 0);
@@ -459,16 +480,30 @@ TEST(SaveHazardsTest, NewFileNeverReplacesOneThatAppearedMeanwhile) {
     std::vector<std::string> saved;
   };
   const Case cases[] = {
-      {"the second file of an import", {{"A", {Second}, SaveMode::New}, {"B", {Second}, SaveMode::New}}, "B.KV",
-       true, {"A.KV created"}},
+      {"the second file of an import",
+       {{"A", {Second}, SaveMode::New}, {"B", {Second}, SaveMode::New}},
+       "B.KV",
+       true,
+       {"A.KV created"}},
       {"the same where the file system cannot refuse to replace",
-       {{"A", {Second}, SaveMode::New}, {"B", {Second}, SaveMode::New}}, "B.KV", false, {"A.KV created"}},
-      {"a company saved from the screen: its periods would be lost", {{"B", {Second}, SaveMode::Add}}, "B.KV", true,
+       {{"A", {Second}, SaveMode::New}, {"B", {Second}, SaveMode::New}},
+       "B.KV",
+       false,
+       {"A.KV created"}},
+      {"a company saved from the screen: its periods would be lost",
+       {{"B", {Second}, SaveMode::Add}},
+       "B.KV",
+       true,
        {}},
       {"a file an import found nothing of, restored with --replace",
        {{.BaseName = "B.KV", .Periods = {Second}, .Mode = SaveMode::Replace, .ExactName = true, .Free = true}},
-       "B.KV", true, {}},
-      {"without a file appearing, a second name and a removal do it", {{"B", {Second}, SaveMode::New}}, "", false,
+       "B.KV",
+       true,
+       {}},
+      {"without a file appearing, a second name and a removal do it",
+       {{"B", {Second}, SaveMode::New}},
+       "",
+       false,
        {"B.KV created"}},
   };
   for (const Case& c : cases) {
@@ -610,13 +645,11 @@ TEST(SaveHazardsTest, FileWhoseOwnerCannotBeKeptIsWrittenInPlaceAndPutBackWhenTh
   const Case cases[] = {
       {"replaced by a shorter content", SaveMode::Replace, FileStep::ReadLink, 1, INT_MAX, SaveStep::None,
        Encoded({Second})},
-      {"a period added", SaveMode::Add, FileStep::ReadLink, 1, INT_MAX, SaveStep::None,
-       Encoded({y21, y22, y23, y24})},
+      {"a period added", SaveMode::Add, FileStep::ReadLink, 1, INT_MAX, SaveStep::None, Encoded({y21, y22, y23, y24})},
       {"the new content cannot be written", SaveMode::Replace, FileStep::Write, 2, 2, SaveStep::Write, earlier},
       {"its length cannot be set", SaveMode::Replace, FileStep::Truncate, 1, 1, SaveStep::Write, earlier},
       {"it cannot be flushed", SaveMode::Replace, FileStep::SyncFile, 2, 2, SaveStep::Flush, earlier},
-      {"the earlier file cannot be read to keep it", SaveMode::Replace, FileStep::Open, 1, 1, SaveStep::Write,
-       earlier},
+      {"the earlier file cannot be read to keep it", SaveMode::Replace, FileStep::Open, 1, 1, SaveStep::Write, earlier},
       {"the copy of it cannot be written", SaveMode::Replace, FileStep::Write, 1, 1, SaveStep::Write, earlier},
   };
   for (const Case& c : cases) {
@@ -627,8 +660,7 @@ TEST(SaveHazardsTest, FileWhoseOwnerCannotBeKeptIsWrittenInPlaceAndPutBackWhenTh
     const struct stat before = Stat("ACME.KV");
     NotTheOwner ops(c.failing, c.fromCall, c.lastCall);
     ScopedFileOps installed(ops);
-    const SaveRequest request{
-        .BaseName = "ACME", .Periods = {c.mode == SaveMode::Add ? y24 : Second}, .Mode = c.mode};
+    const SaveRequest request{.BaseName = "ACME", .Periods = {c.mode == SaveMode::Add ? y24 : Second}, .Mode = c.mode};
     const BatchSave saved = SaveCompanyFiles(".", std::span(&request, 1));
     EXPECT_EQ(saved.Error, c.step == SaveStep::None ? Failure::None : Failure::NotSaved);
     EXPECT_EQ(saved.FailedStep, c.step);

@@ -46,11 +46,25 @@ TEST(KeyDecoderTest, DecodesCharactersAndDropsWhatIsNotAKey) {
       {"Esc then a later key", {"\x1b", "a"}, Keys({Key::Esc, 'a'})},
       {"two lone Escs", {"\x1b", "\x1b"}, Keys({Key::Esc, Key::Esc})},
       {"Esc Esc at once: the first is an Alt prefix", {"\x1b\x1b"}, Keys({Key::Esc})},
-      {"Alt and a letter is dropped whole", {"\x1b" "a", "b"}, Keys({'b'})},
-      {"Alt and Backspace is dropped whole", {"\x1b\x7f" "b"}, Keys({'b'})},
+      {"Alt and a letter is dropped whole",
+       {"\x1b"
+        "a",
+        "b"},
+       Keys({'b'})},
+      {"Alt and Backspace is dropped whole",
+       {"\x1b\x7f"
+        "b"},
+       Keys({'b'})},
       {"Esc and a control code: the code stays", {"\x1b\r"}, Keys({Key::Enter})},
-      {"UTF-8 characters are dropped whole", {"a\xc3\xa9" "b\xe2\x82\xac\xf0\x9f\x98\x80" "c"}, Keys({'a', 'b', 'c'})},
-      {"a continuation byte like 8-bit CSI stays inside its character", {"\xe2\x80\x9b" "A"}, Keys({'A'})},
+      {"UTF-8 characters are dropped whole",
+       {"a\xc3\xa9"
+        "b\xe2\x82\xac\xf0\x9f\x98\x80"
+        "c"},
+       Keys({'a', 'b', 'c'})},
+      {"a continuation byte like 8-bit CSI stays inside its character",
+       {"\xe2\x80\x9b"
+        "A"},
+       Keys({'A'})},
       {"broken UTF-8 gives back the next ASCII", {"\xc3x\xa9y"}, Keys({'x', 'y'})},
   };
   for (const Case& c : cases) {
@@ -88,8 +102,14 @@ TEST(KeyDecoderTest, KnowsTheCommonSequencesAndDropsTheRestWhole) {
       {"OSC ended by BEL", "\x1b]0;title\x07x", Keys({'x'})},
       {"OSC ended by ST", "\x1b]0;title\x1b\\x", Keys({'x'})},
       {"DCS ended by ST", "\x1bPq#0;2\x1b\\x", Keys({'x'})},
-      {"8-bit CSI", "\x9b" "5Ax", Keys({'x'})},
-      {"DEL inside a sequence is ignored", "\x1b[\x7f" "A", Keys({Key::Up})},
+      {"8-bit CSI",
+       "\x9b"
+       "5Ax",
+       Keys({'x'})},
+      {"DEL inside a sequence is ignored",
+       "\x1b[\x7f"
+       "A",
+       Keys({Key::Up})},
       {"ESC breaks off a sequence and starts its own", "\x1b[12\x1b[B", Keys({Key::Down})},
       {"a control code breaks one off and is a key", "\x1b[12\x03", Keys({Key::CtrlBreak})},
       {"Ctrl-C gets out of a string", "\x1b]abc\x03", Keys({Key::CtrlBreak})},
@@ -123,8 +143,8 @@ TEST(KeyDecoderTest, TheWaitForALoneEscComesFromEscdelay) {
     int wantMs;
   };
   const Case cases[] = {
-      {nullptr, 25}, {"", 25},      {"0", 0},     {"300", 300},  {"60000", 60000},
-      {"60001", 25}, {"-5", 25},    {"12ms", 25}, {" 100", 25},  {"99999999999999999999", 25},
+      {nullptr, 25}, {"", 25},   {"0", 0},     {"300", 300}, {"60000", 60000},
+      {"60001", 25}, {"-5", 25}, {"12ms", 25}, {" 100", 25}, {"99999999999999999999", 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.escDelay == nullptr ? "unset" : c.escDelay);
@@ -205,11 +225,10 @@ TEST(KeyDecoderTest, BindsTheTerminfoKeysWeUse) {
     KeyPress want;
   };
   const Case cases[] = {
-      {"kcuu1", Key::Up},     {"kcud1", Key::Down},  {"kcub1", Key::Left},   {"kcuf1", Key::Right},
-      {"khome", Key::Home},   {"kend", Key::End},    {"kpp", Key::PgUp},     {"knp", Key::PgDn},
-      {"kich1", Key::Ins},    {"kdch1", Key::Del},   {"kDC5", Key::CtrlDel}, {"kf7", Key::F7},
-      {"kf1", Ext(59)},       {"kf10", Ext(68)},     {"kent", Key::Enter},   {"kbs", Key::Backspace},
-      {"ka1", Key::Home},     {"ka3", Key::PgUp},    {"kc1", Key::End},      {"kc3", Key::PgDn},
+      {"kcuu1", Key::Up},      {"kcud1", Key::Down}, {"kcub1", Key::Left}, {"kcuf1", Key::Right}, {"khome", Key::Home},
+      {"kend", Key::End},      {"kpp", Key::PgUp},   {"knp", Key::PgDn},   {"kich1", Key::Ins},   {"kdch1", Key::Del},
+      {"kDC5", Key::CtrlDel},  {"kf7", Key::F7},     {"kf1", Ext(59)},     {"kf10", Ext(68)},     {"kent", Key::Enter},
+      {"kbs", Key::Backspace}, {"ka1", Key::Home},   {"ka3", Key::PgUp},   {"kc1", Key::End},     {"kc3", Key::PgDn},
   };
   const auto find = [](const char* capability) -> std::optional<KeyPress> {
     for (const KeyBinding& b : KeyBindings())

@@ -165,17 +165,18 @@ ChildRun RunOnPty(Body body, const std::vector<Step>& steps) {
 
 TEST(TerminalBackendTest, TerminalInputArrivesAsOurKeys) {
   const ChildRun run = RunOnPty(EchoKeys, {
-                                         {"\x1bOA"},         // Up as the terminal description has it
-                                         {"\x1b[B"},         // Down in the other cursor-key mode
-                                         {"\x1b[3;5~"},      // Ctrl+Del, an extended capability
-                                         {"\x1b[24~"},       // F12: read whole, an ignored scan code
-                                         {"\x1b[1;5D"},      // Ctrl+Left: dropped whole
-                                         {"\x1b", 0, 200ms}, // a lone Esc
-                                         {"\x7f\r\xc3\xa9" "a"},
-                                         {"q"},
-                                     });
-  EXPECT_EQ(run.Keys, (std::vector<KeyPress>{Key::Up, Key::Down, Key::CtrlDel, Ext(134), Key::Esc,
-                                             Key::Backspace, Key::Enter, 'a', 'q'}));
+                                              {"\x1bOA"},          // Up as the terminal description has it
+                                              {"\x1b[B"},          // Down in the other cursor-key mode
+                                              {"\x1b[3;5~"},       // Ctrl+Del, an extended capability
+                                              {"\x1b[24~"},        // F12: read whole, an ignored scan code
+                                              {"\x1b[1;5D"},       // Ctrl+Left: dropped whole
+                                              {"\x1b", 0, 200ms},  // a lone Esc
+                                              {"\x7f\r\xc3\xa9"
+                                               "a"},
+                                              {"q"},
+                                          });
+  EXPECT_EQ(run.Keys, (std::vector<KeyPress>{Key::Up, Key::Down, Key::CtrlDel, Ext(134), Key::Esc, Key::Backspace,
+                                             Key::Enter, 'a', 'q'}));
   EXPECT_TRUE(WIFEXITED(run.Status) && WEXITSTATUS(run.Status) == 0) << run.Status;
 }
 

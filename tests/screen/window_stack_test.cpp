@@ -9,12 +9,9 @@ TEST(WindowStackTest, FramedWindowDrawsBorderAndLeavesNeighboursAlone) {
   HeadlessConsole console;
   OpenWindow(4, 10, 5, 12, MakeAttr(14, 1), MakeAttr(15, 1), 2, 0, 0, 0);
   WriteInWindow(1, 1, " Notice ");
-  EXPECT_EQ(RowsAt(console, 9, 4, 13, 6), (std::vector<std::string>{" ╔══════════╗",
-                                                                    " ║ Notice   ║",
-                                                                    " ║          ║",
-                                                                    " ║          ║",
-                                                                    " ╚══════════╝",
-                                                                    "             "}));
+  EXPECT_EQ(RowsAt(console, 9, 4, 13, 6),
+            (std::vector<std::string>{" ╔══════════╗", " ║ Notice   ║", " ║          ║", " ║          ║",
+                                      " ╚══════════╝", "             "}));
   EXPECT_EQ(console.AttrAt(11, 5), 0x1E);
   EXPECT_EQ(console.AttrAt(10, 4), 0x1F);
   EXPECT_EQ(console.AttrAt(9, 5), 0x07);
@@ -80,10 +77,9 @@ TEST(WindowStackTest, ShadowCoversTwoColumnsRightAndTheRowBelow) {
     for (int i = 0; i < n; ++i) r += s;
     return r;
   };
-  EXPECT_EQ(RowsAt(console, 31, 11, 22, 4), (std::vector<std::string>{" ╔" + repeat("═", 17) + "╗  ",
-                                                                      " ║" + repeat(" ", 17) + "║░░",
-                                                                      " ╚" + repeat("═", 17) + "╝░░",
-                                                                      "   " + repeat("░", 19)}));
+  EXPECT_EQ(RowsAt(console, 31, 11, 22, 4),
+            (std::vector<std::string>{" ╔" + repeat("═", 17) + "╗  ", " ║" + repeat(" ", 17) + "║░░",
+                                      " ╚" + repeat("═", 17) + "╝░░", "   " + repeat("░", 19)}));
   EXPECT_EQ(console.AttrAt(51, 12), 0x70);
   EXPECT_EQ(console.AttrAt(34, 14), 0x70);
   EXPECT_EQ(console.AttrAt(33, 14), 0x07);

@@ -5,15 +5,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "record/data_file.h"
-#include "screens/field_editor.h"
-#include "screen/console.h"
 #include "platform/file_ops.h"
+#include "record/data_file.h"
+#include "record/real6.h"
+#include "screen/console.h"
 #include "screen/window_stack.h"
+#include "screens/field_editor.h"
 #include "session_keys.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
-#include "record/real6.h"
 #include "support/worked_example.h"
 
 namespace {
@@ -59,9 +59,9 @@ TEST(EnterDataTest, ScreenOneLabelsFieldsAndColours) {
   const struct {
     const char* label;
     int row, width;
-  } fields[] = {{"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5},      {"Data Date", 7, 8},
-                {"Stock Price", 9, 8},      {"Dividend", 11, 8},          {"Shares Outstanding", 13, 20},
-                {"Gross Income", 15, 20},   {"Net Income", 17, 20},       {"Total Assets", 19, 20},
+  } fields[] = {{"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5}, {"Data Date", 7, 8},
+                {"Stock Price", 9, 8},      {"Dividend", 11, 8},      {"Shares Outstanding", 13, 20},
+                {"Gross Income", 15, 20},   {"Net Income", 17, 20},   {"Total Assets", 19, 20},
                 {"Current Assets", 21, 20}};
   for (const auto& f : fields) {
     SCOPED_TRACE(f.label);
@@ -139,8 +139,8 @@ TEST(EnterDataTest, NavigationKeysMoveBetweenFields) {
   TempDir dir;
   HeadlessConsole console;
   // PgDn from field 9 lands on field 4, Up from field 1 stays on field 1, PgUp goes to field 1.
-  console.ScriptKeys({Key::Enter, Key::PgDn, '5', Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::PgDn,
-                      '0', Key::PgUp, Key::Up, 'N'});
+  console.ScriptKeys({Key::Enter, Key::PgDn, '5', Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::PgDn, '0',
+                      Key::PgUp, Key::Up, 'N'});
   const Grid shown = ScreenAtNextWait(console);
   EXPECT_EQ(Text(shown, 21, 10, 8), "50      ");  // Stock Price got the 5, and the 0 after PgDn from field 9
   EXPECT_EQ(Text(shown, 21, 4, 2), "N ");

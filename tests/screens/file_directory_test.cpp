@@ -100,10 +100,13 @@ TEST(FileDirectoryTest, OnlyDataFilesAreListed) {
 
 TEST(FileDirectoryTest, NamesAreShownAsUtf8OneCellPerCharacter) {
   TempDir dir;
-  std::ofstream("caf\xc3\xa9.kv") << "x";   // e acute is in the code page
-  std::ofstream("a\xe2\x82\xac" "b.kv") << "x";  // the euro sign is not
-  std::ofstream("bad\xff.kv") << "x";        // not UTF-8 at all
-  std::ofstream("\xc0\xa1.kv") << "x";       // an overlong form of '!'
+  std::ofstream("caf\xc3\xa9.kv") << "x";  // e acute is in the code page
+  std::ofstream(
+      "a\xe2\x82\xac"
+      "b.kv")
+      << "x";                           // the euro sign is not
+  std::ofstream("bad\xff.kv") << "x";   // not UTF-8 at all
+  std::ofstream("\xc0\xa1.kv") << "x";  // an overlong form of '!'
   HeadlessConsole console;
   OpenWindow(1, 1, 24, 79, MakeAttr(1, 7), MakeAttr(0, 7), 2, 0, 0, 0);
   EXPECT_THROW(ListDataFiles(), OutOfScriptedKeys);

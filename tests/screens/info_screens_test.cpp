@@ -50,7 +50,7 @@ TEST(InfoScreensTest, StartupNoticeCells) {
   EXPECT_EQ(g.At(26, 24).A, 0x1F);
   EXPECT_EQ(g.At(25, 24).A, 0x1E);  // frame yellow on blue
   EXPECT_EQ(g.At(2, 2).A, 0x1F);
-  EXPECT_EQ(g.At(76, 2).A, 0x1F);   // the 75-character line's blanks are written too
+  EXPECT_EQ(g.At(76, 2).A, 0x1F);  // the 75-character line's blanks are written too
 }
 
 TEST(InfoScreensTest, ProgramInfoCells) {

@@ -54,7 +54,7 @@ std::vector<std::string> ScreenAsAscii(const HeadlessConsole& console) {
 TEST(MainScreenTest, EveryCellOfTheMainScreen) {
   HeadlessConsole console(256);
   console.Device().Date = {2026, 3, 7, 6};
-  console.ScriptKeys({' '});  // leaves the start-up notice
+  console.ScriptKeys({' '});                       // leaves the start-up notice
   EXPECT_THROW(RunKestrova(), OutOfScriptedKeys);  // stops at the main menu's first key wait
   EXPECT_EQ(ScreenAsAscii(console), ExpectedMainScreen("3/7/26", "VGA Graphics Installed"));
   for (int y = 1; y <= 25; ++y) {
@@ -106,8 +106,10 @@ TEST(MainScreenTest, AdapterTextFollowsTheTerminal) {
     int colours;
     const char* text;
   };
-  const Case cases[] = {{0, "MONO Graphics Installed"}, {8, "CGA Graphics Installed"},
-                        {16, "EGA Graphics Installed"}, {256, "VGA Graphics Installed"}};
+  const Case cases[] = {{0, "MONO Graphics Installed"},
+                        {8, "CGA Graphics Installed"},
+                        {16, "EGA Graphics Installed"},
+                        {256, "VGA Graphics Installed"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     HeadlessConsole console(c.colours);

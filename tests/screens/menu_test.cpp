@@ -40,7 +40,8 @@ TEST(MenuTest, KeysMoveTheBarAndChoose) {
       {"ignored keys",
        {Key::Left, Key::Right, Key::PgUp, Key::PgDn, Key::Ins, Key::Del, Key::F7, Ext(Scan::F1), '7', 'x', Key::Down,
         Key::Enter},
-       2, 1},
+       2,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

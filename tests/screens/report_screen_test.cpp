@@ -93,16 +93,16 @@ TEST(ReportTest, WorkedExampleEveryCell) {
   want.Put(24, 23, "F7 To Return To Main Menu");
   EXPECT_EQ(Interior(console), want.Rows);
 
-  EXPECT_EQ(console.AttrAt(19, 2), 0x0E);   // title in yellow
-  EXPECT_EQ(console.AttrAt(3, 4), 0x0F);    // name in white
-  EXPECT_EQ(console.AttrAt(31, 4), 0x0E);   // "Ticker "
-  EXPECT_EQ(console.AttrAt(38, 4), 0x0F);   // the symbol
-  EXPECT_EQ(console.AttrAt(2, 8), 0x0E);    // a left label
-  EXPECT_EQ(console.AttrAt(22, 8), 0x0E);   // its trailing blanks too
-  EXPECT_EQ(console.AttrAt(31, 8), 0x0F);   // its value
-  EXPECT_EQ(console.AttrAt(41, 8), 0x0E);   // a right label
-  EXPECT_EQ(console.AttrAt(71, 8), 0x0F);   // its value
-  EXPECT_EQ(console.AttrAt(2, 24), 0x0F);   // the bottom line
+  EXPECT_EQ(console.AttrAt(19, 2), 0x0E);  // title in yellow
+  EXPECT_EQ(console.AttrAt(3, 4), 0x0F);   // name in white
+  EXPECT_EQ(console.AttrAt(31, 4), 0x0E);  // "Ticker "
+  EXPECT_EQ(console.AttrAt(38, 4), 0x0F);  // the symbol
+  EXPECT_EQ(console.AttrAt(2, 8), 0x0E);   // a left label
+  EXPECT_EQ(console.AttrAt(22, 8), 0x0E);  // its trailing blanks too
+  EXPECT_EQ(console.AttrAt(31, 8), 0x0F);  // its value
+  EXPECT_EQ(console.AttrAt(41, 8), 0x0E);  // a right label
+  EXPECT_EQ(console.AttrAt(71, 8), 0x0F);  // its value
+  EXPECT_EQ(console.AttrAt(2, 24), 0x0F);  // the bottom line
   EXPECT_FALSE(CursorVisible());
   EXPECT_EQ(OpenWindowCount(), 1);  // the caller closes the window
 }
@@ -254,9 +254,10 @@ TEST(ReportTest, PgUpAndPgDnStepThroughThePeriods) {
     for (int x = 0; x < 9; ++x) debtToEquity += char(g.At(70 + x, 21).Ch);
     for (int x = 0; x < 80; ++x) frame += char(g.At(x, 24).Ch);
     EXPECT_EQ(date, want.DataDate.View());
-    EXPECT_EQ(debtToEquity, FormatReal(want.TotalDebt, 0, 2) + std::string(9 - FormatReal(want.TotalDebt, 0, 2).size(), ' '));
-    EXPECT_EQ(frame, FrameRow(" PgUp/PgDn: period " + std::to_string(c.shown + 1) + " of " +
-                              std::to_string(c.periods) + " "));
+    EXPECT_EQ(debtToEquity,
+              FormatReal(want.TotalDebt, 0, 2) + std::string(9 - FormatReal(want.TotalDebt, 0, 2).size(), ' '));
+    EXPECT_EQ(frame,
+              FrameRow(" PgUp/PgDn: period " + std::to_string(c.shown + 1) + " of " + std::to_string(c.periods) + " "));
     EXPECT_EQ(g.At(39, 24).A, 0x0F);  // the frame's colours
   }
 }

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "record/data_file.h"
-#include "screens/file_prompt.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
+#include "screens/file_prompt.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
@@ -143,7 +143,8 @@ TEST(RetrieveFileTest, NoticeEndingOnAKeyTakesExactlyOneKeyPress) {
     EXPECT_EQ(console.KeysLeft().size(), c.keysLeft);
     EXPECT_FALSE(console.State().PendingScan.has_value());
     std::string text;
-    for (int col = 33; col <= 48; ++col) text += static_cast<char>(console.Device().PresentedAtPause.At(col - 1, 11).Ch);
+    for (int col = 33; col <= 48; ++col)
+      text += static_cast<char>(console.Device().PresentedAtPause.At(col - 1, 11).Ch);
     EXPECT_EQ(text, " Not A Number   ");
     EXPECT_EQ(console.Device().PresentedAtPause.At(31, 10).A, 0x4E);  // yellow frame on red, as File Not Found
     EXPECT_EQ(console.Snapshot(), before);
@@ -185,7 +186,7 @@ TEST(RetrieveFileTest, EmptyPromptOpensTheDefaultName) {
 TEST(RetrieveFileTest, MissingOrDamagedFileShowsANoticeForThreeAndAHalfSeconds) {
   struct Case {
     const char* name;
-    std::size_t bytes;  // 0: no file at all
+    std::size_t bytes;   // 0: no file at all
     const char* notice;  // the 16 cells from column 33
   };
   const Case cases[] = {{"missing", 0, " File Not Found "}, {"damaged", 140, " Bad Data File  "}};

@@ -24,7 +24,7 @@ inline std::vector<KeyPress> FillScreen(const std::vector<std::string>& texts, K
   return keys;
 }
 
-inline const std::vector<std::string> WorkedScreenOne = {"Acme Widgets", "ACME", "12/31/89", "50", "2",
-                                                          "10",           "200",  "25",       "400", "120"};
+inline const std::vector<std::string> WorkedScreenOne = {"Acme Widgets", "ACME", "12/31/89", "50",  "2",
+                                                         "10",           "200",  "25",       "400", "120"};
 // Preferred stock keeps its preset text "1": Enter leaves it.
 inline const std::vector<std::string> WorkedScreenTwo = {"60", "100", "160", "30", "40", "150", "50", "10", ""};
