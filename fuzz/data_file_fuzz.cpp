@@ -42,7 +42,7 @@ void CheckLastRecord(const CompanyRecord& record, const std::uint8_t* last) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Result<std::optional<std::uint64_t>> last = LastRecordOffset(size);
   if (size % RecordSize != 0) {
-    Require(last.Error == Failure::BadData, "a partial record is damage");
+    Require(last.Error.Kind == Failure::BadData, "a partial record is damage");
     return 0;
   }
   Require(last.Ok(), "whole records read");

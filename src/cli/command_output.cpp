@@ -132,9 +132,9 @@ bool ForEachDataFile(const std::vector<std::string>& files, PeriodsRead which,
   for (const std::string& file : listed ? names : files) {
     Result<DataFileRead> read = reader.Read(file, which);
     // An empty file holds no company to report or to restore.
-    if (read.Ok() && read.Value.Periods.empty()) read.Error = Failure::BadData;
+    if (read.Ok() && read.Value.Periods.empty()) read.Error = {Failure::BadData};
     if (!read.Ok()) {
-      Complain(file + ": " + std::string(Reason(read.Error)));
+      Complain(file + ": " + std::string(Reason(read.Error.Kind)));
       allRead = false;
       continue;
     }

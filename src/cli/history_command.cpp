@@ -42,7 +42,7 @@ int RunHistory(const CommandLine& command) {
   DataFileReader reader;
   const Result<DataFileRead> read = reader.Read(file, PeriodsRead::All);
   if (!read.Ok()) {
-    Complain(file + ": " + std::string(Reason(read.Error)));
+    Complain(file + ": " + std::string(Reason(read.Error.Kind)));
     return 1;
   }
   const std::vector<CompanyRecord>& periods = read.Value.Periods;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -15,6 +14,7 @@
 #include "imports/import_input.h"
 #include "platform/cp437.h"
 #include "platform/file_ops.h"
+#include "platform/text.h"
 #include "record/exported_text.h"
 #include "record/periods.h"
 #include "record/real6.h"
@@ -204,22 +204,12 @@ std::optional<std::int32_t> DayOf(std::string_view text) {
   return DataDateDay(text);
 }
 
-std::chrono::year_month_day DateOf(std::int32_t day) { return std::chrono::sys_days(std::chrono::days(day)); }
-
-std::string IsoDate(std::int32_t day) {
-  const std::chrono::year_month_day date = DateOf(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()), unsigned(date.day()));
-  return text;
-}
-
 // The Data Date, M/D/YY: two-digit years read back as 1969 to 2068.
 std::optional<std::string> DataDateOf(std::int32_t day) {
-  const std::chrono::year_month_day date = DateOf(day);
-  const int year = int(date.year());
-  if (year < 1969 || year > 2068) return std::nullopt;
+  const CivilDate date = CivilFromDays(day);
+  if (date.Year < 1969 || date.Year > 2068) return std::nullopt;
   char text[16];
-  std::snprintf(text, sizeof text, "%u/%u/%02d", unsigned(date.month()), unsigned(date.day()), year % 100);
+  std::snprintf(text, sizeof text, "%d/%d/%02d", date.Month, date.Day, date.Year % 100);
   return text;
 }
 
@@ -795,11 +785,7 @@ class PriceRows {
     if (out_.Closes.size() == MaxImportRows)
       return Problem(line, "", "more than " + std::to_string(MaxImportRows) + " rows");
     const std::string& date = cells[*dateAt_];
-    const std::size_t first = date.find_first_not_of(" \t");
-    const std::optional<std::int32_t> day =
-        first == std::string::npos
-            ? std::nullopt
-            : DayOf(std::string_view(date).substr(first, date.find_last_not_of(" \t") + 1 - first));
+    const std::optional<std::int32_t> day = DayOf(Trimmed(date));
     if (!day) return Problem(line, DateColumn, Shown(date) + " is not a date (YYYY-MM-DD)");
     const std::string& close = cells[*closeAt_];
     const NumberCell price = ReadNumberCell(close);

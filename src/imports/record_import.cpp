@@ -16,6 +16,7 @@
 #include "imports/import_input.h"
 #include "platform/cp437.h"
 #include "platform/file_ops.h"
+#include "platform/text.h"
 #include "record/number_text.h"
 #include "record/periods.h"
 #include "record/real6.h"
@@ -45,13 +46,9 @@ bool AllValidUtf8(std::string_view text) {
 // A header as a person or a spreadsheet writes it: "Total Assets" and
 // "total-assets" are total_assets.
 std::string KeyOfHeader(std::string_view name) {
-  const std::size_t first = name.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return "";
-  std::string key(name.substr(first, name.find_last_not_of(" \t") + 1 - first));
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  std::string key = LowerCased(Trimmed(name));
+  for (char& c : key)
     if (c == ' ' || c == '-') c = '_';
-  }
   return key;
 }
 
@@ -207,7 +204,7 @@ class RowChecker {
   // names a new file.
   void SetFile(std::string_view text) {
     const RecordColumn& file = RecordColumns[0];
-    const bool hasExtension = text.size() >= 3 && EqualIgnoringCase(text.substr(text.size() - 3), ".kv");
+    const bool hasExtension = EndsWithIgnoringCase(text, ".kv");
     if (text.size() == (hasExtension ? 3 : 0)) return Reject(file, "is empty");
     if (!AllValidUtf8(text)) return Reject(file, Shown(text) + " is not valid UTF-8");
     if (PrintableUtf8(text) != text || text.find('/') != std::string_view::npos)
@@ -531,9 +528,8 @@ class JsonImport : public nlohmann::json_sax<Json> {
 }  // namespace
 
 NumberCell ReadNumberCell(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {.Value = 0.0};
-  text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  text = Trimmed(text);
+  if (text.empty()) return {.Value = 0.0};
   const std::optional<PlainDecimal> parts = SplitPlainDecimal(text);
   if (!parts) {
     // 1,5 as Europe writes it, or 1,200 with a thousands separator.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/text.h"
+
 namespace {
 
 PosixFileOps posixOps;
@@ -29,14 +31,6 @@ bool IsRegularFile(int dir, const std::string& name) {
 
 // Names up to this many are looked for by a stat of each before any listing.
 constexpr std::size_t StatFirstNames = 4;
-
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-std::string FoldCase(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = FoldCase(c);
-  return folded;
-}
 
 // A directory this user may enter but not list still gives its files by
 // their exact names, as a path through it does; it just cannot be listed,
@@ -295,27 +289,6 @@ bool FileHandle::Close() {
   return Files().Close(fd) == 0;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
-}
-
-int CompareIgnoringCase(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(FoldCase(a[i])), y = static_cast<unsigned char>(FoldCase(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
-bool LessIgnoringCase(std::string_view a, std::string_view b) {
-  const int order = CompareIgnoringCase(a, b);
-  return order != 0 ? order < 0 : a < b;
-}
-
 bool ForEachName(int dir, const std::function<bool(const char* name)>& onName) {
   return ForEachEntry(dir, [&onName](const char* name, unsigned char) { return onName(name); });
 }
@@ -351,12 +324,12 @@ std::vector<NameMatch> FindNamesIgnoringCase(int dir, std::span<const std::strin
     if (statFirst && IsRegularFile(dir, names[i]))
       found[i].File = names[i];
     else
-      wanted[FoldCase(names[i])].push_back(i);
+      wanted[UpperCased(names[i])].push_back(i);
   }
   if (wanted.empty()) return found;
   std::vector<bool> matched(names.size());
   const bool listed = ForEachEntry(dir, [&](const char* entry, unsigned char type) {
-    const auto each = wanted.find(FoldCase(entry));
+    const auto each = wanted.find(UpperCased(entry));
     if (each == wanted.end()) return true;
     const bool regular = type == DT_REG || ((type == DT_LNK || type == DT_UNKNOWN) && IsRegularFile(dir, entry));
     for (const std::size_t i : each->second) {

@@ -211,18 +211,6 @@ class FileHandle {
   int fd_ = -1;
 };
 
-// Compares ASCII letters without regard to case and every other byte exactly.
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
-// Negative, 0 or positive as a comes before, with or after b when ASCII
-// letters are folded, a name before the longer ones it begins: names equal
-// but for case compare equal, as a case-blind lookup needs.
-int CompareIgnoringCase(std::string_view a, std::string_view b);
-// The order of names as people read a listing: bytes compared with ASCII
-// letters folded, a name before the longer ones it begins; names equal that
-// way by their exact bytes, so the order is total and does not depend on
-// the directory's.
-bool LessIgnoringCase(std::string_view a, std::string_view b);
-
 // Calls onName with each entry's name in the open directory dir, in directory
 // order, until it returns false; false when the directory cannot be listed.
 // It does not go through Files(): a listing has no step worth failing.

@@ -16,6 +16,7 @@
 
 #include "platform/dir_search.h"
 #include "platform/file_ops.h"
+#include "platform/text.h"
 
 CompanyRecord CurrentCompany;
 
@@ -692,10 +693,10 @@ struct OpenedDataFile {
 // NotFound for anything else of that name, or none.
 Result<OpenedDataFile> OpenRegularFile(int dir, const std::string& name) {
   FileHandle file(Files().OpenForReading(dir, name));
-  if (!file.IsOpen()) return {.Error = Failure::NotFound};
+  if (!file.IsOpen()) return {.Error = {Failure::NotFound}};
   struct stat info;
-  if (Files().StatOpen(file.Fd(), info) != 0) return {.Error = Failure::BadData};
-  if (!S_ISREG(info.st_mode)) return {.Error = Failure::NotFound};
+  if (Files().StatOpen(file.Fd(), info) != 0) return {.Error = {Failure::BadData}};
+  if (!S_ISREG(info.st_mode)) return {.Error = {Failure::NotFound}};
   // The length the file claims decides, not what reading it would give: a
   // kernel file that says 0 is empty however much it would produce.
   return {.Value = {.File = std::move(file), .Name = name, .Length = std::uint64_t(info.st_size)}};
@@ -705,8 +706,8 @@ Result<OpenedDataFile> OpenRegularFile(int dir, const std::string& name) {
 Result<std::vector<CompanyRecord>> ReadRecords(FileHandle& file, std::uint64_t offset, std::size_t count) {
   std::vector<RecordBytes> bytes(count);
   if (count > 0 && !file.ReadAllAt(std::span(bytes.front().data(), count * RecordSize), off_t(offset)))
-    return {.Error = Failure::BadData};
-  if (!file.Close()) return {.Error = Failure::BadData};
+    return {.Error = {Failure::BadData}};
+  if (!file.Close()) return {.Error = {Failure::BadData}};
   std::vector<CompanyRecord> records;
   records.reserve(count);
   for (const RecordBytes& record : bytes) records.push_back(DecodeRecord(record));
@@ -724,16 +725,7 @@ Result<DataFileRead> ReadPeriods(OpenedDataFile& opened, PeriodsRead which) {
   return {.Value = {.Name = std::move(opened.Name), .Periods = std::move(read.Value), .PeriodCount = count}};
 }
 
-std::string UpperCased(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return upper;
-}
-
-bool EndsWithExtension(std::string_view name) {
-  return name.size() >= 3 && EqualIgnoringCase(name.substr(name.size() - 3), ".kv");
-}
+bool EndsWithExtension(std::string_view name) { return EndsWithIgnoringCase(name, ".kv"); }
 
 // A command of many files in many directories keeps this many open; it
 // could otherwise run out of descriptors.
@@ -751,12 +743,12 @@ struct DataFileReader::Directory {
   // The name itself first, then its upper-case form, then any other that
   // matches it without regard to case, in directory order.
   Result<OpenedDataFile> Open(std::string_view name) {
-    if (!Handle.IsOpen()) return {.Error = Failure::NotFound};
+    if (!Handle.IsOpen()) return {.Error = {Failure::NotFound}};
     const std::string exact(name), upper = UpperCased(name);
     for (const std::string* candidate : {&exact, &upper}) {
       if (candidate == &upper && upper == exact) break;
       Result<OpenedDataFile> opened = OpenRegularFile(Handle.Fd(), *candidate);
-      if (opened.Error != Failure::NotFound) return opened;
+      if (opened.Error.Kind != Failure::NotFound) return opened;
     }
     if (!Listed) List();
     const auto before = [](std::string_view a, std::string_view b) { return CompareIgnoringCase(a, b) < 0; };
@@ -764,9 +756,9 @@ struct DataFileReader::Directory {
     for (auto each = from; each != to; ++each) {
       if (*each == exact || *each == upper) continue;
       Result<OpenedDataFile> opened = OpenRegularFile(Handle.Fd(), *each);
-      if (opened.Error != Failure::NotFound) return opened;
+      if (opened.Error.Kind != Failure::NotFound) return opened;
     }
-    return {.Error = Failure::NotFound};
+    return {.Error = {Failure::NotFound}};
   }
 
   void List() {
@@ -798,15 +790,15 @@ Result<DataFileRead> DataFileReader::Read(const std::string& file, PeriodsRead w
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
   const std::string_view name = std::string_view(file).substr(slash == std::string::npos ? 0 : slash + 1);
   if (EndsWithExtension(name)) {
-    if (name.size() == 3) return {.Error = Failure::NotFound};
+    if (name.size() == 3) return {.Error = {Failure::NotFound}};
     return Read(directory, name, which);
   }
-  if (!UsableBaseName(name)) return {.Error = Failure::NotFound};
+  if (!UsableBaseName(name)) return {.Error = {Failure::NotFound}};
   return Read(directory, DataFileName(name), which);
 }
 
 Result<DataFileRead> DataFileReader::Read(const std::string& directory, std::string_view name, PeriodsRead which) {
-  if (!UsableBaseName(name)) return {.Error = Failure::NotFound};
+  if (!UsableBaseName(name)) return {.Error = {Failure::NotFound}};
   Result<OpenedDataFile> opened = DirectoryAt(directory).Open(name);
   if (!opened.Ok()) return {.Error = opened.Error};
   return ReadPeriods(opened.Value, which);
@@ -814,7 +806,7 @@ Result<DataFileRead> DataFileReader::Read(const std::string& directory, std::str
 
 Result<std::vector<std::string>> DataFileNames(const std::string& directory) {
   FileHandle dir(Files().OpenDirectory(AT_FDCWD, directory));
-  if (!dir.IsOpen()) return {.Error = Failure::NotFound};
+  if (!dir.IsOpen()) return {.Error = {Failure::NotFound}};
   std::vector<std::string> names;
   const bool listed = ForEachEntry(dir.Fd(), [&](const char* entry, unsigned char type) {
     // The names File Directory lists.
@@ -827,7 +819,7 @@ Result<std::vector<std::string>> DataFileNames(const std::string& directory) {
       names.emplace_back(entry);
     return true;
   });
-  if (!listed) return {.Error = Failure::NotFound};
+  if (!listed) return {.Error = {Failure::NotFound}};
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
   return {.Value = std::move(names)};
@@ -838,7 +830,7 @@ namespace {
 // The periods of BASENAME.kv in directory, found as Retrieve finds it.
 Result<std::vector<CompanyRecord>> ReadBaseName(const std::string& directory, std::string_view baseName,
                                                 PeriodsRead which) {
-  if (!UsableBaseName(baseName)) return {.Error = Failure::NotFound};
+  if (!UsableBaseName(baseName)) return {.Error = {Failure::NotFound}};
   Result<DataFileRead> read = DataFileReader().Read(directory, DataFileName(baseName), which);
   if (!read.Ok()) return {.Error = read.Error};
   return {.Value = std::move(read.Value.Periods)};
@@ -894,7 +886,7 @@ Failure SaveCompanyFile(std::string_view baseName) {
 
 Failure ReadCompanyFile(std::string_view baseName) {
   const Result<std::vector<CompanyRecord>> read = ReadBaseName(".", baseName, PeriodsRead::Current);
-  if (!read.Ok()) return read.Error;
+  if (!read.Ok()) return read.Error.Kind;
   if (!read.Value.empty()) CurrentCompany = read.Value.back();
   return Failure::None;
 }
@@ -902,7 +894,7 @@ Failure ReadCompanyFile(std::string_view baseName) {
 Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName) {
   const Result<std::vector<CompanyRecord>> read = ReadBaseName(directory, baseName, PeriodsRead::Current);
   if (!read.Ok()) return {.Error = read.Error};
-  if (read.Value.empty()) return {.Error = Failure::BadData};
+  if (read.Value.empty()) return {.Error = {Failure::BadData}};
   return {.Value = read.Value.back()};
 }
 
@@ -911,7 +903,7 @@ Result<std::vector<CompanyRecord>> ReadCompanyPeriods(const std::string& directo
 }
 
 Result<std::optional<std::uint64_t>> LastRecordOffset(std::uint64_t length) {
-  if (length % RecordSize != 0) return {.Error = Failure::BadData};
+  if (length % RecordSize != 0) return {.Error = {Failure::BadData}};
   if (length == 0) return {};
   return {.Value = length - RecordSize};
 }

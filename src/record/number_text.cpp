@@ -3,6 +3,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "platform/text.h"
 #include "record/real6.h"
 
 namespace {
@@ -72,9 +73,8 @@ std::optional<PlainDecimal> SplitPlainDecimal(std::string_view text) {
 }
 
 std::optional<double> ReadFieldNumber(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return 0.0;
-  text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  text = Trimmed(text, " ");
+  if (text.empty()) return 0.0;
   const std::optional<PlainDecimal> parts = SplitPlainDecimal(text);
   if (!parts) return IsLonePoint(text) ? std::optional(0.0) : std::nullopt;
   const std::string_view exponent = parts->Exponent;

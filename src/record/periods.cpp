@@ -2,13 +2,9 @@
 
 #include <vector>
 
-namespace {
+#include "platform/text.h"
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
+namespace {
 
 // A run of digits of minDigits to maxDigits at the front of text, taken off it.
 std::optional<int> TakeNumber(std::string_view& text, std::size_t minDigits, std::size_t maxDigits) {
@@ -25,36 +21,6 @@ bool TakeChar(std::string_view& text, char c) {
   if (text.empty() || text.front() != c) return false;
   text.remove_prefix(1);
   return true;
-}
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
-}
-
-// Days from 1 January 1970 to a day of the proleptic Gregorian calendar.
-std::int32_t DaysFromCivil(int year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const int era = (year >= 0 ? year : year - 399) / 400;
-  const int yearOfEra = year - era * 400;
-  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-// The year, month and day of a count of days from 1 January 1970.
-void CivilFromDays(std::int32_t days, int& year, int& month, int& day) {
-  days += 719468;
-  const int era = (days >= 0 ? days : days - 146096) / 146097;
-  const int dayOfEra = days - era * 146097;
-  const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int shifted = (5 * dayOfYear + 2) / 153;
-  day = dayOfYear - (153 * shifted + 2) / 5 + 1;
-  month = shifted < 10 ? shifted + 3 : shifted - 9;
-  year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 }
 
 }  // namespace
@@ -82,18 +48,18 @@ std::optional<std::int32_t> DataDateDay(std::string_view text) {
     year = yearDigits == 4 ? *y : *y >= 69 ? 1900 + *y : 2000 + *y;
     month = *m, day = *d;
   }
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
-  return DaysFromCivil(year, month, day);
+  const CivilDate date{.Year = year, .Month = month, .Day = day};
+  if (!IsCivilDate(date)) return std::nullopt;
+  return DaysFromCivil(date);
 }
 
 std::optional<std::string> ShortDataDate(std::string_view text) {
   const std::optional<std::int32_t> days = DataDateDay(text);
   if (!days) return std::nullopt;
-  int year = 0, month = 0, day = 0;
-  CivilFromDays(*days, year, month, day);
-  if (year < 1969 || year > 2068) return std::nullopt;
-  const int yy = year % 100;
-  return std::to_string(month) + "/" + std::to_string(day) + "/" + (yy < 10 ? "0" : "") + std::to_string(yy);
+  const CivilDate date = CivilFromDays(*days);
+  if (date.Year < 1969 || date.Year > 2068) return std::nullopt;
+  const int yy = date.Year % 100;
+  return std::to_string(date.Month) + "/" + std::to_string(date.Day) + "/" + (yy < 10 ? "0" : "") + std::to_string(yy);
 }
 
 bool SamePeriod(std::string_view a, std::string_view b) {

@@ -1,11 +1,10 @@
 #include "screens/menu.h"
 
+#include "platform/text.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 
 namespace {
-
-char Upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 bool Selectable(const MenuRecord& menu, int item) {
   return item >= 1 && item <= menu.EnableFlags.Length && menu.EnableFlags.View()[item - 1] == '1';
@@ -92,7 +91,8 @@ void RunMenu(MenuRecord& menu) {
     if (menu.HotLetters && code != 0) {
       for (int i = 1; i <= menu.ItemCount; ++i) {
         const auto text = menu.Items[i - 1].View();
-        if (!Selectable(menu, i) || text.empty() || Upper(text[0]) != Upper(static_cast<char>(code))) continue;
+        if (!Selectable(menu, i) || text.empty() || UpperAscii(text[0]) != UpperAscii(static_cast<char>(code)))
+          continue;
         Unhighlight(menu, p);
         menu.CurrentChoice = menu.LastChoice = static_cast<std::int16_t>(i);
         Highlight(menu, p);

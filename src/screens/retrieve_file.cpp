@@ -10,7 +10,7 @@
 void RetrieveFile() {
   const std::string baseName = PromptFileName("NONAME", NameFor::Reading);
   const Result<std::vector<CompanyRecord>> periods = ReadCompanyPeriods(".", baseName);
-  switch (periods.Error) {
+  switch (periods.Error.Kind) {
     case Failure::None:
       OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
       // The current period is the last; an empty file holds none, and the

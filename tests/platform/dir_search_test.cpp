@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/text.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -211,28 +212,4 @@ TEST(FindNameIgnoringCaseTest, ManyNamesAtOnceFindWhatEachWouldFindAlone) {
             (std::vector<NameMatch>{
                 {"acme.kv"}, {"BOLT.KV"}, {"acme.kv"}, {std::nullopt}, {std::nullopt, /*Free=*/true}, {"crane.KV"}}));
   ::close(here);
-}
-
-TEST(LessIgnoringCaseTest, OrdersNamesWithLetterCaseFoldedThenByTheirBytes) {
-  struct Case {
-    const char* name;
-    std::string_view before, after;
-  };
-  const Case cases[] = {
-      {"case ignored: b before C", "b.kv", "C.KV"},
-      {"case ignored: Aa before aB", "Aa.KV", "aB.kv"},
-      {"equal but for case: upper-case bytes first", "ACME.KV", "acme.kv"},
-      {"equal but for case, in a later byte", "AcME.KV", "Acme.KV"},
-      {"a shorter base first: the point is below every letter and digit", "AB.KV", "AB1.KV"},
-      {"a name before the longer ones it begins", "AB", "ab."},
-      {"digits before letters", "9.KV", "a.kv"},
-      {"bytes above ASCII after it, unsigned", "Z.KV", "\xc3\xa9.KV"},
-      {"a character between the cases sorts by the upper-case fold", "Z.KV", "_.KV"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(LessIgnoringCase(c.before, c.after));
-    EXPECT_FALSE(LessIgnoringCase(c.after, c.before));
-    EXPECT_FALSE(LessIgnoringCase(c.before, c.before));
-  }
 }

@@ -78,7 +78,7 @@ TEST(LastRecordOffsetTest, LastWholeRecordIsReadAndOtherLengthsAreDamaged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Result<std::optional<std::uint64_t>> got = LastRecordOffset(c.length);
-    EXPECT_EQ(got.Error, c.error);
+    EXPECT_EQ(got.Error.Kind, c.error);
     EXPECT_EQ(got.Value, c.want);
   }
 }
@@ -201,8 +201,8 @@ TEST_F(DataFileTest, PeriodsAreReadOldestFirstOrSaidWhyNot) {
   EXPECT_TRUE(empty.Ok());
   EXPECT_TRUE(empty.Value.empty());
   WriteBytes("BAD.KV", Bytes(140, 0));
-  EXPECT_EQ(ReadCompanyPeriods(".", "bad").Error, Failure::BadData);
-  EXPECT_EQ(ReadCompanyPeriods(".", "none").Error, Failure::NotFound);
+  EXPECT_EQ(ReadCompanyPeriods(".", "bad").Error.Kind, Failure::BadData);
+  EXPECT_EQ(ReadCompanyPeriods(".", "none").Error.Kind, Failure::NotFound);
 }
 
 TEST_F(DataFileTest, ReadTakesTheLastRecordOrSaysWhyNotAndOtherwiseKeepsTheCompany) {
@@ -829,7 +829,7 @@ TEST_F(DataFileTest, ReaderFindsTheNameAsTypedFirstThenAnyLetterCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const Result<DataFileRead> read = reader.Read(c.file, PeriodsRead::Current);
-    EXPECT_EQ(read.Error, c.error);
+    EXPECT_EQ(read.Error.Kind, c.error);
     if (!read.Ok()) continue;
     EXPECT_EQ(read.Value.Name, c.name);
     ASSERT_EQ(read.Value.Periods.size(), 1u);
@@ -880,5 +880,5 @@ TEST_F(DataFileTest, DataFileNamesAreWhatFileDirectoryListsInNameOrder) {
   // Letters compare as upper case, as File Directory has them, so '_' comes
   // after them; names equal but for case go by their bytes, upper case first.
   EXPECT_EQ(names.Value, (std::vector<std::string>{"A.KV", "a.kv", "b.kv", "C.Kv", "LINK.KV", "Z9.kv", "_X.KV"}));
-  EXPECT_EQ(DataFileNames("nosuch").Error, Failure::NotFound);
+  EXPECT_EQ(DataFileNames("nosuch").Error.Kind, Failure::NotFound);
 }
