@@ -18,8 +18,6 @@
 #include "platform/file_ops.h"
 #include "platform/text.h"
 
-CompanyRecord CurrentCompany;
-
 // The periods of a file are read into, and written from, records laid end to end.
 static_assert(sizeof(RecordBytes) == RecordSize);
 
@@ -879,16 +877,9 @@ BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveReq
   return BatchWriter(requests, stop).Run(directory);
 }
 
-Failure SaveCompanyFile(std::string_view baseName) {
-  const SaveRequest request{.BaseName = std::string(baseName), .Periods = {CurrentCompany}, .Mode = SaveMode::Add};
+Failure SaveCompanyFile(std::string_view baseName, const CompanyRecord& company) {
+  const SaveRequest request{.BaseName = std::string(baseName), .Periods = {company}, .Mode = SaveMode::Add};
   return SaveCompanyFiles(".", std::span(&request, 1)).Error;
-}
-
-Failure ReadCompanyFile(std::string_view baseName) {
-  const Result<std::vector<CompanyRecord>> read = ReadBaseName(".", baseName, PeriodsRead::Current);
-  if (!read.Ok()) return read.Error.Kind;
-  if (!read.Value.empty()) CurrentCompany = read.Value.back();
-  return Failure::None;
 }
 
 Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName) {

@@ -18,9 +18,6 @@
 #include "record/company_record.h"
 #include "record/periods.h"
 
-// The one company the program holds; all zero until the first entry or retrieval.
-extern CompanyRecord CurrentCompany;
-
 // What a save does with the periods of the file it saves into.
 enum class SaveMode {
   New,      // the file may not exist yet; the request's periods become its records
@@ -125,21 +122,17 @@ struct [[nodiscard]] BatchSave {
 BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests,
                            const volatile std::sig_atomic_t* stop = nullptr);
 
-// Adds CurrentCompany to the periods of its file in the current directory,
-// as SaveCompanyFiles adds one request. NotSaved leaves any earlier file as it was.
-[[nodiscard]] Failure SaveCompanyFile(std::string_view baseName);
+// Adds company to the periods of its file BASENAME.KV in the current
+// directory, as SaveCompanyFiles adds one request. NotSaved leaves any
+// earlier file as it was.
+[[nodiscard]] Failure SaveCompanyFile(std::string_view baseName, const CompanyRecord& company);
 
-// Opens, for reading only, the regular file BASENAME.kv matched without regard
-// to case (the upper-case name first) and puts its last record into
-// CurrentCompany. NotFound: no such regular file, or it cannot be opened.
-// BadData: its length is not a whole number of records, or the read failed.
-// CurrentCompany changes only on None, and not at all for an empty file.
-// Only the last record is read, so a huge file costs what a small one does.
-[[nodiscard]] Failure ReadCompanyFile(std::string_view baseName);
-
-// The last record of the file BASENAME.kv in directory, matched the same way,
-// for a caller that names its own directory. BadData also for an empty file,
-// which holds no company. CurrentCompany is not touched.
+// The last record of the file BASENAME.kv in directory, matched without regard
+// to case (the upper-case name first), opened for reading only. NotFound: no
+// such regular file, or it cannot be opened. BadData: its length is not a
+// whole number of records, the read failed, or it is empty and so holds no
+// company. Only the last record is read, so a huge file costs what a small
+// one does.
 Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName);
 
 // Every period of the file BASENAME.kv in directory, matched the same way,

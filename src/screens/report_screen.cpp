@@ -11,6 +11,8 @@
 #include "screen/keys.h"
 #include "screen/window_stack.h"
 
+CompanyRecord CurrentCompany;
+
 namespace {
 
 constexpr int Yellow = 14, White = 15;

@@ -9,6 +9,9 @@
 
 #include "record/company_record.h"
 
+// The one company the program holds; all zero until the first entry or retrieval.
+extern CompanyRecord CurrentCompany;
+
 // Draws the report of periods[shown] in the console window (the interior of
 // a full-screen window) and returns once F7 has been pressed. periods are a
 // company's periods, oldest first: with more than one, PgUp shows the one

@@ -51,8 +51,7 @@ struct OthersFile : PosixFileOps {
 };
 
 struct DataFileTest : testing::Test {
-  void SetUp() override { CurrentCompany = {}; }
-  void TearDown() override { CurrentCompany = {}; }
+  CompanyRecord company;  // the one a save is given, or a read fills
   TempDir dir;
 };
 
@@ -84,19 +83,19 @@ TEST(LastRecordOffsetTest, LastWholeRecordIsReadAndOtherLengthsAreDamaged) {
 }
 
 TEST_F(DataFileTest, SaveOfTheSamePeriodKeepsOneRecordAndReadGivesItBack) {
-  CurrentCompany = First;
-  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  company = First;
+  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({First}));
 
-  CurrentCompany = Second;
-  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  company = Second;
+  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));  // the same date: corrected, still 137 bytes
 
-  CurrentCompany = {};
-  ASSERT_EQ(ReadCompanyFile("ACME"), Failure::None);
-  EXPECT_EQ(CurrentCompany, Second);
+  company = {};
+  ASSERT_EQ(ReadCurrentPeriodInto("ACME", company), Failure::None);
+  EXPECT_EQ(company, Second);
 }
 
 CompanyRecord Dated(std::string_view date, double price = 10) {
@@ -137,15 +136,15 @@ TEST_F(DataFileTest, SaveAddsANewPeriodInDateOrderAndCorrectsTheSameOneInPlace) 
     SCOPED_TRACE(c.name);
     TempDir rowDir;
     if (!c.before.empty() || std::string_view(c.name).starts_with("an empty")) WriteBytes("ACME.KV", c.before);
-    CurrentCompany = c.saved;
-    ASSERT_EQ(SaveCompanyFile("acme"), Failure::None);
+    company = c.saved;
+    ASSERT_EQ(SaveCompanyFile("acme", company), Failure::None);
     EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
     EXPECT_EQ(ReadBytes("ACME.KV"), c.after);
     // A reader of the last record sees the newest period, the one saved when it is the latest.
-    CurrentCompany = {};
-    ASSERT_EQ(ReadCompanyFile("ACME"), Failure::None);
-    EXPECT_EQ(EncodeRecord(CurrentCompany), EncodeRecord(DecodeRecord(std::span<const std::uint8_t, RecordSize>(
-                                                c.after.data() + c.after.size() - RecordSize, RecordSize))));
+    company = {};
+    ASSERT_EQ(ReadCurrentPeriodInto("ACME", company), Failure::None);
+    EXPECT_EQ(EncodeRecord(company), EncodeRecord(DecodeRecord(std::span<const std::uint8_t, RecordSize>(
+                                         c.after.data() + c.after.size() - RecordSize, RecordSize))));
   }
 }
 
@@ -163,16 +162,16 @@ TEST_F(DataFileTest, PeriodsBeyondTheLastThousandAreNeitherReadNorAddedTo) {
   const Result<std::vector<CompanyRecord>> read = ReadCompanyPeriods(".", "acme");
   ASSERT_TRUE(read.Ok());
   EXPECT_EQ(read.Value, std::vector<CompanyRecord>(periods.begin() + 1, periods.end()));
-  CurrentCompany = Dated("new");
+  company = Dated("new");
   const SaveRequest request{.BaseName = "ACME", .Periods = {Dated("new")}, .Mode = SaveMode::Add};
   const BatchSave refused = SaveCompanyFiles(".", std::span(&request, 1));
   EXPECT_EQ(refused.Error, Failure::NotSaved);
   EXPECT_EQ(refused.FailedStep, SaveStep::TooLong);
-  EXPECT_EQ(SaveCompanyFile("ACME"), Failure::NotSaved);
+  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::NotSaved);
   EXPECT_EQ(ReadBytes("ACME.KV"), more);
 
   WriteBytes("ACME.KV", thousand);
-  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
   const RecordBytes added = EncodeRecord(Dated("new"));
   Bytes grown = thousand;
   grown.insert(grown.end(), added.begin(), added.end());
@@ -185,8 +184,8 @@ TEST_F(DataFileTest, PeriodsAlreadyInTheFileKeepTheirBytesWhenOneIsAdded) {
   Bytes earlier = Encoded({Dated("12/31/21")});
   earlier[1 + 11] = 'x';  // behind "Acme Anvils"
   WriteBytes("ACME.KV", earlier);
-  CurrentCompany = Dated("12/31/22");
-  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  company = Dated("12/31/22");
+  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
   Bytes want = earlier;
   const RecordBytes added = EncodeRecord(Dated("12/31/22"));
   want.insert(want.end(), added.begin(), added.end());
@@ -271,12 +270,12 @@ TEST_F(DataFileTest, ReadTakesTheLastRecordOrSaysWhyNotAndOtherwiseKeepsTheCompa
     SCOPED_TRACE(c.name);
     TempDir rowDir;
     c.make();
-    CurrentCompany = Previous;
+    company = Previous;
     FailingFileOps failing(c.failing.value_or(FileStep::Open));
     PosixFileOps posix;
     ScopedFileOps installed(c.failing ? static_cast<FileOps&>(failing) : posix);
-    EXPECT_EQ(ReadCompanyFile(c.baseName), c.error);
-    EXPECT_EQ(CurrentCompany, c.want);
+    EXPECT_EQ(ReadCurrentPeriodInto(c.baseName, company), c.error);
+    EXPECT_EQ(company, c.want);
   }
 }
 
@@ -310,10 +309,10 @@ TEST_F(DataFileTest, FailedSaveLeavesTheEarlierFileByteForByteAndNoTemporaryFile
       ASSERT_EQ(::chmod("ACME.KV", 0666), 0);
     }
     const mode_t oldMask = ::umask(022);
-    CurrentCompany = Second;
+    company = Second;
     FailingFileOps failing(c.failing);
     ScopedFileOps installed(failing);
-    EXPECT_EQ(SaveCompanyFile("ACME"), Failure::NotSaved);
+    EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::NotSaved);
     ::umask(oldMask);
     if (c.earlierFile) {
       EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
@@ -321,16 +320,16 @@ TEST_F(DataFileTest, FailedSaveLeavesTheEarlierFileByteForByteAndNoTemporaryFile
     } else {
       EXPECT_EQ(Entries(), std::vector<std::string>{});
     }
-    EXPECT_EQ(CurrentCompany, Second);
+    EXPECT_EQ(company, Second);
   }
 }
 
 TEST_F(DataFileTest, TheRenameIsTheCommitSoAFailedDirectoryFlushIsStillASave) {
   WriteBytes("ACME.KV", Encoded({First}));
-  CurrentCompany = Second;
+  company = Second;
   FailingFileOps failing(FileStep::SyncDirectory);
   ScopedFileOps installed(failing);
-  EXPECT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
 }
@@ -354,8 +353,8 @@ TEST_F(DataFileTest, ReadOnlyOrUnwritableFileIsNotReplaced) {
     OthersFile others;
     PosixFileOps posix;
     ScopedFileOps installed(c.othersFile ? static_cast<FileOps&>(others) : posix);
-    CurrentCompany = Second;
-    EXPECT_EQ(SaveCompanyFile("ACME"), Failure::NotSaved);
+    company = Second;
+    EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::NotSaved);
     EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
     EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({First}));
     EXPECT_EQ(PermissionBits("ACME.KV"), c.mode);
@@ -411,8 +410,8 @@ TEST_F(DataFileTest, SaveNamesTheFileInUpperCaseOrReplacesTheMatchUnderItsOwnNam
       else
         WriteBytes(name, Encoded({First}));
     }
-    CurrentCompany = Second;
-    EXPECT_EQ(SaveCompanyFile(c.baseName), c.error);
+    company = Second;
+    EXPECT_EQ(SaveCompanyFile(c.baseName, company), c.error);
     EXPECT_EQ(Entries(), c.after);
     if (!c.written.empty()) {
       EXPECT_EQ(ReadBytes(c.written), Encoded({Second}));
@@ -432,8 +431,8 @@ TEST_F(DataFileTest, SymbolicLinkIsFollowedAndTheFileItLeadsToReplaced) {
   ASSERT_EQ(::chmod("data/REAL.KV", 0640), 0);
   ASSERT_EQ(::symlink("data/REAL.KV", "ACME.KV"), 0);
 
-  CurrentCompany = Second;
-  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  company = Second;
+  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
   struct stat link {};
   ASSERT_EQ(::lstat("ACME.KV", &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
@@ -447,9 +446,9 @@ TEST_F(DataFileTest, ReplacedFileKeepsItsPermissionBitsAndANewOneFollowsTheUmask
   WriteBytes("KEPT.KV", Encoded({First}));
   ASSERT_EQ(::chmod("KEPT.KV", 0604), 0);
   const mode_t oldMask = ::umask(027);
-  CurrentCompany = Second;
-  const Failure replaced = SaveCompanyFile("KEPT");
-  const Failure created = SaveCompanyFile("NEW");
+  company = Second;
+  const Failure replaced = SaveCompanyFile("KEPT", company);
+  const Failure created = SaveCompanyFile("NEW", company);
   ::umask(oldMask);
 
   EXPECT_EQ(replaced, Failure::None);
@@ -480,11 +479,11 @@ TEST_F(DataFileTest, HugeFileCostsOneReadOfItsLastRecord) {
     }
   } counting;
   ScopedFileOps installed(counting);
-  CurrentCompany = Previous;
-  EXPECT_EQ(ReadCompanyFile("BIG"), Failure::None);
-  EXPECT_EQ(CurrentCompany, First);
+  company = Previous;
+  EXPECT_EQ(ReadCurrentPeriodInto("BIG", company), Failure::None);
+  EXPECT_EQ(company, First);
   EXPECT_EQ(counting.reads, 1);
-  EXPECT_EQ(ReadCompanyFile("ODD"), Failure::BadData);
+  EXPECT_EQ(ReadCurrentPeriodInto("ODD", company), Failure::BadData);
   EXPECT_EQ(counting.reads, 1) << "a length that is no whole number of records is damaged without a read";
   const Result<CompanyRecord> fromDirectory = ReadCompanyFile(dir.Path(), "BIG");
   ASSERT_TRUE(fromDirectory.Ok());
@@ -534,20 +533,20 @@ TEST_F(DataFileTest, SaveAndReadWorkInADirectoryDeeperThanAnyPathAndThroughALong
   longTarget += "REAL.KV";
   ASSERT_EQ(::symlink(longTarget.c_str(), "LINK.KV"), 0);
 
-  CurrentCompany = First;
-  EXPECT_EQ(SaveCompanyFile("ACME"), Failure::None);  // a new file
-  CurrentCompany = Second;
-  EXPECT_EQ(SaveCompanyFile("ACME"), Failure::None);  // replacing it
-  EXPECT_EQ(SaveCompanyFile("LINK"), Failure::None);  // replacing what the link leads to
+  company = First;
+  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);  // a new file
+  company = Second;
+  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);  // replacing it
+  EXPECT_EQ(SaveCompanyFile("LINK", company), Failure::None);  // replacing what the link leads to
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
   EXPECT_EQ(ReadBytes(longTarget), Encoded({Second}));
   EXPECT_EQ(PermissionBits(longTarget), 0640u);
   struct stat link {};
   ASSERT_EQ(::lstat("LINK.KV", &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
-  CurrentCompany = {};
-  EXPECT_EQ(ReadCompanyFile("LINK"), Failure::None);
-  EXPECT_EQ(CurrentCompany, Second);
+  company = {};
+  EXPECT_EQ(ReadCurrentPeriodInto("LINK", company), Failure::None);
+  EXPECT_EQ(company, Second);
   ASSERT_EQ(::chdir(longTarget.substr(0, longTarget.size() - 8).c_str()), 0);  // where the link leads, for below's end
 }
 
@@ -560,8 +559,8 @@ TEST_F(DataFileTest, ReplacedFileKeepsItsOwnerAndGroup) {
   WriteBytes("ACME.KV", Encoded({First}));
   ASSERT_EQ(::chown("ACME.KV", owner, group), 0);
   ASSERT_EQ(::chmod("ACME.KV", 0640), 0);
-  CurrentCompany = Second;
-  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  company = Second;
+  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
   struct stat info {};
   ASSERT_EQ(::stat("ACME.KV", &info), 0);
   EXPECT_EQ(info.st_uid, owner);
@@ -624,7 +623,7 @@ TEST_F(DataFileTest, BatchSavesEveryFileAsSaveDoesWithOneFlushAndNamesWhatItWrot
 
   // One file alone is flushed by itself, not its whole file system.
   counting = {};
-  EXPECT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);
   EXPECT_EQ(counting.fileSystems, 0);
   EXPECT_EQ(counting.files, 1);
 
@@ -843,7 +842,6 @@ TEST_F(DataFileTest, ReaderFindsTheNameAsTypedFirstThenAnyLetterCase) {
   const Result<DataFileRead> empty = reader.Read("empty", PeriodsRead::All);
   ASSERT_TRUE(empty.Ok());
   EXPECT_TRUE(empty.Value.Periods.empty());
-  EXPECT_EQ(CurrentCompany, CompanyRecord{});  // the running program's company is not touched
 }
 
 // A report of thousands of files pays per file only what reading it needs:

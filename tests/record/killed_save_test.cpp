@@ -73,8 +73,7 @@ class SavingChild {
       const auto stop = Clock::now() + std::chrono::seconds(5);
       (void)!write(ready[1], "", 1);
       for (unsigned i = 0; Clock::now() < stop; ++i) {
-        CurrentCompany = i % 2 == 0 ? b : a;
-        (void)SaveCompanyFile("ACME");
+        (void)SaveCompanyFile("ACME", i % 2 == 0 ? b : a);
       }
       _exit(0);
     }
@@ -113,13 +112,13 @@ TEST(KilledSaveTest, FileIsAlwaysTheOldOrTheNewRecordAndLeftoversAreNeverSeen) {
   TempDir dir;
   const CompanyRecord first = Company("Acme Anvils", 12.75), second = Company("Bolt Brothers", 100);
   const Bytes old = Encoded({first}), updated = Encoded({second});
-  CurrentCompany = first;
-  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  CompanyRecord company = first;
+  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
 
   // A save here costs a few create, write, flush and rename calls; a spread of
   // some saves' time puts the kill at every step of one of them.
   const auto timed = Clock::now();
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
   const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - timed) / 5;
   std::uniform_int_distribution<long> delayUs(0, std::min<long>(4 * oneSave.count() + 200, 20000));
 
@@ -137,9 +136,9 @@ TEST(KilledSaveTest, FileIsAlwaysTheOldOrTheNewRecordAndLeftoversAreNeverSeen) {
     (now == old ? olds : news)++;
 
     EXPECT_EQ(Listed(), std::vector<std::string>{"ACME.KV"});
-    CurrentCompany = {};
-    ASSERT_EQ(ReadCompanyFile("ACME"), Failure::None);
-    EXPECT_TRUE(CurrentCompany == first || CurrentCompany == second);
+    company = {};
+    ASSERT_EQ(ReadCurrentPeriodInto("ACME", company), Failure::None);
+    EXPECT_TRUE(company == first || company == second);
     const Result<CompanyRecord> fromDirectory = ReadCompanyFile(dir.Path(), "ACME");
     ASSERT_TRUE(fromDirectory.Ok());
     EXPECT_EQ(Encoded({fromDirectory.Value}), now);
@@ -156,9 +155,7 @@ TEST(KilledSaveTest, FileIsAlwaysTheOldOrTheNewRecordAndLeftoversAreNeverSeen) {
     old[1] = old[0];
     ASSERT_EQ(utimensat(AT_FDCWD, leftover.c_str(), old, 0), 0);
   }
-  CurrentCompany = first;
-  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", first), Failure::None);
   EXPECT_EQ(Leftovers(), std::vector<std::string>{})
       << "the writers of the leftovers are dead, so the save removes them";
-  CurrentCompany = {};
 }

@@ -11,6 +11,7 @@
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "screens/field_editor.h"
+#include "screens/report_screen.h"
 #include "session_keys.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
@@ -206,7 +207,7 @@ TEST(EnterDataTest, FailedSaveIsToldKeepsTheOldFileAndStillReports) {
   HeadlessConsole console;
   CurrentCompany = CompanyRecord{};
   CurrentCompany.CompanyName = "Old";
-  ASSERT_EQ(SaveCompanyFile("ACME"), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", CurrentCompany), Failure::None);
   const auto old = FileBytes("ACME.KV");
   FailingFileOps failing(FileStep::Rename);
   ScopedFileOps installed(failing);
@@ -250,7 +251,7 @@ CompanyRecord HardToShow() {
 
 void Store(const std::string& baseName, const CompanyRecord& record) {
   CurrentCompany = record;
-  ASSERT_EQ(SaveCompanyFile(baseName), Failure::None);
+  ASSERT_EQ(SaveCompanyFile(baseName, CurrentCompany), Failure::None);
   CurrentCompany = CompanyRecord{};
 }
 

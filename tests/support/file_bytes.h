@@ -9,9 +9,11 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "record/company_record.h"
+#include "record/data_file.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -41,4 +43,12 @@ inline std::vector<std::string> Entries(const std::string& dir = ".") {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The current period of BASENAME.kv put into company, as Retrieve File puts it
+// into the screens' company: an empty file leaves company as it was.
+inline Failure ReadCurrentPeriodInto(std::string_view baseName, CompanyRecord& company) {
+  const Result<std::vector<CompanyRecord>> read = ReadCompanyPeriods(".", baseName);
+  if (read.Ok() && !read.Value.empty()) company = read.Value.back();
+  return read.Error.Kind;
 }
