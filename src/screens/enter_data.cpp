@@ -52,8 +52,8 @@ constexpr InputField ScreenTwoFields[] = {
     {"Prefered Stock Obligation", 19, 20},
 };
 
-const InputScreen ScreenOne{"Kestrova Version 2.50A Input Screen One", 20, 0, ScreenOneFields};
-const InputScreen ScreenTwo{"Kestrova Version 2.50A Input Screen Two", 32, 10, ScreenTwoFields};
+const InputScreen ScreenOne{"Kestrova Version " KESTROVA_VERSION " Input Screen One", 20, 0, ScreenOneFields};
+const InputScreen ScreenTwo{"Kestrova Version " KESTROVA_VERSION " Input Screen Two", 32, 10, ScreenTwoFields};
 
 // Both screens pass 3, so PgDn lands on field 4.
 constexpr std::int16_t PageDownBase = 3;

@@ -51,7 +51,7 @@ constexpr std::size_t LineWidth = 75;
 void ShowInfoScreen(std::span<const InfoLine> lines) {
   HideCursor();
   OpenWindow(1, 1, 25, 80, MakeAttr(15, 1), MakeAttr(14, 1), 2, 0, 0, 1);
-  WriteWindowTitle(2, MakeAttr(15, 1), " Kestrova Version 2.50A ");
+  WriteWindowTitle(2, MakeAttr(15, 1), " Kestrova Version " KESTROVA_VERSION " ");
   for (const InfoLine& line : lines) {
     std::string text = line.Text;
     text.resize(LineWidth, ' ');

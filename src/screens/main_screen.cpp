@@ -63,7 +63,7 @@ void StartUp() {
   ShowStartupNotice();
   FillArea(1, 1, 25, 80, ' ', MakeAttr(0, 0));
   DrawBox(1, 20, 5, 35, whiteOnBlue, whiteOnBlue, 1, 0, 0, 0);
-  WriteCentered(2, 20, 55, "Kestrova 2.50A", whiteOnBlue);
+  WriteCentered(2, 20, 55, "Kestrova " KESTROVA_VERSION, whiteOnBlue);
   WriteCentered(3, 20, 55, "Main Menu ", whiteOnBlue);
   WriteCentered(4, 20, 55, "Fundamental Analysis of Stocks", whiteOnBlue);
   DrawBox(21, 1, 5, 79, whiteOnBlue, whiteOnBlue, 1, 0, 0, 0);

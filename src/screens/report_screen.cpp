@@ -26,7 +26,7 @@ void Write(int x, int y, int colour, std::string_view text) {
 }
 
 void DrawHeader(const CompanyRecord& r) {
-  Write(18, 1, Yellow, "   Kestrova Version 2.50A Report ");
+  Write(18, 1, Yellow, "   Kestrova Version " KESTROVA_VERSION " Report ");
   using namespace ReportLayout;
   Write(NameColumn, IdentRow, White, r.CompanyName.View());
   Write(TickerColumn, IdentRow, Yellow, "Ticker ");
