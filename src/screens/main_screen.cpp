@@ -52,7 +52,7 @@ void SetUpMainMenu() {
   MainMenu.DisabledAttr = mono ? MakeAttr(0, 0) : MakeAttr(8, 1);
   MainMenu.HighlightStyle = 1;
   MainMenu.HotLetters = true;
-  if (mono) ExplodeDelay = 3500;
+  if (mono) SetExplodeDelay(3500);
 }
 
 void StartUp() {

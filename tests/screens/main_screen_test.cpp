@@ -124,12 +124,12 @@ TEST(MainScreenTest, MonochromeSetUp) {
   console.ScriptKeys({' '});
   StartUp();
   EXPECT_EQ(MainMenu.DisabledAttr, 0x00);
-  EXPECT_EQ(ExplodeDelay, 3500);
+  EXPECT_EQ(console.State().ExplodeDelay, 3500);
   HeadlessConsole colour(16);
   colour.ScriptKeys({' '});
   StartUp();
   EXPECT_EQ(MainMenu.DisabledAttr, 0x18);
-  EXPECT_EQ(ExplodeDelay, 500);
+  EXPECT_EQ(colour.State().ExplodeDelay, 500);
 }
 
 TEST(MainScreenTest, QuitLeavesABlankScreenInTheStartupColoursAndTheCursorShown) {
