@@ -91,10 +91,10 @@ void BM_ShowReport(benchmark::State& state) {
   StartConsole(console);
   InitWindows();
   OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
-  CurrentCompany = WorkedRecord();
+  const CompanyRecord company = WorkedRecord();
   for (auto _ : state) {
     device.Keys.push_back(Key::F7);
-    ShowReport();
+    ShowReport(company);
   }
   benchmark::DoNotOptimize(device.Presented);
 }

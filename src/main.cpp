@@ -30,7 +30,8 @@ int main(int argc, char* argv[]) {
   Console console(*terminal);
   StartConsole(console);
   std::set_new_handler([] { FatalStop(203, "memory"); });
-  const int code = RunKestrova();
+  ScreenState state;
+  const int code = RunKestrova(state);
   terminal->Restore();
   return code;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The text console: the 80x25 grid, the console window, the cursor and its
-// shape, the current attribute, text output, keys, pauses and the fatal stop.
-// One Console is installed at a time; the free functions below act on it.
+// shape, the current attribute, text output, keys, pauses and the fatal stop,
+// and the state of the window toolkit drawn on it. One Console is installed
+// at a time; the free functions below act on it.
 
 #include <optional>
 #include <string_view>
 
 #include "screen/backend.h"
 #include "screen/grid.h"
+#include "screen/window_record.h"
 
 struct Console {
   explicit Console(Backend& backend) : Device(&backend) {}
@@ -22,6 +24,10 @@ struct Console {
   int CursorFirst = 6, CursorLast = 7;
   int VideoMode = 3;
   std::optional<std::uint8_t> PendingScan;
+  // The window toolkit's (window_stack.h): the open windows, and the passes
+  // of the delay loop between two growth steps of an exploding window.
+  WindowStackState WindowStack;
+  int ExplodeDelay = 500;
 };
 
 // Installs console as the one the free functions use and runs the console's

@@ -6,10 +6,9 @@
 
 #include "screen/console.h"
 
-WindowStackState WindowStack;
-int ExplodeDelay = 500;
-
 namespace {
+
+std::vector<WindowRecord>& Levels() { return TheConsole().WindowStack.Levels; }
 
 // Top-left, top-right, bottom-left, bottom-right, vertical, horizontal.
 constexpr std::array<std::array<std::uint8_t, 6>, 3> FrameChars = {{
@@ -61,7 +60,7 @@ void Explode(int row, int col, int height, int width, Attr textAttr, Attr frameA
   int left = std::max(col, col + width / 2 - 1), rightEdge = std::min(right, left + 2);
   while (top != row || low != bottom || left != col || rightEdge != right) {
     DrawFrame(top, left, low - top + 1, rightEdge - left + 1, textAttr, frameAttr, frameStyle);
-    ExplodePause(ExplodeDelay);
+    ExplodePause(TheConsole().ExplodeDelay);
     top = std::max(row, top - 1);
     low = std::min(bottom, low + 1);
     left = std::max(col, left - 3);
@@ -77,7 +76,7 @@ void Draw(int row, int col, int height, int width, Attr textAttr, Attr frameAttr
 }
 
 void UseAsConsoleWindow(const WindowRecord& w) {
-  if (&w == &WindowStack.Levels.front()) {
+  if (&w == &Levels().front()) {
     SetConsoleWindow(1, 1, Grid::Cols, Grid::Rows);
   } else {
     SetConsoleWindow(w.Col + 1, w.Row + 1, w.Col + w.Width - 2, w.Row + w.Height - 2);
@@ -90,26 +89,28 @@ void UseAsConsoleWindow(const WindowRecord& w) {
 Attr MakeAttr(int fg, int bg) { return static_cast<Attr>((fg & 15) + 16 * (bg & 7) + ((fg & 16) != 0 ? 128 : 0)); }
 
 void InitWindows() {
-  const Console& c = TheConsole();
+  Console& c = TheConsole();
   WindowRecord screen;
   screen.TextAttr = screen.FrameAttr = c.TextAttr;
   screen.CursorX = c.CursorX;
   screen.CursorY = c.CursorY;
-  WindowStack.Levels.assign(1, screen);
-  WindowStack.Levels.reserve(MaxWindows + 1);
-  ExplodeDelay = 500;
+  c.WindowStack.Levels.assign(1, screen);
+  c.WindowStack.Levels.reserve(MaxWindows + 1);
+  c.ExplodeDelay = 500;
 }
 
-const WindowRecord& TopWindow() { return WindowStack.Levels.back(); }
+void SetExplodeDelay(int passes) { TheConsole().ExplodeDelay = passes; }
 
-int OpenWindowCount() { return static_cast<int>(WindowStack.Levels.size()) - 1; }
+const WindowRecord& TopWindow() { return Levels().back(); }
+
+int OpenWindowCount() { return static_cast<int>(Levels().size()) - 1; }
 
 void OpenWindow(int row, int col, int height, int width, Attr textAttr, Attr frameAttr, int frameStyle, Attr shadowAttr,
                 int shadowType, int explode) {
   assert(OpenWindowCount() < MaxWindows);
   const Console& c = TheConsole();
-  WindowStack.Levels.back().CursorX = c.CursorX;
-  WindowStack.Levels.back().CursorY = c.CursorY;
+  Levels().back().CursorX = c.CursorX;
+  Levels().back().CursorY = c.CursorY;
 
   WindowRecord w;
   w.Row = row;
@@ -131,19 +132,19 @@ void OpenWindow(int row, int col, int height, int width, Attr textAttr, Attr fra
     for (int k = 0; k < w.SavedWidth; ++k) w.Beneath.push_back(GetCell(w.SavedRow + r, w.SavedCol + k));
 
   Draw(row, col, height, width, textAttr, frameAttr, frameStyle, shadowAttr, shadowType, explode);
-  WindowStack.Levels.push_back(std::move(w));
-  UseAsConsoleWindow(WindowStack.Levels.back());
+  Levels().push_back(std::move(w));
+  UseAsConsoleWindow(Levels().back());
 }
 
 void CloseWindow() {
   if (OpenWindowCount() == 0) return;
-  const WindowRecord& w = WindowStack.Levels.back();
+  const WindowRecord& w = Levels().back();
   auto cell = w.Beneath.begin();
   for (int r = 0; r < w.SavedHeight; ++r)
     for (int k = 0; k < w.SavedWidth; ++k) PutCell(w.SavedRow + r, w.SavedCol + k, *cell++);
-  WindowStack.Levels.pop_back();
+  Levels().pop_back();
 
-  const WindowRecord& top = WindowStack.Levels.back();
+  const WindowRecord& top = Levels().back();
   UseAsConsoleWindow(top);
   Console& c = TheConsole();
   c.CursorX = top.CursorX;

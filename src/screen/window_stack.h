@@ -4,36 +4,17 @@
 // absolute screen cells, (row, column), 1-based.
 
 #include <string_view>
-#include <vector>
 
-#include "screen/grid.h"
-
-struct WindowRecord {
-  int Row = 1, Col = 1, Height = Grid::Rows, Width = Grid::Cols;
-  Attr TextAttr = 0x07, FrameAttr = 0x07;
-  int FrameStyle = 0;
-  int ShadowType = 0;
-  // The cells this window covers (with its shadow), saved when it opened.
-  int SavedRow = 1, SavedCol = 1, SavedHeight = 0, SavedWidth = 0;
-  std::vector<Cell> Beneath;
-  // The cursor (0-based screen cell) when the window above this one opened.
-  int CursorX = 0, CursorY = 0;
-};
-
-constexpr int MaxWindows = 30;
-
-struct WindowStackState {
-  std::vector<WindowRecord> Levels;  // Levels[0] is the whole screen
-};
-extern WindowStackState WindowStack;
-// Passes of the delay loop between two growth steps of an exploding window.
-extern int ExplodeDelay;
+#include "screen/window_record.h"
 
 Attr MakeAttr(int fg, int bg);
 
-// Once after the console's start-up: level 0 takes the console's attribute
-// and cursor; ExplodeDelay becomes 500.
+// Once after the console's start-up: level 0 of the console's WindowStack
+// takes its attribute and cursor; its ExplodeDelay becomes 500.
 void InitWindows();
+// The passes an exploding window waits between two of its growth steps, from
+// the next window that explodes on.
+void SetExplodeDelay(int passes);
 const WindowRecord& TopWindow();
 int OpenWindowCount();  // windows above level 0
 

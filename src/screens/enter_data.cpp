@@ -14,8 +14,6 @@
 #include "screens/file_prompt.h"
 #include "screens/report_screen.h"
 
-std::array<CountedString<25>, 19> InputTexts;
-
 namespace {
 
 struct InputField {
@@ -65,7 +63,6 @@ struct StartingFigures {
   std::array<double, FigureCount> Values{};
   std::array<std::string, FigureCount> Texts;
 };
-std::optional<StartingFigures> starting;
 
 int FieldWidth(std::size_t text) {
   const std::size_t screenOne = std::size(ScreenOneFields);
@@ -74,39 +71,39 @@ int FieldWidth(std::size_t text) {
 
 // The fields start from the current period of baseName's data file when it
 // has one, and empty (the preferred stock's preset 1 aside) when it has none.
-void StartFields(const std::string& baseName) {
-  for (auto& text : InputTexts) text.Assign("");
-  starting.reset();
+std::optional<StartingFigures> StartFields(InputTextList& texts, const std::string& baseName) {
+  for (auto& text : texts) text.Assign("");
   const Result<CompanyRecord> stored = ReadCompanyFile(".", baseName);
   if (!stored.Ok()) {
-    InputTexts[18].Assign("1");
-    return;
+    texts[18].Assign("1");
+    return std::nullopt;
   }
   const CompanyRecord& record = stored.Value;
-  InputTexts[0].Assign(record.CompanyName.View());
-  InputTexts[1].Assign(record.TickerSymbol.View());
-  InputTexts[2].Assign(record.DataDate.View());
-  StartingFigures& figures = starting.emplace();
+  texts[0].Assign(record.CompanyName.View());
+  texts[1].Assign(record.TickerSymbol.View());
+  texts[2].Assign(record.DataDate.View());
+  StartingFigures figures;
   const auto values = Figures(record);
   for (std::size_t i = 0; i < FigureCount; ++i) {
     const std::size_t text = FirstFigureText + i;
     figures.Values[i] = *values[i];
     figures.Texts[i] = FittedReal6(*values[i], static_cast<std::size_t>(FieldWidth(text)));
-    InputTexts[text].Assign(figures.Texts[i]);
+    texts[text].Assign(figures.Texts[i]);
   }
+  return figures;
 }
 
 // The first of the screen's fields (counted from 1) whose text is not a
 // number, or 0 when every one is.
-int FirstFieldNotANumber(const InputScreen& screen) {
+int FirstFieldNotANumber(const InputScreen& screen, const InputTextList& texts) {
   for (std::size_t i = 0; i < screen.Fields.size(); ++i) {
     const std::size_t text = static_cast<std::size_t>(screen.FirstText) + i;
-    if (text >= FirstFigureText && !ReadFieldNumber(InputTexts[text].View())) return static_cast<int>(i) + 1;
+    if (text >= FirstFigureText && !ReadFieldNumber(texts[text].View())) return static_cast<int>(i) + 1;
   }
   return 0;
 }
 
-void DrawScreen(const InputScreen& screen) {
+void DrawScreen(const InputScreen& screen, const InputTextList& texts) {
   MoveTo(15, 1);
   SetForeground(15);
   PutText(screen.Title);
@@ -116,7 +113,7 @@ void DrawScreen(const InputScreen& screen) {
     SetForeground(15);
     SetBackground(0);
     PutText(f.Label);
-    const CountedString<25>& text = InputTexts[static_cast<std::size_t>(screen.FirstText) + i];
+    const CountedString<25>& text = texts[static_cast<std::size_t>(screen.FirstText) + i];
     // A field that holds a text (the preset one, or a stored company's) is
     // drawn yellow, like a field being edited, so that the text shows.
     WriteField(screen.FieldColumn, f.Row, f.Width, text.Empty() ? 0 : 14, 1, text.View());
@@ -125,38 +122,39 @@ void DrawScreen(const InputScreen& screen) {
 
 // Edits the screen's fields until the user confirms it with Y while every
 // figure's text is a number; Y with one that is not shows so and edits it again.
-void EditScreen(const InputScreen& screen) {
+void EditScreen(const InputScreen& screen, ScreenState& state) {
   const int fieldCount = static_cast<int>(screen.Fields.size());
-  CurrentField = 1;
+  std::int16_t& currentField = state.Navigation.CurrentField;
+  currentField = 1;
   for (bool confirmed = false; !confirmed;) {
-    if (CurrentField <= 0) {
-      CurrentField = 1;
-    } else if (CurrentField <= fieldCount) {
-      const InputField& f = screen.Fields[static_cast<std::size_t>(CurrentField - 1)];
-      CountedString<25>& text = InputTexts[static_cast<std::size_t>(screen.FirstText + CurrentField - 1)];
-      text.Assign(EditField(PageDownBase, screen.FieldColumn, f.Row, f.Width, 14, 1, text.View()));
+    if (currentField <= 0) {
+      currentField = 1;
+    } else if (currentField <= fieldCount) {
+      const InputField& f = screen.Fields[static_cast<std::size_t>(currentField - 1)];
+      CountedString<25>& text = state.InputTexts[static_cast<std::size_t>(screen.FirstText + currentField - 1)];
+      text.Assign(EditField(state.Navigation, PageDownBase, screen.FieldColumn, f.Row, f.Width, 14, 1, text.View()));
     } else {
       MoveTo(1, 23);
       PutText("Is Everything OK ? (y/n) ");
       const std::uint8_t answer = WaitKeyPress();
       confirmed = answer == 'Y' || answer == 'y';
-      CurrentField = 1;
-      if (const int wrong = confirmed ? FirstFieldNotANumber(screen) : 0; wrong != 0) {
+      currentField = 1;
+      if (const int wrong = confirmed ? FirstFieldNotANumber(screen, state.InputTexts) : 0; wrong != 0) {
         ShowTimedNotice(" Not A Number ", NoticeEnd::OnKey);
         confirmed = false;
-        CurrentField = static_cast<std::int16_t>(wrong);
+        currentField = static_cast<std::int16_t>(wrong);
       }
     }
   }
 }
 
-void FillCurrentCompany() {
-  CurrentCompany.CompanyName.Assign(InputTexts[0].View());
-  CurrentCompany.TickerSymbol.Assign(InputTexts[1].View());
-  CurrentCompany.DataDate.Assign(InputTexts[2].View());
-  const auto figures = Figures(CurrentCompany);
+void FillCompany(CompanyRecord& company, const InputTextList& texts, const std::optional<StartingFigures>& starting) {
+  company.CompanyName.Assign(texts[0].View());
+  company.TickerSymbol.Assign(texts[1].View());
+  company.DataDate.Assign(texts[2].View());
+  const auto figures = Figures(company);
   for (std::size_t i = 0; i < FigureCount; ++i) {
-    const std::string_view text = InputTexts[FirstFigureText + i].View();
+    const std::string_view text = texts[FirstFigureText + i].View();
     *figures[i] = starting && text == starting->Texts[i] ? starting->Values[i] : TextToReal(text);
   }
 }
@@ -164,38 +162,38 @@ void FillCurrentCompany() {
 // The report of the company just typed. Once it is saved, it steps through
 // the file's periods from the place the save gave it, which is the last only
 // when its date is the newest.
-void ReportTypedCompany(const std::string& baseName, bool saved) {
+void ReportTypedCompany(const CompanyRecord& company, const std::string& baseName, bool saved) {
   if (saved) {
     const Result<std::vector<CompanyRecord>> periods = ReadCompanyPeriods(".", baseName);
     const std::vector<CompanyRecord>& p = periods.Value;
-    if (const auto at = std::find(p.rbegin(), p.rend(), CurrentCompany); periods.Ok() && at != p.rend())
+    if (const auto at = std::find(p.rbegin(), p.rend(), company); periods.Ok() && at != p.rend())
       return ShowReport(p, static_cast<std::size_t>(p.rend() - at) - 1);
   }
-  ShowReport();
+  ShowReport(company);
 }
 
 }  // namespace
 
-void EnterData() {
+void EnterData(ScreenState& state) {
   const std::string baseName = PromptFileName("Noname", NameFor::Saving);
   ClearWindow();
   OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
 
-  StartFields(baseName);
-  DrawScreen(ScreenOne);
-  EditScreen(ScreenOne);
+  const std::optional<StartingFigures> starting = StartFields(state.InputTexts, baseName);
+  DrawScreen(ScreenOne, state.InputTexts);
+  EditScreen(ScreenOne, state);
 
   ClearWindow();
-  EscapeSeen = false;
-  DrawScreen(ScreenTwo);
-  EditScreen(ScreenTwo);
+  state.Navigation.EscapeSeen = false;
+  DrawScreen(ScreenTwo, state.InputTexts);
+  EditScreen(ScreenTwo, state);
 
-  FillCurrentCompany();
+  FillCompany(state.CurrentCompany, state.InputTexts, starting);
   // A failed save is told, and the typed company is still reported: nothing
   // typed is lost, and an earlier file of that name is left as it was.
-  const bool saved = SaveCompanyFile(baseName, CurrentCompany) == Failure::None;
-  if (!saved) ShowTimedNotice(" File Not Saved ");
-  if (!EscapeSeen) ReportTypedCompany(baseName, saved);
+  const Failure saved = SaveCompanyFile(baseName, state.CurrentCompany);
+  if (saved != Failure::None) ShowFileProblem({saved}, NameFor::Saving);
+  if (!state.Navigation.EscapeSeen) ReportTypedCompany(state.CurrentCompany, baseName, saved == Failure::None);
 
   CloseWindow();
   HideCursor();

@@ -2,11 +2,9 @@
 // Enter Data: a new company typed on two input screens, confirmed, stored
 // as its data file and reported.
 
-#include <array>
+#include "screens/screen_state.h"
 
-#include "platform/counted_string.h"
-
-// The texts of the nineteen fields of both screens, in record order.
-extern std::array<CountedString<25>, 19> InputTexts;
-
-void EnterData();
+// Starts state's InputTexts afresh (from the file's current period when the
+// name typed has one), edits them through its Navigation, and leaves the
+// company typed in its CurrentCompany, saved or not.
+void EnterData(ScreenState& state);

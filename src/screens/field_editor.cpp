@@ -5,12 +5,10 @@
 #include "screen/console.h"
 #include "screen/keys.h"
 
-std::int16_t CurrentField = 0;
-bool EscapeSeen = false;
-
 namespace {
 
 struct Editing {
+  FieldNavigation& Navigation;
   std::string Text;
   int Pos = 0;  // the cursor's cell, 0 = the field's first
   bool Overwrite = false;
@@ -56,19 +54,19 @@ void HandleExtended(Editing& e, std::uint8_t scan, std::int16_t pageDownBase, in
       e.Pos = 0;
       break;
     case Scan::Up:
-      --CurrentField;
+      --e.Navigation.CurrentField;
       e.Done = true;
       break;
     case Scan::Down:
-      ++CurrentField;
+      ++e.Navigation.CurrentField;
       e.Done = true;
       break;
     case Scan::PgUp:
-      CurrentField = 0;
+      e.Navigation.CurrentField = 0;
       e.Done = true;
       break;
     case Scan::PgDn:
-      CurrentField = static_cast<std::int16_t>(pageDownBase + 1);
+      e.Navigation.CurrentField = static_cast<std::int16_t>(pageDownBase + 1);
       e.Done = true;
       break;
     default:
@@ -85,19 +83,19 @@ void HandleCharacter(Editing& e, std::uint8_t code) {
       --e.Pos;
     }
   } else if (code == 13) {
-    ++CurrentField;
+    ++e.Navigation.CurrentField;
     e.Done = true;
   } else if (code == 27) {
     e.Done = true;
-    EscapeSeen = true;
+    e.Navigation.EscapeSeen = true;
   }
 }
 
 }  // namespace
 
-std::string EditField(std::int16_t pageDownBase, int x, int y, int width, int fg, int bg, std::string_view text) {
-  Editing e;
-  e.Text = text;
+std::string EditField(FieldNavigation& navigation, std::int16_t pageDownBase, int x, int y, int width, int fg, int bg,
+                      std::string_view text) {
+  Editing e{.Navigation = navigation, .Text = std::string(text)};
   SetForeground(fg);
   SetBackground(bg);
   e.Pos = std::min(static_cast<int>(e.Text.size()), width - 1);

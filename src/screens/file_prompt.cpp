@@ -18,6 +18,13 @@ bool CanBeSaved(std::string_view baseName) {
          !baseName.starts_with('.');
 }
 
+// The words a damaged file gets when it is read; every other failure to read
+// is the file's absence to the user, and every failure to save is one.
+std::string_view FileProblemNotice(const Problem& problem, NameFor use) {
+  if (use == NameFor::Saving) return " File Not Saved ";
+  return problem.Kind == Failure::BadData ? " Bad Data File " : " File Not Found ";
+}
+
 }  // namespace
 
 std::string PromptFileName(std::string_view defaultName, NameFor use) {
@@ -26,9 +33,12 @@ std::string PromptFileName(std::string_view defaultName, NameFor use) {
   WriteWindowTitle(1, whiteOnRed, "Enter File Name");
   ShowCursor();
   WriteField(3, 1, 12, 0, 15, "        .KV ");
+  // The prompt's one field leads to no other: where its keys would move is
+  // of no concern to the screens after it.
+  FieldNavigation navigation;
   std::string name;
   do {
-    name = EditField(1, 3, 1, NameCells, 0, 15, name);
+    name = EditField(navigation, 1, 3, 1, NameCells, 0, 15, name);
   } while (use == NameFor::Saving && !CanBeSaved(name));
   if (name.empty()) name = defaultName;
   return name;
@@ -44,3 +54,5 @@ void ShowTimedNotice(std::string_view text, NoticeEnd end) {
     WaitKeyPress();
   CloseWindow();
 }
+
+void ShowFileProblem(const Problem& problem, NameFor use) { ShowTimedNotice(FileProblemNotice(problem, use)); }

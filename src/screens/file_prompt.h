@@ -1,12 +1,15 @@
 #pragma once
 // The small red windows of the file commands: the file-name prompt that
 // Enter Data and Retrieve File share, and the timed notices such as
-// " File Not Found " that stand in the same place.
+// " File Not Found " that stand in the same place. What a failed file
+// command tells the user is decided here, and only here.
 
 #include <string>
 #include <string_view>
 
-// What the name typed at the prompt is for.
+#include "platform/result.h"
+
+// What the name typed at the prompt is for, and what a file was opened for.
 enum class NameFor {
   Reading,  // any name is taken; one without a file is the caller's to tell
   Saving,   // a name that can never be saved is not taken
@@ -26,3 +29,7 @@ enum class NoticeEnd {
 
 // A notice in a window over the prompt for 3.5 seconds.
 void ShowTimedNotice(std::string_view text, NoticeEnd end = NoticeEnd::AfterPause);
+
+// The notice of a file that could not be read or saved, for the problem the
+// record layer named: " File Not Found ", " Bad Data File " or " File Not Saved ".
+void ShowFileProblem(const Problem& problem, NameFor use);

@@ -1,31 +1,41 @@
 #include "screens/main_screen.h"
 
 #include <array>
+#include <iterator>
 
 #include "record/number_text.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "screens/enter_data.h"
+#include "screens/field_editor.h"
 #include "screens/file_directory.h"
 #include "screens/info_screens.h"
 #include "screens/retrieve_file.h"
-
-MenuRecord MainMenu;
-bool QuitRequested = false;
 
 namespace {
 
 constexpr std::array<const char*, 5> AdapterNames = {"MONO", "CGA", "EGA", "MCGA", "VGA"};
 
-constexpr std::array<const char*, 5> MainMenuItems = {"Enter Data        ", "Retrieve File     ", "File Directory    ",
-                                                      "Program Info      ", "Quit To DOS       "};
+// The main menu's items in their order, and the command each starts; the
+// item without one quits, as Esc does.
+struct MainMenuItem {
+  const char* Text;
+  void (*Command)(ScreenState&);
+};
+constexpr MainMenuItem MainMenuItems[] = {
+    {"Enter Data        ", EnterData},
+    {"Retrieve File     ", RetrieveFile},
+    {"File Directory    ", [](ScreenState&) { ShowFileDirectory(); }},
+    {"Program Info      ", [](ScreenState&) { ShowProgramInfo(); }},
+    {"Quit To DOS       ", nullptr},
+};
+constexpr int MainMenuItemCount = static_cast<int>(std::size(MainMenuItems));
+static_assert(MainMenuItemCount <= std::tuple_size_v<decltype(MenuRecord::Items)>);
 
-void (*const Commands[])() = {EnterData, RetrieveFile, ShowFileDirectory, ShowProgramInfo};
-
-void QuitSequence() {
+void QuitSequence(ScreenState& state) {
   CloseWindow();
   ClearWindow();
-  QuitRequested = true;
+  state.QuitRequested = true;
   ShowCursor();
 }
 
@@ -39,23 +49,24 @@ std::string DateText(const SystemDate& date) {
 
 std::string AdapterText(int adapter) { return std::string(AdapterNames.at(adapter)) + " Graphics Installed"; }
 
-void SetUpMainMenu() {
-  const bool mono = StartupVideoMode() == 7;
-  MainMenu = MenuRecord{};
-  for (std::size_t i = 0; i < MainMenuItems.size(); ++i) MainMenu.Items[i] = MainMenuItems[i];
-  MainMenu.EnableFlags = "11111";
-  MainMenu.ItemCount = 5;
-  MainMenu.LastChoice = 1;
-  MainMenu.CurrentChoice = 1;
-  MainMenu.HighlightAttr = MakeAttr(0, 7);
-  MainMenu.HotLetterAttr = MakeAttr(14, 1);
-  MainMenu.DisabledAttr = mono ? MakeAttr(0, 0) : MakeAttr(8, 1);
-  MainMenu.HighlightStyle = 1;
-  MainMenu.HotLetters = true;
-  if (mono) ExplodeDelay = 3500;
+void SetUpMainMenu(ScreenState& state) {
+  const bool mono = IsMonoEquipment();
+  MenuRecord& menu = state.MainMenu;
+  menu = MenuRecord{};
+  for (int i = 0; i < MainMenuItemCount; ++i) menu.Items[static_cast<std::size_t>(i)] = MainMenuItems[i].Text;
+  menu.EnableFlags = std::string(static_cast<std::size_t>(MainMenuItemCount), '1');
+  menu.ItemCount = MainMenuItemCount;
+  menu.LastChoice = 1;
+  menu.CurrentChoice = 1;
+  menu.HighlightAttr = MakeAttr(0, 7);
+  menu.HotLetterAttr = MakeAttr(14, 1);
+  menu.DisabledAttr = mono ? MakeAttr(0, 0) : MakeAttr(8, 1);
+  menu.HighlightStyle = 1;
+  menu.HotLetters = true;
+  if (mono) SetExplodeDelay(3500);
 }
 
-void StartUp() {
+void StartUp(ScreenState& state) {
   const Attr whiteOnBlue = MakeAttr(15, 1);
   InitWindows();
   HideCursor();
@@ -68,28 +79,29 @@ void StartUp() {
   WriteCentered(4, 20, 55, "Fundamental Analysis of Stocks", whiteOnBlue);
   DrawBox(21, 1, 5, 79, whiteOnBlue, whiteOnBlue, 1, 0, 0, 0);
   const std::string adapter = AdapterText(DetectAdapter());
-  SetUpMainMenu();
-  QuitRequested = false;
+  SetUpMainMenu(state);
+  state.QuitRequested = false;
   const std::string date = DateText(GetSystemDate());
   WriteCentered(24, 2, 15, date, whiteOnBlue);
   WriteCentered(22, 55, 79, adapter, whiteOnBlue);
-  OpenWindow(9, 27, 7, 24, whiteOnBlue, whiteOnBlue, 1, 0, 0, 0);
+  // The items' rows and the frame's two.
+  OpenWindow(9, 27, MainMenuItemCount + 2, 24, whiteOnBlue, whiteOnBlue, 1, 0, 0, 0);
 }
 
-void MainLoop() {
-  while (!QuitRequested) {
-    RunMenu(MainMenu);
-    const int choice = MainMenu.CurrentChoice;
-    if (choice >= 1 && choice <= 4) {
-      Commands[choice - 1]();
+void MainLoop(ScreenState& state) {
+  while (!state.QuitRequested) {
+    RunMenu(state.MainMenu);
+    const int choice = state.MainMenu.CurrentChoice;
+    if (choice >= 1 && choice <= MainMenuItemCount && MainMenuItems[choice - 1].Command != nullptr) {
+      MainMenuItems[choice - 1].Command(state);
     } else {
-      QuitSequence();
+      QuitSequence(state);
     }
   }
 }
 
-int RunKestrova() {
-  StartUp();
-  MainLoop();
+int RunKestrova(ScreenState& state) {
+  StartUp(state);
+  MainLoop(state);
   return 0;
 }

@@ -6,12 +6,9 @@
 
 #include "analysis/format_real.h"
 #include "analysis/report_figures.h"
-#include "record/data_file.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/window_stack.h"
-
-CompanyRecord CurrentCompany;
 
 namespace {
 
@@ -111,4 +108,4 @@ void ShowReport(std::span<const CompanyRecord> periods, std::size_t shown) {
   }
 }
 
-void ShowReport() { ShowReport(std::span(&CurrentCompany, 1), 0); }
+void ShowReport(const CompanyRecord& company) { ShowReport(std::span(&company, 1), 0); }

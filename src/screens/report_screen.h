@@ -9,17 +9,14 @@
 
 #include "record/company_record.h"
 
-// The one company the program holds; all zero until the first entry or retrieval.
-extern CompanyRecord CurrentCompany;
-
 // Draws the report of periods[shown] in the console window (the interior of
 // a full-screen window) and returns once F7 has been pressed. periods are a
 // company's periods, oldest first: with more than one, PgUp shows the one
 // before and PgDn the one after (nothing at either end), and the window's
 // bottom frame row says which of them is shown. The cursor is left hidden.
 void ShowReport(std::span<const CompanyRecord> periods, std::size_t shown);
-// The report of CurrentCompany alone.
-void ShowReport();
+// The report of a company of one period.
+void ShowReport(const CompanyRecord& company);
 
 // Reads one key press: the scan code of an extended key, 0 for any other.
 std::uint8_t ReadScanCode();

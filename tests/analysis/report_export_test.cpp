@@ -97,14 +97,12 @@ struct ReportExportTest : testing::Test {
                               {"Zero", AllZero(), &Expected::Zero},
                               {"Neg", Negative(), &Expected::Negative}};
     for (const Company& c : stored) {
-      CurrentCompany = c.Record;
-      ASSERT_EQ(SaveCompanyFile(c.File, CurrentCompany), Failure::None);
+      ASSERT_EQ(SaveCompanyFile(c.File, c.Record), Failure::None);
       const Result<CompanyRecord> read = ReadCompanyFile(".", c.File);
       ASSERT_TRUE(read.Ok()) << c.File;
       ASSERT_EQ(read.Value, c.Record);  // every figure is exact in the file
       companies.push_back({c.File, read.Value, c.Want});
     }
-    CurrentCompany = {};
   }
 
   std::string Export(ReportFormat format) const {
@@ -224,10 +222,9 @@ TEST_F(ReportExportTest, TextShowsTheRowsOfTheReportScreen) {
   std::vector<std::string> want;
   for (const Company& c : companies) {
     HeadlessConsole console;
-    CurrentCompany = c.Record;
     OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
     console.ScriptKeys({Key::F7});
-    ShowReport();
+    ShowReport(c.Record);
     std::vector<std::string> screen = RowsAt(console, 2, 2, 78, 23);
     for (std::string& row : screen) row.erase(row.find_last_not_of(' ') + 1);
 
@@ -237,7 +234,6 @@ TEST_F(ReportExportTest, TextShowsTheRowsOfTheReportScreen) {
     want.push_back("");
     for (int row = 15; row <= 21; ++row) want.push_back(screen[row - 1]);
   }
-  CurrentCompany = {};
   EXPECT_EQ(Lines(Export(ReportFormat::Text)), want);
 }
 

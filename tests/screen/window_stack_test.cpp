@@ -89,7 +89,7 @@ TEST(WindowStackTest, ShadowCoversTwoColumnsRightAndTheRowBelow) {
 
 TEST(WindowStackTest, ExplodingWindowGrowsInStepsOfTheDelay) {
   HeadlessConsole console;
-  ExplodeDelay = 3500;
+  SetExplodeDelay(3500);
   OpenWindow(1, 1, 25, 80, 0x1F, 0x1E, 2, 0, 0, 1);
   // From 3 rows to 25 one row each way per step, from 3 columns to 80 three each way per step.
   EXPECT_EQ(console.ExplodeSteps(), std::vector<int>(13, 3500));
@@ -160,4 +160,19 @@ TEST(WindowStackTest, AdapterFollowsTheColoursAndCursorShapeTheMode) {
     EXPECT_EQ(console.State().CursorFirst, c.showFirst);
     EXPECT_EQ(console.State().CursorLast, c.showLast);
   }
+}
+
+// The toolkit's state belongs to its console: windows left open and a delay
+// set on one console are not met by the next, so no test inherits another's.
+TEST(WindowStackTest, EachConsoleKeepsItsOwnWindowsAndDelay) {
+  HeadlessConsole first;
+  OpenWindow(9, 27, 7, 24, 0x1F, 0x1F, 1, 0, 0, 0);
+  SetExplodeDelay(3500);
+  HeadlessConsole second;
+  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(second.State().ExplodeDelay, 500);
+  OpenWindow(1, 1, 25, 80, 0x1F, 0x1E, 2, 0, 0, 1);
+  EXPECT_EQ(second.ExplodeSteps(), std::vector<int>(13, 500));
+  EXPECT_EQ(first.State().WindowStack.Levels.size(), 2U);  // its menu window, and nothing of the second's
+  EXPECT_EQ(first.State().ExplodeDelay, 3500);
 }

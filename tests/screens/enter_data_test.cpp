@@ -10,8 +10,6 @@
 #include "record/real6.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
-#include "screens/field_editor.h"
-#include "screens/report_screen.h"
 #include "session_keys.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
@@ -22,6 +20,10 @@ namespace {
 std::vector<std::uint8_t> FileBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Store(const std::string& baseName, const CompanyRecord& record) {
+  ASSERT_EQ(SaveCompanyFile(baseName, record), Failure::None);
 }
 
 void Script(HeadlessConsole& console, const std::vector<KeyPress>& keys) {
@@ -38,8 +40,8 @@ void ScriptSession(HeadlessConsole& console, const std::string& name, const std:
 }
 
 // Runs Enter Data until its next key wait finds no key, and returns the screen shown there.
-Grid ScreenAtNextWait(HeadlessConsole& console) {
-  EXPECT_THROW(EnterData(), OutOfScriptedKeys);
+Grid ScreenAtNextWait(HeadlessConsole& console, ScreenState& state) {
+  EXPECT_THROW(EnterData(state), OutOfScriptedKeys);
   return console.Device().Presented;
 }
 
@@ -54,8 +56,9 @@ std::string Text(const Grid& g, int col, int row, int n) {
 TEST(EnterDataTest, ScreenOneLabelsFieldsAndColours) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   console.ScriptKeys({Key::Enter});
-  const Grid shown = ScreenAtNextWait(console);  // editing field 1
+  const Grid shown = ScreenAtNextWait(console, state);  // editing field 1
   EXPECT_EQ(Text(shown, 16, 2, 39), "Kestrova Version 2.50A Input Screen One");
   const struct {
     const char* label;
@@ -83,12 +86,13 @@ TEST(EnterDataTest, ScreenOneLabelsFieldsAndColours) {
 TEST(EnterDataTest, WorkedExampleIsStoredAndReported) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   ScriptSession(console, "acme", WorkedScreenOne, WorkedScreenTwo);
   console.ScriptKeys({Key::F7});
   const Grid before = console.Snapshot();
-  EnterData();
+  EnterData(state);
   EXPECT_TRUE(console.KeysLeft().empty());
-  EXPECT_EQ(CurrentCompany, WorkedRecord());
+  EXPECT_EQ(state.CurrentCompany, WorkedRecord());
   const auto bytes = FileBytes("ACME.KV");
   ASSERT_EQ(bytes.size(), 137U);
   const RecordBytes want = EncodeRecord(WorkedRecord());
@@ -106,15 +110,16 @@ TEST(EnterDataTest, WorkedExampleIsStoredAndReported) {
 TEST(EnterDataTest, EmptyFieldsStoreZerosAndThePresetOne) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   console.ScriptKeys({Key::Enter});  // the default name Noname
   for (int i = 0; i < 10; ++i) console.ScriptKeys({Key::Enter});
   console.ScriptKeys({'Y'});
   for (int i = 0; i < 9; ++i) console.ScriptKeys({Key::Enter});
   console.ScriptKeys({'y', Key::F7});
-  EnterData();
+  EnterData(state);
   CompanyRecord want;
   want.PreferredStockObligation = 1;
-  EXPECT_EQ(CurrentCompany, want);
+  EXPECT_EQ(state.CurrentCompany, want);
   EXPECT_EQ(FileBytes("NONAME.KV").size(), 137U);
 }
 
@@ -124,25 +129,27 @@ TEST(EnterDataTest, AnswerOtherThanYesRestartsTheScreenKeepingTheTexts) {
     SCOPED_TRACE(answer.Code + 1000 * answer.Scan);
     TempDir dir;
     HeadlessConsole console;
+    ScreenState state;
     console.ScriptKeys({Key::Enter});
     Script(console, FillScreen(WorkedScreenOne, answer));
-    const Grid shown = ScreenAtNextWait(console);  // field 1 again
+    const Grid shown = ScreenAtNextWait(console, state);  // field 1 again
     EXPECT_EQ(Text(shown, 2, 24, 25), "Is Everything OK ? (y/n) ");
     EXPECT_EQ(shown.At(1, 23).A, 0x07);
     EXPECT_EQ(Text(shown, 21, 4, 12), "Acme Widgets");  // kept, nothing inserted
     EXPECT_EQ(Text(shown, 21, 6, 5), "ACME ");
     EXPECT_EQ(console.Device().PresentedCursor.Y, 3);  // on field 1
-    EXPECT_EQ(InputTexts[1].View(), "ACME");
+    EXPECT_EQ(state.InputTexts[1].View(), "ACME");
   }
 }
 
 TEST(EnterDataTest, NavigationKeysMoveBetweenFields) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   // PgDn from field 9 lands on field 4, Up from field 1 stays on field 1, PgUp goes to field 1.
   console.ScriptKeys({Key::Enter, Key::PgDn, '5', Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::PgDn, '0',
                       Key::PgUp, Key::Up, 'N'});
-  const Grid shown = ScreenAtNextWait(console);
+  const Grid shown = ScreenAtNextWait(console, state);
   EXPECT_EQ(Text(shown, 21, 10, 8), "50      ");  // Stock Price got the 5, and the 0 after PgDn from field 9
   EXPECT_EQ(Text(shown, 21, 4, 2), "N ");
   EXPECT_EQ(console.Device().PresentedCursor.Y, 3);
@@ -152,22 +159,24 @@ TEST(EnterDataTest, NavigationKeysMoveBetweenFields) {
 TEST(EnterDataTest, FullFieldIsEditedAgainWithTheCursorOnItsLastCharacter) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   console.ScriptKeys({Key::Enter, Key::Enter});  // the prompt, then an empty name
   console.ScriptText("ABCDE");                   // fills the ticker field
-  const Grid shown = ScreenAtNextWait(console);
+  const Grid shown = ScreenAtNextWait(console, state);
   EXPECT_EQ(Text(shown, 21, 6, 5), "ABCDE");
   EXPECT_EQ(console.Device().PresentedCursor.Y, 5);
   EXPECT_EQ(console.Device().PresentedCursor.X, 24);  // screen column 25: the fifth cell
-  EXPECT_EQ(CurrentField, 2);
+  EXPECT_EQ(state.Navigation.CurrentField, 2);
 }
 
 TEST(EnterDataTest, ScreenTwoLabelsAndThePreset) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   console.ScriptKeys({Key::Enter});
   Script(console, FillScreen(WorkedScreenOne));
   console.ScriptKeys({Key::Esc});
-  Grid shown = ScreenAtNextWait(console);
+  Grid shown = ScreenAtNextWait(console, state);
   EXPECT_EQ(Text(shown, 16, 2, 39), "Kestrova Version 2.50A Input Screen Two");
   EXPECT_EQ(Text(shown, 2, 20, 25), "Prefered Stock Obligation");
   EXPECT_EQ(Text(shown, 33, 20, 2), "1 ");
@@ -180,13 +189,14 @@ TEST(EnterDataTest, ScreenTwoLabelsAndThePreset) {
 TEST(EnterDataTest, EscOnScreenTwoStoresWithoutTheReport) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   console.ScriptKeys({Key::Enter});
   Script(console, FillScreen(WorkedScreenOne));
   console.ScriptKeys({'6', Key::Esc, '0', Key::Enter});  // Esc ends the field only: it is edited again
   Script(console, FillScreen({"100", "160", "30", "40", "150", "50", "10", ""}));
-  EnterData();  // no F7 scripted: a report would throw
+  EnterData(state);  // no F7 scripted: a report would throw
   EXPECT_TRUE(console.KeysLeft().empty());
-  EXPECT_EQ(CurrentCompany.CurrentLiabilities, 60);
+  EXPECT_EQ(state.CurrentCompany.CurrentLiabilities, 60);
   EXPECT_EQ(FileBytes("NONAME.KV").size(), 137U);
   EXPECT_EQ(OpenWindowCount(), 0);
 }
@@ -194,10 +204,11 @@ TEST(EnterDataTest, EscOnScreenTwoStoresWithoutTheReport) {
 TEST(EnterDataTest, SecondRunStartsFromEmptyFields) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   ScriptSession(console, "one", WorkedScreenOne, WorkedScreenTwo);
   console.ScriptKeys({Key::F7, Key::Enter});
-  EnterData();
-  const Grid shown = ScreenAtNextWait(console);
+  EnterData(state);
+  const Grid shown = ScreenAtNextWait(console, state);
   EXPECT_EQ(Text(shown, 21, 4, 25), std::string(25, ' '));
   EXPECT_EQ(Text(shown, 21, 10, 8), std::string(8, ' '));
 }
@@ -205,10 +216,11 @@ TEST(EnterDataTest, SecondRunStartsFromEmptyFields) {
 TEST(EnterDataTest, FailedSaveIsToldKeepsTheOldFileAndStillReports) {
   TempDir dir;
   HeadlessConsole console;
-  CurrentCompany = CompanyRecord{};
-  CurrentCompany.CompanyName = "Old";
-  ASSERT_EQ(SaveCompanyFile("ACME", CurrentCompany), Failure::None);
-  const auto old = FileBytes("ACME.KV");
+  ScreenState state;
+  CompanyRecord old;
+  old.CompanyName = "Old";
+  Store("ACME", old);
+  const auto oldBytes = FileBytes("ACME.KV");
   FailingFileOps failing(FileStep::Rename);
   ScopedFileOps installed(failing);
   // The screens start from the old company: every field typed anew.
@@ -219,10 +231,10 @@ TEST(EnterDataTest, FailedSaveIsToldKeepsTheOldFileAndStillReports) {
   Script(console, FillScreen(WorkedScreenOne, 'y', /*retyped=*/true));
   Script(console, FillScreen(two, 'y', /*retyped=*/true));
   console.ScriptKeys({Key::F7});
-  EnterData();
+  EnterData(state);
   EXPECT_EQ(console.Pauses(), std::vector<int>{3500});
-  EXPECT_EQ(FileBytes("ACME.KV"), old);
-  EXPECT_EQ(CurrentCompany, WorkedRecord());  // the report showed the typed company
+  EXPECT_EQ(FileBytes("ACME.KV"), oldBytes);
+  EXPECT_EQ(state.CurrentCompany, WorkedRecord());  // the report showed the typed company
   EXPECT_TRUE(console.KeysLeft().empty());
 }
 
@@ -249,26 +261,21 @@ CompanyRecord HardToShow() {
   return r;
 }
 
-void Store(const std::string& baseName, const CompanyRecord& record) {
-  CurrentCompany = record;
-  ASSERT_EQ(SaveCompanyFile(baseName, CurrentCompany), Failure::None);
-  CurrentCompany = CompanyRecord{};
-}
-
 }  // namespace
 
 TEST(EnterDataTest, StoredCompanyStartsBothScreensInTextsThatFitTheirFields) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   Store("BIG", HardToShow());
   console.ScriptText("big");
   console.ScriptKeys({Key::Enter});
-  const Grid one = ScreenAtNextWait(console);  // editing field 1 of screen one
+  const Grid one = ScreenAtNextWait(console, state);  // editing field 1 of screen one
   console.Device().Keys.clear();
   console.ScriptText("big");
   console.ScriptKeys({Key::Enter});
   Script(console, FillScreen(std::vector<std::string>(10, "")));
-  const Grid two = ScreenAtNextWait(console);  // editing field 1 of screen two
+  const Grid two = ScreenAtNextWait(console, state);  // editing field 1 of screen two
   struct Case {
     const Grid* screen;
     int col, row, width;
@@ -319,6 +326,7 @@ TEST(EnterDataTest, UntouchedFieldsKeepTheStoredFiguresAndAChangedOneTakesItsVal
     SCOPED_TRACE(c.name);
     TempDir dir;
     HeadlessConsole console;
+    ScreenState state;
     const CompanyRecord stored = HardToShow();
     Store("BIG", stored);
     console.ScriptText("big");
@@ -334,11 +342,11 @@ TEST(EnterDataTest, UntouchedFieldsKeepTheStoredFiguresAndAChangedOneTakesItsVal
     Script(console, keys);
     Script(console, FillScreen(std::vector<std::string>(9, "")));
     console.ScriptKeys({Key::F7});
-    EnterData();
+    EnterData(state);
     EXPECT_TRUE(console.KeysLeft().empty());
     CompanyRecord want = stored;
     if (c.changedFigure < FigureCount) *Figures(want)[c.changedFigure] = c.changedTo;
-    EXPECT_EQ(CurrentCompany, want);
+    EXPECT_EQ(state.CurrentCompany, want);
     const Result<CompanyRecord> read = ReadCompanyFile(".", "BIG");
     ASSERT_TRUE(read.Ok());
     EXPECT_EQ(EncodeRecord(read.Value), EncodeRecord(want));  // byte for byte
@@ -350,13 +358,14 @@ TEST(EnterDataTest, EmptyOrDamagedFileStartsFromEmptyFields) {
     SCOPED_TRACE(bytes);
     TempDir dir;
     HeadlessConsole console;
+    ScreenState state;
     std::ofstream("ODD.KV", std::ios::binary) << std::string(bytes, 'x');
     console.ScriptText("odd");
     console.ScriptKeys({Key::Enter});
     Script(console, FillScreen(std::vector<std::string>(10, "")));
-    const Grid two = ScreenAtNextWait(console);
-    EXPECT_EQ(InputTexts[0].View(), "");
-    EXPECT_EQ(InputTexts[3].View(), "");
+    const Grid two = ScreenAtNextWait(console, state);
+    EXPECT_EQ(state.InputTexts[0].View(), "");
+    EXPECT_EQ(state.InputTexts[3].View(), "");
     EXPECT_EQ(Text(two, 33, 4, 20), std::string(20, ' '));
     EXPECT_EQ(Text(two, 33, 20, 2), "1 ");  // the preset
   }
@@ -376,6 +385,7 @@ TEST(EnterDataTest, TextThatIsNoNumberIsRefusedAtTheConfirmationOfEitherScreen) 
     SCOPED_TRACE(::testing::Message() << c.text << (c.onScreenTwo ? " on screen two" : " on screen one"));
     TempDir dir;
     HeadlessConsole console;
+    ScreenState state;
     console.ScriptKeys({Key::Enter});
     // Shares Outstanding on screen one, Fixed Assets on screen two: both 20 cells wide.
     std::vector<std::string> one(10, ""), two(9, "");
@@ -385,7 +395,7 @@ TEST(EnterDataTest, TextThatIsNoNumberIsRefusedAtTheConfirmationOfEitherScreen) 
     const int row = c.onScreenTwo ? 8 : 14, col = c.onScreenTwo ? 33 : 21;
 
     // No key: the notice for the whole 3.5 s, then the field edited again.
-    const Grid refused = ScreenAtNextWait(console);
+    const Grid refused = ScreenAtNextWait(console, state);
     EXPECT_EQ(console.Pauses(), std::vector<int>{3500});
     EXPECT_EQ(Text(console.Device().PresentedAtPause, 33, 12, 14), " Not A Number ");
     EXPECT_NE(Text(refused, 33, 12, 14), " Not A Number ");  // gone again
@@ -398,6 +408,7 @@ TEST(EnterDataTest, TextThatIsNoNumberIsRefusedAtTheConfirmationOfEitherScreen) 
 TEST(EnterDataTest, KeyEndsTheNoticeAndIsNotTypedAndCorrectedFieldIsStored) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   console.ScriptKeys({Key::Enter});
   std::vector<std::string> one = WorkedScreenOne;
   one[4] = "$2";  // the dividend
@@ -409,15 +420,16 @@ TEST(EnterDataTest, KeyEndsTheNoticeAndIsNotTypedAndCorrectedFieldIsStored) {
   console.ScriptKeys({'y'});
   Script(console, FillScreen(WorkedScreenTwo));
   console.ScriptKeys({Key::F7});
-  EnterData();
+  EnterData(state);
   EXPECT_TRUE(console.Pauses().empty());
   EXPECT_TRUE(console.KeysLeft().empty());
-  EXPECT_EQ(CurrentCompany, WorkedRecord());
+  EXPECT_EQ(state.CurrentCompany, WorkedRecord());
 }
 
 TEST(EnterDataTest, BlanksAroundANumberAreAccepted) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   console.ScriptKeys({Key::Enter});
   std::vector<std::string> one = WorkedScreenOne;
   one[3] = "12.5 ";
@@ -425,18 +437,19 @@ TEST(EnterDataTest, BlanksAroundANumberAreAccepted) {
   Script(console, FillScreen(one));
   Script(console, FillScreen(WorkedScreenTwo));
   console.ScriptKeys({Key::F7});
-  EnterData();
+  EnterData(state);
   EXPECT_TRUE(console.Pauses().empty());
-  EXPECT_EQ(CurrentCompany.StockPrice, 12.5);
-  EXPECT_EQ(CurrentCompany.Dividend, 7);
+  EXPECT_EQ(state.CurrentCompany.StockPrice, 12.5);
+  EXPECT_EQ(state.CurrentCompany.Dividend, 7);
 }
 
 TEST(EnterDataTest, NameThatCannotBeSavedIsNotTakenAtThePrompt) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   console.ScriptText("a b/c");
   console.ScriptKeys({Key::Enter});
-  const Grid shown = ScreenAtNextWait(console);
+  const Grid shown = ScreenAtNextWait(console, state);
   EXPECT_EQ(Text(shown, 35, 12, 8), "a b/c   ");
   EXPECT_EQ(Text(shown, 16, 2, 39), std::string(39, ' '));  // no input screen yet
 }
@@ -445,6 +458,7 @@ TEST(EnterDataTest, NameThatCannotBeSavedIsNotTakenAtThePrompt) {
 TEST(EnterDataTest, ReportOfATypedPeriodStepsThroughTheFilesPeriodsFromItsPlace) {
   TempDir dir;
   HeadlessConsole console;
+  ScreenState state;
   for (const char* date : {"12/31/21", "12/31/23"}) {
     CompanyRecord r = WorkedRecord();
     r.DataDate = date;
@@ -458,8 +472,8 @@ TEST(EnterDataTest, ReportOfATypedPeriodStepsThroughTheFilesPeriodsFromItsPlace)
   for (int field = 4; field <= 10; ++field) console.ScriptKeys({Key::Enter});
   console.ScriptKeys({'y'});
   Script(console, FillScreen(std::vector<std::string>(9, "")));
-  const Grid shown = ScreenAtNextWait(console);  // the report, at its first key wait
+  const Grid shown = ScreenAtNextWait(console, state);  // the report, at its first key wait
   EXPECT_EQ(Text(shown, 28, 25, 26), " PgUp/PgDn: period 2 of 3 ");
   EXPECT_EQ(Text(shown, 61, 4, 8), "12/31/22");
-  EXPECT_EQ(CurrentCompany.DataDate.View(), "12/31/22");
+  EXPECT_EQ(state.CurrentCompany.DataDate.View(), "12/31/22");
 }

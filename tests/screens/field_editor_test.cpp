@@ -90,11 +90,10 @@ TEST(FieldEditorTest, KeySequences) {
     SCOPED_TRACE(c.name);
     HeadlessConsole console;
     for (KeyPress k : c.keys) console.Device().Keys.push_back(k);
-    CurrentField = StartField;
-    EscapeSeen = false;
-    EXPECT_EQ(EditField(3, FieldX, FieldY, Width, 14, 1, c.initial), c.text);
-    EXPECT_EQ(CurrentField, c.field);
-    EXPECT_EQ(EscapeSeen, c.escape);
+    FieldNavigation navigation{.CurrentField = StartField};
+    EXPECT_EQ(EditField(navigation, 3, FieldX, FieldY, Width, 14, 1, c.initial), c.text);
+    EXPECT_EQ(navigation.CurrentField, c.field);
+    EXPECT_EQ(navigation.EscapeSeen, c.escape);
     EXPECT_TRUE(console.KeysLeft().empty());
     if (c.cursorCell == Hidden) {
       EXPECT_FALSE(CursorVisible());
@@ -118,7 +117,8 @@ TEST(FieldEditorTest, CursorShapeFollowsTheDisplay) {
     SCOPED_TRACE(c.colours);
     HeadlessConsole console(c.colours);
     console.ScriptKeys({Key::Enter});
-    (void)EditField(3, FieldX, FieldY, Width, 14, 1, "");
+    FieldNavigation navigation;
+    (void)EditField(navigation, 3, FieldX, FieldY, Width, 14, 1, "");
     EXPECT_EQ(console.State().CursorFirst, c.first);
     EXPECT_EQ(console.State().CursorLast, c.last);
     EXPECT_TRUE(console.Device().PresentedCursor.Visible);

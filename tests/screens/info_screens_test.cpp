@@ -82,22 +82,24 @@ TEST(InfoScreensTest, AnyKeyLeavesAndTheScreenBeneathComesBack) {
 
 TEST(InfoScreensTest, NoticeComesFirstAndGrowsWithTheInitialDelayEvenOnMonochrome) {
   HeadlessConsole console(0);
+  ScreenState state;
   console.ScriptKeys({Key::Up});
-  EXPECT_THROW(RunKestrova(), OutOfScriptedKeys);  // stops at the main menu's first key wait
+  EXPECT_THROW(RunKestrova(state), OutOfScriptedKeys);  // stops at the main menu's first key wait
   EXPECT_EQ(console.ExplodeSteps(), std::vector<int>(13, 500));
   EXPECT_EQ(console.TextAt(30, 2, 14), "Kestrova 2.50A");  // the main screen came after it
 
   console.Device().ExplodeSteps.clear();
   console.ScriptKeys({'p', ' '});
-  EXPECT_THROW(MainLoop(), OutOfScriptedKeys);
+  EXPECT_THROW(MainLoop(state), OutOfScriptedKeys);
   EXPECT_EQ(console.ExplodeSteps(), std::vector<int>(13, 3500));
 }
 
 TEST(InfoScreensTest, StartupScreenBeneathTheNoticeIsTheClearedScreen) {
   HeadlessConsole console;
+  ScreenState state;
   FillArea(1, 1, 25, 80, '#', 0x4F);  // what the terminal showed before
   console.ScriptKeys({' '});
-  StartUp();
+  StartUp(state);
   // The notice's window saved the blank screen that the start-up clearing left.
   EXPECT_EQ(console.CharAt(1, 8), ' ');
   EXPECT_EQ(console.AttrAt(1, 8), 0x00);  // then the main screen filled it black on black

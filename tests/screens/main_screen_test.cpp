@@ -53,9 +53,10 @@ std::vector<std::string> ScreenAsAscii(const HeadlessConsole& console) {
 
 TEST(MainScreenTest, EveryCellOfTheMainScreen) {
   HeadlessConsole console(256);
+  ScreenState state;
   console.Device().Date = {2026, 3, 7, 6};
-  console.ScriptKeys({' '});                       // leaves the start-up notice
-  EXPECT_THROW(RunKestrova(), OutOfScriptedKeys);  // stops at the main menu's first key wait
+  console.ScriptKeys({' '});                            // leaves the start-up notice
+  EXPECT_THROW(RunKestrova(state), OutOfScriptedKeys);  // stops at the main menu's first key wait
   EXPECT_EQ(ScreenAsAscii(console), ExpectedMainScreen("3/7/26", "VGA Graphics Installed"));
   for (int y = 1; y <= 25; ++y) {
     for (int x = 1; x <= 80; ++x) {
@@ -93,9 +94,10 @@ TEST(MainScreenTest, DateTextAndItsPlace) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(DateText(c.date), c.text);
     HeadlessConsole console;
+    ScreenState state;
     console.Device().Date = c.date;
     console.ScriptKeys({' '});
-    StartUp();
+    StartUp(state);
     EXPECT_EQ(console.TextAt(c.firstColumn, 24, static_cast<int>(std::string(c.text).size())), c.text);
     EXPECT_EQ(console.CharAt(c.firstColumn - 1, 24), ' ');
   }
@@ -113,23 +115,26 @@ TEST(MainScreenTest, AdapterTextFollowsTheTerminal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     HeadlessConsole console(c.colours);
+    ScreenState state;
     console.ScriptKeys({' '});
-    StartUp();
+    StartUp(state);
     EXPECT_EQ(console.TextAt(56, 22, static_cast<int>(std::string(c.text).size())), c.text);
   }
 }
 
 TEST(MainScreenTest, MonochromeSetUp) {
   HeadlessConsole console(0);
+  ScreenState state;
   console.ScriptKeys({' '});
-  StartUp();
-  EXPECT_EQ(MainMenu.DisabledAttr, 0x00);
-  EXPECT_EQ(ExplodeDelay, 3500);
+  StartUp(state);
+  EXPECT_EQ(state.MainMenu.DisabledAttr, 0x00);
+  EXPECT_EQ(console.State().ExplodeDelay, 3500);
   HeadlessConsole colour(16);
+  ScreenState colourState;
   colour.ScriptKeys({' '});
-  StartUp();
-  EXPECT_EQ(MainMenu.DisabledAttr, 0x18);
-  EXPECT_EQ(ExplodeDelay, 500);
+  StartUp(colourState);
+  EXPECT_EQ(colourState.MainMenu.DisabledAttr, 0x18);
+  EXPECT_EQ(colour.State().ExplodeDelay, 500);
 }
 
 TEST(MainScreenTest, QuitLeavesABlankScreenInTheStartupColoursAndTheCursorShown) {
@@ -137,8 +142,9 @@ TEST(MainScreenTest, QuitLeavesABlankScreenInTheStartupColoursAndTheCursorShown)
   for (KeyPress quit : quitKeys) {
     SCOPED_TRACE(quit.Code);
     HeadlessConsole console;
+    ScreenState state;
     console.ScriptKeys({' ', Key::Down, quit});
-    EXPECT_EQ(RunKestrova(), 0);
+    EXPECT_EQ(RunKestrova(state), 0);
     EXPECT_EQ(RowsAt(console, 1, 1, 80, 25), std::vector<std::string>(25, std::string(80, ' ')));
     EXPECT_EQ(console.AttrAt(40, 12), 0x07);
     EXPECT_EQ(console.AttrAt(30, 10), 0x07);
@@ -151,8 +157,9 @@ TEST(MainScreenTest, QuitLeavesABlankScreenInTheStartupColoursAndTheCursorShown)
 
 TEST(MainScreenTest, AfterACommandTheBarIsBackOnItsItem) {
   HeadlessConsole console;
+  ScreenState state;
   console.ScriptKeys({' ', 'p', ' ', Key::Esc});
-  (void)RunKestrova();
+  (void)RunKestrova(state);
   // The screen as it was when Esc was awaited: the bar on Program Info.
   const Grid& shown = console.Device().Presented;
   EXPECT_EQ(shown.At(27, 12).A, 0x70);

@@ -46,22 +46,24 @@ TEST(MenuTest, KeysMoveTheBarAndChoose) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessConsole console;
+    ScreenState state;
     OpenMenuWindow();
-    SetUpMainMenu();
+    SetUpMainMenu(state);
     for (KeyPress k : c.keys) console.Device().Keys.push_back(k);
-    RunMenu(MainMenu);
-    EXPECT_EQ(MainMenu.CurrentChoice, c.choice);
-    EXPECT_EQ(MainMenu.LastChoice, c.last);
+    RunMenu(state.MainMenu);
+    EXPECT_EQ(state.MainMenu.CurrentChoice, c.choice);
+    EXPECT_EQ(state.MainMenu.LastChoice, c.last);
     EXPECT_TRUE(console.KeysLeft().empty());
   }
 }
 
 TEST(MenuTest, BarCoversTheInteriorRowAndLeavesTheHotLetterBehind) {
   HeadlessConsole console;
+  ScreenState state;
   OpenMenuWindow();
-  SetUpMainMenu();
+  SetUpMainMenu(state);
   console.ScriptKeys({Key::Down, Key::Down, Key::Esc});
-  RunMenu(MainMenu);
+  RunMenu(state.MainMenu);
   EXPECT_EQ(BarRow(console), 12);  // Esc leaves the bar where it was
   EXPECT_EQ(console.TextAt(30, 12, 18), "File Directory    ");
   EXPECT_EQ(console.AttrAt(30, 12), 0x70);  // the bar covers the hot letter
@@ -75,18 +77,19 @@ TEST(MenuTest, BarCoversTheInteriorRowAndLeavesTheHotLetterBehind) {
   EXPECT_EQ(console.TextAt(30, 14, 18), "Quit To DOS       ");
   // The next run starts on LastChoice after Esc.
   console.ScriptKeys({Key::Enter});
-  RunMenu(MainMenu);
-  EXPECT_EQ(MainMenu.CurrentChoice, 1);
+  RunMenu(state.MainMenu);
+  EXPECT_EQ(state.MainMenu.CurrentChoice, 1);
 }
 
 TEST(MenuTest, SecondRunStartsOnTheLastChoice) {
   HeadlessConsole console;
+  ScreenState state;
   OpenMenuWindow();
-  SetUpMainMenu();
+  SetUpMainMenu(state);
   console.ScriptKeys({'r'});
-  RunMenu(MainMenu);
+  RunMenu(state.MainMenu);
   console.ScriptKeys({Key::Esc});
-  RunMenu(MainMenu);
+  RunMenu(state.MainMenu);
   EXPECT_EQ(BarRow(console), 11);
 }
 
@@ -108,12 +111,13 @@ TEST(MenuTest, DisabledItemsAreSkippedAndCannotBePicked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessConsole console;
+    ScreenState state;
     OpenMenuWindow();
-    SetUpMainMenu();
-    MainMenu.EnableFlags = c.flags;
+    SetUpMainMenu(state);
+    state.MainMenu.EnableFlags = c.flags;
     for (KeyPress k : c.keys) console.Device().Keys.push_back(k);
-    RunMenu(MainMenu);
-    EXPECT_EQ(MainMenu.CurrentChoice, c.choice);
+    RunMenu(state.MainMenu);
+    EXPECT_EQ(state.MainMenu.CurrentChoice, c.choice);
     if (c.flags[1] == '0') {
       EXPECT_EQ(console.AttrAt(30, 11), 0x18);  // dark grey on blue, no hot letter
       EXPECT_EQ(console.AttrAt(31, 11), 0x18);
@@ -123,12 +127,13 @@ TEST(MenuTest, DisabledItemsAreSkippedAndCannotBePicked) {
 
 TEST(MenuTest, NothingSelectableReturnsZeroWithoutAKey) {
   HeadlessConsole console;  // no keys: a key wait would throw
+  ScreenState state;
   OpenMenuWindow();
-  SetUpMainMenu();
-  MainMenu.EnableFlags = "00000";
-  MainMenu.CurrentChoice = 2;
-  RunMenu(MainMenu);
-  EXPECT_EQ(MainMenu.CurrentChoice, 0);
-  EXPECT_EQ(MainMenu.LastChoice, 0);
+  SetUpMainMenu(state);
+  state.MainMenu.EnableFlags = "00000";
+  state.MainMenu.CurrentChoice = 2;
+  RunMenu(state.MainMenu);
+  EXPECT_EQ(state.MainMenu.CurrentChoice, 0);
+  EXPECT_EQ(state.MainMenu.LastChoice, 0);
   EXPECT_EQ(console.CharAt(30, 10), ' ');  // nothing drawn
 }

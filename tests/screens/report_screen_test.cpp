@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "analysis/format_real.h"
-#include "record/data_file.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "support/headless_console.h"
@@ -13,10 +12,9 @@ namespace {
 
 // Draws the report of record in the full-screen window and leaves it with F7.
 void Report(HeadlessConsole& console, const CompanyRecord& record) {
-  CurrentCompany = record;
   OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
   console.ScriptKeys({Key::F7});
-  ShowReport();
+  ShowReport(record);
 }
 
 // The console window's 23 rows of 78 cells as they must read.
@@ -185,10 +183,9 @@ TEST(ReportTest, LongTextsStayClearOfTheNextItem) {
 
 TEST(ReportTest, OnlyF7EndsTheReport) {
   HeadlessConsole console;
-  CurrentCompany = WorkedRecord();
   OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
   console.ScriptKeys({'A', Key::Esc, Key::Enter, Ext(Scan::F1), Ext(Scan::F10), Key::Up, Key::Del, ' ', Key::F7});
-  ShowReport();
+  ShowReport(WorkedRecord());
   EXPECT_TRUE(console.KeysLeft().empty());
   console.ScriptKeys({'A'});  // the letter A is code 65 without the 0 prefix
   EXPECT_EQ(ReadScanCode(), 0);

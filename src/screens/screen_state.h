@@ -1,0 +1,27 @@
+#pragma once
+// The state of the full-screen program, all of it in one record: what lasts
+// from one command to the next and what the screens share while one runs.
+// The program holds one for its run and gives it to the screens; a test
+// makes a fresh one. The terminal's state is the console's, not this.
+
+#include <array>
+
+#include "platform/counted_string.h"
+#include "record/company_record.h"
+#include "screens/field_editor.h"
+#include "screens/menu.h"
+
+// Enter Data's texts: one for each field of its two input screens, in record order.
+using InputTextList = std::array<CountedString<25>, 19>;
+
+struct ScreenState {
+  // The one company the program holds: all zero until the first entry or
+  // retrieval, then the one typed or the current period of the one retrieved.
+  CompanyRecord CurrentCompany;
+  // Kept after a run of Enter Data; the next run starts them afresh.
+  InputTextList InputTexts;
+  // CurrentField and EscapeSeen, shared by the field editor and the input screens.
+  FieldNavigation Navigation;
+  MenuRecord MainMenu;
+  bool QuitRequested = false;
+};
