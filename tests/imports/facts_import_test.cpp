@@ -337,6 +337,12 @@ TEST(FactsImportTest, RefusesWhatIsNoCompanysFactsFile) {
       {"blanks past a buffer, then nothing", "\xEF\xBB\xBF" + std::string(100'000, ' '), "in.json: is empty"},
       {"not JSON", "cik,name\n1,Acme\n", "in.json: not valid JSON at line 1, column 1"},
       {"broken JSON", "{\"cik\": 1,\n \"facts\": {]}", "in.json: not valid JSON at line 2, column 12"},
+      // The place is the byte the reader stopped at, wherever the input ends,
+      // lines ending as any system ends them.
+      {"broken at the very end", "{\"cik\": 1, \"facts\": {1", "in.json: not valid JSON at line 1, column 22"},
+      {"lines ended by CR alone", "{\"cik\": 1,\r\"facts\": {]}", "in.json: not valid JSON at line 2, column 11"},
+      {"broken before a number grows too long", "{\"cik\": 1x" + std::string(70, '1') + "}",
+       "in.json: not valid JSON at line 1, column 10"},
       {"cut short", year.substr(0, year.size() / 2), ""},  // where is the fixture's own affair
       {"an array", "[{\"cik\": 1}]", "in.json: not a company facts file: no \"cik\" and \"facts\" of one company"},
       {"a number", "17", "in.json: not a company facts file: no \"cik\" and \"facts\" of one company"},
