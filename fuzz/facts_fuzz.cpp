@@ -11,16 +11,22 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "imports/facts_explain.h"
 #include "imports/facts_import.h"
-#include "imports/import_input.h"
+#include "imports/input_bytes.h"
+#include "imports/price_history.h"
 #include "platform/cp437.h"
 #include "record/periods.h"
 #include "record/real6.h"
 
 namespace {
 
-void CheckProblem(const std::string& problem) {
-  Require(PrintableUtf8(problem) == problem, "a problem is valid UTF-8 without a control character");
+void CheckProblem(const Problem& problem) {
+  Require(problem.Kind == Failure::BadData, "a problem of an input is bad data");
+  for (const std::string& text : {problem.Where, problem.What}) {
+    Require(PrintableUtf8(text) == text, "a problem is valid UTF-8 without a control character");
+    Require(text.find('\n') == std::string::npos, "a problem is one line");
+  }
 }
 
 void CheckYears(const FactsRead& read) {
@@ -50,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (read.Ok())
     CheckYears(read);
   else
-    CheckProblem(read.Problem);
+    CheckProblem(read.Error);
 
   const PriceHistory prices = ReadPrices("in", ContentSource(content));
   if (!prices.Ok()) {
-    CheckProblem(prices.Problem);
+    CheckProblem(prices.Error);
     return 0;
   }
   for (std::size_t i = 0; i < prices.Closes.size(); ++i) {

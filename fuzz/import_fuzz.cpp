@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(checked.Problems.size() <= MaxProblemsListed, "no more problems listed than the limit");
   Require(checked.Problems.size() == checked.ProblemCount || checked.Problems.size() == MaxProblemsListed,
           "problems are listed up to the limit and counted beyond it");
-  for (const std::string& problem : checked.Problems)
-    Require(PrintableUtf8(problem) == problem, "a problem is valid UTF-8 without a control character");
+  for (const Problem& problem : checked.Problems) {
+    Require(problem.Kind == Failure::BadData, "a problem of an input is bad data");
+    for (const std::string& text : {problem.Where, problem.What})
+      Require(PrintableUtf8(text) == text, "a problem is valid UTF-8 without a control character");
+  }
   if (!checked.Ok()) return 0;
   Require(checked.Rows.size() <= MaxImportRows, "no more rows than the limit");
   CheckReadBack(checked, ExportFormat::Csv);

@@ -11,7 +11,7 @@
 #include "analysis/report_table.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
-#include "imports/record_import.h"
+#include "imports/number_cell.h"
 
 namespace {
 

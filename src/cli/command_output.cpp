@@ -106,11 +106,34 @@ std::size_t TerminalColumns() {
   return 0;
 }
 
-void TellProblems(const CheckedRows& checked) {
-  for (const std::string& problem : checked.Problems) Tell(problem);
-  if (checked.ProblemCount > checked.Problems.size())
-    Tell("and " + std::to_string(checked.ProblemCount - checked.Problems.size()) + " more problems");
-  Tell("nothing was imported");
+std::string ProblemLine(const Problem& problem) {
+  std::string line = problem.Where;
+  if (!problem.What.empty()) line += (line.empty() ? "" : ": ") + problem.What;
+  if (problem.Errno != 0) line += (line.empty() ? "" : ": ") + std::string(std::strerror(problem.Errno));
+  return line;
+}
+
+void TellProblems(const ImportBatch& batch) {
+  const CheckedRows& checked = batch.Checked;
+  const ImportedFiles& files = batch.Files;
+  switch (batch.Ended) {
+    case BatchEnd::Saved:
+      return;
+    case BatchEnd::Interrupted:
+      return Tell("interrupted: nothing was imported");
+    case BatchEnd::Refused:
+      for (const Problem& problem : checked.Problems) Tell(ProblemLine(problem));
+      if (checked.ProblemCount > checked.Problems.size())
+        Tell("and " + std::to_string(checked.ProblemCount - checked.Problems.size()) + " more problems");
+      return Tell("nothing was imported");
+    case BatchEnd::NotSaved:
+      Complain(ProblemLine(files.Failure));
+      if (!files.KeptEarlier.empty())
+        Complain(files.FailedFile + ": its earlier content is kept in " + files.KeptEarlier);
+      for (const SavedFile& file : files.Saved)
+        Complain(PrintableUtf8(file.Name) + (file.Replaced ? ": already replaced" : ": already created"));
+      return Complain(files.Saved.empty() ? "nothing was imported" : "the files above were imported, no others");
+  }
 }
 
 std::string_view Reason(Failure failure) { return failure == Failure::NotFound ? "not found" : "damaged"; }

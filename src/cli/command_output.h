@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "imports/record_import.h"
+#include "imports/import_batch.h"
+#include "imports/input_bytes.h"
 #include "platform/file_ops.h"
 #include "platform/result.h"
 #include "record/data_file.h"
@@ -61,9 +62,14 @@ class CommandInput {
   int readError_ = 0;
 };
 
-// The problems of an input to import, capped with a count of the rest, and
-// that nothing was imported.
-void TellProblems(const CheckedRows& checked);
+// A problem as the line that tells it: "WHERE: WHAT", and the system's
+// reason when it has one.
+std::string ProblemLine(const Problem& problem);
+
+// What went wrong with an import's batch, a line each, and what was imported
+// or not: for Refused the problems, capped with a count of the rest; for
+// NotSaved what failed and the files already in place. Nothing for Saved.
+void TellProblems(const ImportBatch& batch);
 
 // What a failed read of a data file is called.
 std::string_view Reason(Failure failure);

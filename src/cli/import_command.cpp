@@ -4,10 +4,8 @@
 #include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/interruption.h"
-#include "imports/import_files.h"
+#include "imports/import_batch.h"
 #include "imports/record_import.h"
-#include "platform/cp437.h"
-#include "platform/file_ops.h"
 
 // Every row is read and checked, and the files the rows name looked for,
 // before the first data file is written; every problem is told at once.
@@ -19,19 +17,12 @@ int RunImport(const CommandLine& command) {
   CheckedRows checked = ReadImport(source, input.Bytes());
   EndIfInterruptedBeforeWriting();
   input.TellReadError();
-  const ImportTargets targets = FindImportTargets(source, command.Saving, checked);
-  const std::vector<ImportedFile> files =
-      GroupRowsByFile(source, targets.OfRow, command.Saving == SaveMode::Add, checked);
-  EndIfInterruptedBeforeWriting();
-  if (!checked.Ok()) {
-    TellProblems(checked);
-    return 1;
-  }
-  const ImportedFiles saved = SaveImportedFiles(source, checked, files, targets, command.Saving, Interruption());
-  for (const std::string& line : saved.Failure) Complain(line);
+  const ImportBatch batch = ImportRows(source, std::move(checked), command.Saving, Interruption());
+  TellProblems(batch);
+  if (batch.Ended == BatchEnd::Refused) return 1;
   if (*Interruption() != 0) {
-    if (saved.Failure.empty()) Tell("interrupted once every file was imported");
+    if (batch.Ended == BatchEnd::Saved) Tell("interrupted once every file was imported");
     EndInterrupted();
   }
-  return saved.Failure.empty() ? 0 : 1;
+  return batch.Ended == BatchEnd::Saved ? 0 : 1;
 }

@@ -10,8 +10,11 @@
 #include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/interruption.h"
+#include "imports/facts_explain.h"
 #include "imports/facts_import.h"
-#include "imports/import_files.h"
+#include "imports/import_batch.h"
+#include "imports/price_history.h"
+#include "imports/ticker_rows.h"
 #include "platform/cp437.h"
 #include "record/data_file.h"
 #include "record/record_exchange.h"
@@ -54,8 +57,8 @@ void TellImported(const std::vector<FiscalYear>& years, const SavedFile& file, S
 }
 
 // A reader's problem, unless the input itself failed, which its read error tells.
-int Refuse(const CommandInput& input, const std::string& problem) {
-  if (!input.TellReadError()) Tell(problem);
+int Refuse(const CommandInput& input, const Problem& problem) {
+  if (!input.TellReadError()) Tell(ProblemLine(problem));
   return 1;
 }
 
@@ -78,13 +81,13 @@ int RunImportFacts(const CommandLine& command) {
   }
   FactsRead read = ReadFacts(facts.Source(), facts.Bytes());
   EndIfInterruptedBeforeWriting();
-  if (!read.Ok()) return Refuse(facts, read.Problem);
+  if (!read.Ok()) return Refuse(facts, read.Error);
   if (!command.PricesFile.empty()) {
     CommandInput history(command.PricesFile);
     if (!history.IsOpen()) return 1;
     const PriceHistory prices = ReadPrices(history.Source(), history.Bytes());
     EndIfInterruptedBeforeWriting();
-    if (!prices.Ok()) return Refuse(history, prices.Problem);
+    if (!prices.Ok()) return Refuse(history, prices.Error);
     SetPrices(read.Years, prices, history.Source());
   } else if (command.Price) {
     SetPrice(read.Years.back(), *command.Price, "--price");
@@ -95,18 +98,11 @@ int RunImportFacts(const CommandLine& command) {
     return SendOutput(/*whole=*/true) == Delivery::Done ? 0 : 1;
   }
   const SaveMode mode = command.Saving;
-  CheckedRows rows = FiscalYearRows(read.Years, *ticker);
-  const ImportTargets targets = FindImportTargets(facts.Source(), mode, rows);
-  const std::vector<ImportedFile> files = GroupRowsByFile(facts.Source(), targets.OfRow, mode == SaveMode::Add, rows);
-  EndIfInterruptedBeforeWriting();
-  if (!rows.Ok()) {
-    TellProblems(rows);
-    return 1;
-  }
-  const ImportedFiles saved = SaveImportedFiles(facts.Source(), rows, files, targets, mode, Interruption());
-  for (const std::string& line : saved.Failure) Complain(line);
+  const ImportBatch batch = ImportRows(facts.Source(), FiscalYearRows(read.Years, *ticker), mode, Interruption());
+  TellProblems(batch);
+  if (batch.Ended == BatchEnd::Refused) return 1;
   if (*Interruption() != 0) EndInterrupted();
-  if (!saved.Failure.empty()) return 1;
-  TellImported(read.Years, saved.Saved.front(), mode);
+  if (batch.Ended != BatchEnd::Saved) return 1;
+  TellImported(read.Years, batch.Files.Saved.front(), mode);
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -72,29 +71,23 @@ ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, s
   // every record twice while its files are written.
   std::vector<ImportedRow>().swap(checked.Rows);
   BatchSave saved = SaveCompanyFiles(".", requests, stop);
-  ImportedFiles told;
-  if (saved.Error == Failure::None) {
-    told.Saved = std::move(saved.Saved);
-    return told;
-  }
+  ImportedFiles done{.Saved = std::move(saved.Saved)};
+  if (saved.Error == Failure::None) return done;
   if (saved.FailedStep == SaveStep::Interrupted) {
-    told.Failure.push_back("interrupted: nothing was imported");
-    return told;
+    done.Failure = {.Kind = Failure::Interrupted};
+    return done;
   }
-
-  std::string failure;
+  done.Failure = {.Kind = Failure::NotSaved, .What = SaveStepText(saved.FailedStep)};
   if (saved.FailedRequest) {
-    const ImportedFile& file = files[*saved.FailedRequest];
-    failure = ImportProblem(source, firstLine[*saved.FailedRequest], "file", PrintableUtf8(file.Name) + " ");
+    const std::size_t failed = *saved.FailedRequest;
+    done.Failure = ImportProblem(source, firstLine[failed], "file",
+                                 PrintableUtf8(files[failed].Name) + " " + SaveStepText(saved.FailedStep));
+    done.Failure.Kind = Failure::NotSaved;
+    if (!saved.KeptEarlier.empty()) {
+      done.FailedFile = PrintableUtf8(files[failed].Name);
+      done.KeptEarlier = PrintableUtf8(saved.KeptEarlier);
+    }
   }
-  failure += SaveStepText(saved.FailedStep);
-  if (saved.SystemError != 0) failure += std::string(": ") + std::strerror(saved.SystemError);
-  told.Failure.push_back(failure);
-  if (!saved.KeptEarlier.empty())
-    told.Failure.push_back(PrintableUtf8(files[*saved.FailedRequest].Name) + ": its earlier content is kept in " +
-                           PrintableUtf8(saved.KeptEarlier));
-  for (const SavedFile& file : saved.Saved)
-    told.Failure.push_back(PrintableUtf8(file.Name) + (file.Replaced ? ": already replaced" : ": already created"));
-  told.Failure.push_back(saved.Saved.empty() ? "nothing was imported" : "the files above were imported, no others");
-  return told;
+  done.Failure.Errno = saved.SystemError;
+  return done;
 }

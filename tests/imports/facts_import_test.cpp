@@ -2,127 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "imports/import_input.h"
-#include "record/record_exchange.h"
-
-namespace {
-
-std::string Fixture(const char* name) {
-  std::ifstream in(std::string(KESTROVA_FACTS_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  EXPECT_FALSE(bytes.str().empty()) << name;
-  return bytes.str();
-}
-
-FactsRead Read(std::string_view json) { return ReadFacts("in.json", ContentSource(json)); }
-
-std::string_view KeyOf(std::size_t figure) { return RecordColumns[4 + figure].Key; }
-
-const FigureOrigin* OriginOf(const FiscalYear& year, double CompanyRecord::*field) {
-  for (const FigureOrigin& found : year.Found)
-    if (found.Figure == FigureIndex(field)) return &found;
-  return nullptr;
-}
-
-// The tags a figure was read from, "A + B" for a sum; "" when it was not found.
-std::string TagsOf(const FiscalYear& year, double CompanyRecord::*field) {
-  const FigureOrigin* origin = OriginOf(year, field);
-  std::string tags;
-  if (origin != nullptr)
-    for (const FactOrigin& fact : origin->Facts) tags += (tags.empty() ? "" : " + ") + fact.Tag;
-  return tags;
-}
-
-std::string MissingOf(const FiscalYear& year) {
-  std::string keys;
-  for (std::size_t figure : year.Missing) keys += (keys.empty() ? "" : " ") + std::string(KeyOf(figure));
-  return keys;
-}
-
-// One fact of a hand-made facts file.
-struct F {
-  std::string_view tag;  // "dei:..." outside us-gaap
-  std::string_view start;
-  std::string_view end;
-  double val = 0;
-  std::string_view unit = "USD";
-  std::string_view form = "10-K";
-  std::string_view filed = "2024-02-20";
-  std::string_view accn = "0000000001-24-000001";
-};
-
-// The net income of the fiscal year 2023, which makes it a year of the file.
-constexpr F Year2023{"NetIncomeLoss", "2023-01-01", "2023-12-31", 7};
-
-std::string Number(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-// A company facts file of facts, in the layout the SEC writes: by taxonomy,
-// tag and unit, each in the order of its first fact, the facts in the order given.
-std::string FactsFile(const std::vector<F>& facts) {
-  using Units = std::vector<std::pair<std::string, std::vector<const F*>>>;
-  using Tags = std::vector<std::pair<std::string, Units>>;
-  std::vector<std::pair<std::string, Tags>> taxonomies;
-  const auto in = [](auto& list, const std::string& key) -> auto& {
-    auto at = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.first == key; });
-    if (at == list.end()) at = list.insert(list.end(), {key, {}});
-    return at->second;
-  };
-  for (const F& f : facts) {
-    const std::size_t colon = f.tag.find(':');
-    const bool named = colon != std::string_view::npos;
-    Tags& tags = in(taxonomies, std::string(named ? f.tag.substr(0, colon) : "us-gaap"));
-    Units& units = in(tags, std::string(named ? f.tag.substr(colon + 1) : f.tag));
-    in(units, std::string(f.unit)).push_back(&f);
-  }
-  const auto joined = [](const auto& list, const auto& write) {
-    std::string text;
-    for (const auto& entry : list) text += (text.empty() ? "" : ",") + write(entry);
-    return text;
-  };
-  const auto fact = [](const F* f) {
-    return "\n  {" + (f->start.empty() ? "" : "\"start\": \"" + std::string(f->start) + "\", ") + "\"end\": \"" +
-           std::string(f->end) + "\", \"val\": " + Number(f->val) + ", \"accn\": \"" + std::string(f->accn) +
-           "\", \"fy\": 2023, \"fp\": \"FY\", \"form\": \"" + std::string(f->form) + "\", \"filed\": \"" +
-           std::string(f->filed) + "\"}";
-  };
-  return "{\"cik\": 1234, \"entityName\": \"Test Co\", \"facts\": {" +
-         joined(taxonomies,
-                [&](const auto& taxonomy) {
-                  return "\n\"" + taxonomy.first + "\": {" +
-                         joined(taxonomy.second,
-                                [&](const auto& tag) {
-                                  return "\n \"" + tag.first + "\": {\"label\": \"x\", \"units\": {" +
-                                         joined(tag.second,
-                                                [&](const auto& unit) {
-                                                  return "\"" + unit.first + "\": [" + joined(unit.second, fact) + "]";
-                                                }) +
-                                         "}}";
-                                }) +
-                         "}";
-                }) +
-         "}}\n";
-}
-
-}  // namespace
+#include "facts_file.h"
+#include "imports/facts_reader.h"
+#include "problem_lines.h"
 
 // Snowflake's filings, cut to the tags the import reads: their facts of the
 // 10-Ks of fiscal 2021 to 2025 and those of one 10-Q (0001640147-24-000250).
 TEST(FactsImportTest, ReadsTheFiscalYearsOfARealFiling) {
   const FactsRead read = ReadFacts("snow_facts.json", ContentSource(Fixture("snow_facts.json")));
-  ASSERT_TRUE(read.Ok()) << read.Problem;
+  ASSERT_TRUE(read.Ok()) << Line(read.Error);
   // The years end on 31 January. The first 10-K also gives the equity at
   // 1/31/18, the start of its oldest year, and the 10-Q its quarter and nine
   // months to 10/31/24: none of them is a year of its own.
@@ -307,7 +202,7 @@ TEST(FactsImportTest, TakesEachFigureFromTheFirstStepOfItsChain) {
     std::vector<F> facts = c.facts;
     facts.push_back(Year2023);
     const FactsRead read = Read(FactsFile(facts));
-    ASSERT_TRUE(read.Ok()) << read.Problem;
+    ASSERT_TRUE(read.Ok()) << Line(read.Error);
     ASSERT_EQ(read.Years.size(), 1u);
     EXPECT_EQ(read.Years[0].Record.*c.field, c.value);
     EXPECT_EQ(TagsOf(read.Years[0], c.field), c.tags);
@@ -348,7 +243,7 @@ TEST(FactsImportTest, TakesTheSharesOfTheYearsEndOrOfTheCoverSoonAfter) {
     std::vector<F> facts = c.facts;
     facts.push_back(Year2023);
     const FactsRead read = Read(FactsFile(facts));
-    ASSERT_TRUE(read.Ok()) << read.Problem;
+    ASSERT_TRUE(read.Ok()) << Line(read.Error);
     ASSERT_EQ(read.Years.size(), 1u);
     EXPECT_EQ(read.Years[0].Record.SharesOutstanding, c.shares);
   }
@@ -377,7 +272,7 @@ TEST(FactsImportTest, TakesTheFactFiledLastAndKnowsAYearByItsDates) {
       {"NetIncomeLoss", "2024-07-01", "2024-12-31", 3},
   };
   const FactsRead read = Read(FactsFile(facts));
-  ASSERT_TRUE(read.Ok()) << read.Problem;
+  ASSERT_TRUE(read.Ok()) << Line(read.Error);
   ASSERT_EQ(read.Years.size(), 2u);
   const FiscalYear &y2022 = read.Years[0], &y2023 = read.Years[1];
   EXPECT_EQ(y2022.Record.DataDate.View(), "12/31/22");
@@ -416,7 +311,7 @@ TEST(FactsImportTest, WritesTheNameAndDatesAsTheRecordHoldsThem) {
     std::string json = FactsFile({{"NetIncomeLoss", c.start, c.end, 1}});
     json.replace(json.find("\"Test Co\""), 9, c.entityName);
     const FactsRead read = Read(json);
-    ASSERT_TRUE(read.Ok()) << read.Problem;
+    ASSERT_TRUE(read.Ok()) << Line(read.Error);
     ASSERT_EQ(read.Years.size(), 1u);
     EXPECT_EQ(read.Years[0].Record.CompanyName.View(), c.wantName);
     EXPECT_EQ(read.Years[0].Record.DataDate.View(), c.wantDate);
@@ -442,6 +337,12 @@ TEST(FactsImportTest, RefusesWhatIsNoCompanysFactsFile) {
       {"blanks past a buffer, then nothing", "\xEF\xBB\xBF" + std::string(100'000, ' '), "in.json: is empty"},
       {"not JSON", "cik,name\n1,Acme\n", "in.json: not valid JSON at line 1, column 1"},
       {"broken JSON", "{\"cik\": 1,\n \"facts\": {]}", "in.json: not valid JSON at line 2, column 12"},
+      // The place is the byte the reader stopped at, wherever the input ends,
+      // lines ending as any system ends them.
+      {"broken at the very end", "{\"cik\": 1, \"facts\": {1", "in.json: not valid JSON at line 1, column 22"},
+      {"lines ended by CR alone", "{\"cik\": 1,\r\"facts\": {]}", "in.json: not valid JSON at line 2, column 11"},
+      {"broken before a number grows too long", "{\"cik\": 1x" + std::string(70, '1') + "}",
+       "in.json: not valid JSON at line 1, column 10"},
       {"cut short", year.substr(0, year.size() / 2), ""},  // where is the fixture's own affair
       {"an array", "[{\"cik\": 1}]", "in.json: not a company facts file: no \"cik\" and \"facts\" of one company"},
       {"a number", "17", "in.json: not a company facts file: no \"cik\" and \"facts\" of one company"},
@@ -492,9 +393,9 @@ TEST(FactsImportTest, RefusesWhatIsNoCompanysFactsFile) {
     EXPECT_FALSE(read.Ok());
     EXPECT_TRUE(read.Years.empty());
     if (*c.problem != '\0') {
-      EXPECT_EQ(read.Problem, c.problem);
+      EXPECT_EQ(Line(read.Error), c.problem);
     }
-    EXPECT_EQ(read.Problem.find('\n'), std::string::npos);
+    EXPECT_EQ(Line(read.Error).find('\n'), std::string::npos);
   }
 }
 
@@ -505,156 +406,8 @@ TEST(FactsImportTest, StopsAtTheCapsOfFactsAndInput) {
     json += std::string(i == 0 ? "" : ",") +
             "{\"end\":\"2023-12-31\",\"val\":1,\"accn\":\"a\",\"form\":\"10-K\",\"filed\":\"2024-01-01\"}";
   json += "]}}}}}";
-  EXPECT_EQ(Read(json).Problem, "in.json: more than 100000 facts of annual reports under the tags read");
+  EXPECT_EQ(Line(Read(json).Error), "in.json: more than 100000 facts of annual reports under the tags read");
 
   const FactsRead unreadable = ReadFacts("in.json", [](std::span<char>) -> std::optional<std::size_t> { return {}; });
-  EXPECT_EQ(unreadable.Problem, "in.json: cannot be read");
-}
-
-TEST(FactsImportTest, TakesATickerOfOneToFiveLettersDigitsDotsAndDashes) {
-  const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"snow", "SNOW"},     {"brk.b", "BRK.B"},    {"BF-B", "BF-B"},          {"7203", "7203"},
-      {"A", "A"},           {"", std::nullopt},    {"TOOLONG", std::nullopt}, {"-A", std::nullopt},
-      {".A", std::nullopt}, {"A/B", std::nullopt}, {"A B", std::nullopt},     {"\xC3\xA9", std::nullopt},
-  };
-  for (const auto& [text, want] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(StoredTicker(text), want);
-  }
-}
-
-TEST(FactsImportTest, GivesTheYearsAsTheRowsOfTheTickersFile) {
-  const FactsRead read = Read(FactsFile({{"NetIncomeLoss", "2022-01-01", "2022-12-31", 6}, Year2023}));
-  ASSERT_TRUE(read.Ok()) << read.Problem;
-  const std::vector<ImportedRow> rows = FiscalYearRows(read.Years, "BRK.B").Rows;
-  ASSERT_EQ(rows.size(), 2u);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].Name, "BRK.B.KV");
-    EXPECT_FALSE(rows[i].WholeName);
-    EXPECT_EQ(rows[i].Line, 0);
-    EXPECT_EQ(rows[i].Record.TickerSymbol.View(), "BRK.B");
-    EXPECT_EQ(rows[i].Record.DataDate, read.Years[i].Record.DataDate);
-    EXPECT_EQ(rows[i].Record.NetIncome, read.Years[i].Record.NetIncome);
-  }
-}
-
-// Each year's price is the close of its last day, or of the last trading
-// day before it within ten days.
-TEST(FactsImportTest, PricesEachYearByTheCloseOnOrJustBeforeItsEnd) {
-  const std::string csv =
-      "\xEF\xBB\xBF"
-      "date,Open,High,Low,CLOSE,Adj Close,Volume\r\n"
-      "2024-01-03,1,1,1,30.5,30,100\r\n"  // newest first, as some downloads give it
-      "2023-12-29,1,1,1,29.25,29,100\r\n"
-      "2022-12-30,1,1,1,20,20,100\r\n"
-      "2021-12-20,1,1,1,11,11,100\r\n"
-      "2020-12-21,1,1,1,10,10,100\r\n"
-      "\r\n";
-  const PriceHistory prices = ReadPrices("p.csv", ContentSource(csv));
-  ASSERT_TRUE(prices.Ok()) << prices.Problem;
-  struct Case {
-    const char* name;
-    std::string_view end;
-    double price;
-    const char* origin;
-  };
-  const Case cases[] = {
-      {"its own day", "2022-12-30", 20, "Close of 2022-12-30 in p.csv:4"},
-      {"a weekend: the Friday before", "2023-12-31", 29.25, "Close of 2023-12-29 in p.csv:3"},
-      {"ten days before", "2021-12-30", 11, "Close of 2021-12-20 in p.csv:5"},
-      {"eleven days before: none", "2021-01-01", 0, ""},
-      {"before the first close", "2019-12-31", 0, ""},
-  };
-  std::vector<FiscalYear> years;
-  for (const Case& c : cases) {
-    FiscalYear& year = years.emplace_back();
-    year.End = c.end;
-    year.Missing = {0, 1};
-  }
-  SetPrices(years, prices, "p.csv");
-  for (std::size_t i = 0; i < years.size(); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(years[i].Record.StockPrice, c.price);
-    const FigureOrigin* origin = OriginOf(years[i], &CompanyRecord::StockPrice);
-    EXPECT_EQ(origin == nullptr ? "" : origin->Facts[0].Tag, c.origin);
-    EXPECT_EQ(MissingOf(years[i]), c.price == 0 ? "stock_price dividend" : "dividend");
-  }
-}
-
-TEST(FactsImportTest, RefusesAPriceHistoryWithoutItsColumnsOrWithABadRow) {
-  struct Case {
-    const char* name;
-    std::string input;
-    const char* problem;
-  };
-  const Case cases[] = {
-      {"empty", "", "p.csv: is empty"},
-      {"no Date", "Day,Close\n2024-01-02,5\n",
-       "p.csv:1: no column named Date in the header: a price history needs Date and Close"},
-      {"no Close", "Date,Open,Adj Close\n2024-01-02,5,5\n",
-       "p.csv:1: no column named Close in the header: a price history needs Date and Close"},
-      {"a date of another form", "Date,Close\n2024-01-02,5\n01/03/2024,6\n",
-       "p.csv:3: Date: \"01/03/2024\" is not a date (YYYY-MM-DD)"},
-      {"a day no calendar has", "Date,Close\n2023-02-29,5\n",
-       "p.csv:2: Date: \"2023-02-29\" is not a date (YYYY-MM-DD)"},
-      {"a close of no number", "Date,Close\n2024-01-02,null\n", "p.csv:2: Close: \"null\" is not a number"},
-      {"a currency sign", "Date,Close\n2024-01-02,$5\n", "p.csv:2: Close: \"$5\" is not a number"},
-      {"an empty close", "Date,Close\n2024-01-02,\n", "p.csv:2: Close: \"\" is not a price above 0"},
-      {"a negative close", "Date,Close\n2024-01-02,-5\n", "p.csv:2: Close: \"-5\" is not a price above 0"},
-      {"a short row", "Date,Open,Close\n2024-01-02,5\n", "p.csv:2: 2 cells where the header has 3"},
-      {"one day, two closes", "Date,Close\n2024-01-02,5\n2024-01-03,6\n2024-01-02,7\n",
-       "p.csv:4: Date: 2024-01-02 is also on line 2 with another close"},
-      {"a broken quote", "Date,Close\n\"2024-01-02,5\n",
-       "p.csv:2: a quote out of place, or a quoted cell that does not end"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const PriceHistory read = ReadPrices("p.csv", ContentSource(c.input));
-    EXPECT_EQ(read.Problem, c.problem);
-    EXPECT_TRUE(read.Closes.empty());
-  }
-  // The same close twice is no contradiction.
-  EXPECT_TRUE(ReadPrices("p.csv", ContentSource("Date,Close\n2024-01-02,5\n2024-01-02,5.0\n")).Ok());
-}
-
-// Every figure of a year with where it came from, a sum with each of its facts.
-TEST(FactsImportTest, ExplainsEveryFigureOfEveryYear) {
-  FactsRead read = Read(FactsFile(
-      {Year2023,
-       {"LongTermDebtNoncurrent", "", "2023-12-31", 45, "USD", "10-K/A", "2024-05-02", "0000000001-24-000009"},
-       {"LongTermDebtCurrent", "", "2023-12-31", 5.5},
-       {"Assets", "", "2023-12-31", 1234567890123}}));
-  ASSERT_TRUE(read.Ok()) << read.Problem;
-  SetPrice(read.Years[0], 12.5, "--price");
-  std::ostringstream out;
-  ExplainYears(out, read.Years);
-  const std::string n = "  -       -           -                     not in the file\n";
-  EXPECT_EQ(
-      out.str(),
-      "date      figure                                       value  form    filed       accn                  tag\n"
-      "12/31/23  stock_price                                   12.5  -       -           -                     "
-      "--price\n"
-      "12/31/23  dividend                                         0" +
-          n + "12/31/23  shares_outstanding                               0" + n +
-          "12/31/23  gross_income                                     0" + n +
-          "12/31/23  net_income                                       7  10-K    2024-02-20  0000000001-24-000001  "
-          "NetIncomeLoss\n"
-          "12/31/23  total_assets                         1234567890124  10-K    2024-02-20  0000000001-24-000001  "
-          "Assets (filed as 1234567890123)\n"
-          "12/31/23  current_assets                                   0" +
-          n + "12/31/23  current_liabilities                              0" + n +
-          "12/31/23  stockholder_equity                               0" + n +
-          "12/31/23  fixed_assets                                     0" + n +
-          "12/31/23  accounts_receivable                              0" + n +
-          "12/31/23  inventory                                        0" + n +
-          "12/31/23  total_debt                                    50.5  -       -           -                     the "
-          "sum of the facts below\n"
-          "                                                          45  10-K/A  2024-05-02  0000000001-24-000009  "
-          "LongTermDebtNoncurrent\n"
-          "                                                         5.5  10-K    2024-02-20  0000000001-24-000001  "
-          "LongTermDebtCurrent\n"
-          "12/31/23  income_before_interest_and_taxes                 0" +
-          n + "12/31/23  interest_expense                                 0" + n +
-          "12/31/23  preferred_stock_obligation                       0" + n);
+  EXPECT_EQ(Line(unreadable.Error), "in.json: cannot be read");
 }

@@ -9,20 +9,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "imports/record_import.h"
+#include "imports/rows_by_file.h"
 #include "platform/file_ops.h"
+#include "problem_lines.h"
 #include "support/counting_file_ops.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
-
-namespace {
-
-std::string Problems(const CheckedRows& checked) {
-  std::string all;
-  for (const std::string& problem : checked.Problems) all += problem + "\n";
-  return all;
-}
-
-}  // namespace
 
 // A row's file is the one of exactly its name, else the one of another
 // letter case, unless the input gives that one by its whole name too.
@@ -59,13 +52,13 @@ TEST(ImportFilesTest, EachFileGoesToItsOwnNameOrItsMatchAndOnlyNewOnesMayBeMade)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode == SaveMode::New ? "new" : "replace");
     CheckedRows checked = ReadImport("in", input);
-    ASSERT_TRUE(checked.Ok()) << Problems(checked);
+    ASSERT_TRUE(checked.Ok()) << Lines(checked);
     // acme.kv is a file of its own: ACME.KV, which it matches, is given as
     // it is. lower and LOWER.KV are both lower.kv; a dangling link is no file.
     const ImportTargets targets = FindImportTargets("in", c.mode, checked);
     EXPECT_EQ(targets.OfRow, c.targets);
     EXPECT_EQ(targets.Free, free);
-    EXPECT_EQ(Problems(checked), c.problems);
+    EXPECT_EQ(Lines(checked), c.problems);
   }
 }
 
@@ -121,12 +114,12 @@ TEST(ImportFilesTest, EachFileCostsOnlyTheCallsItsSaveNeeds) {
         input += "F" + std::to_string(i) + ",12/31/24\n";
       }
       CheckedRows checked = ReadImport("in", input);
-      EXPECT_TRUE(checked.Ok()) << Problems(checked);
+      EXPECT_TRUE(checked.Ok()) << Lines(checked);
       CountingFileOps counting;
       ScopedFileOps installed(counting);
       const ImportTargets targets = FindImportTargets("in", c.mode, checked);
       const std::vector<ImportedFile> grouped = GroupRowsByFile("in", targets.OfRow, c.mode == SaveMode::Add, checked);
-      EXPECT_TRUE(SaveImportedFiles("in", checked, grouped, targets, c.mode).Failure.empty());
+      EXPECT_EQ(SaveImportedFiles("in", checked, grouped, targets, c.mode).Failure.Kind, Failure::None);
       return counting.Calls;
     };
     std::map<std::string, int> ten = calls(10), twenty = calls(20), perFile;

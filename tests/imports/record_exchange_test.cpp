@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "imports/record_import.h"
+#include "problem_lines.h"
 #include "record/exported_text.h"
 #include "record/periods.h"
 #include "record/real6.h"
@@ -65,12 +64,6 @@ std::vector<Stored> Fixtures() {
   return files;
 }
 
-std::string Names(const CheckedRows& checked) {
-  std::string all;
-  for (const std::string& problem : checked.Problems) all += problem + "\n";
-  return all;
-}
-
 }  // namespace
 
 TEST(RecordExchangeTest, CsvAndJsonGiveBackEveryByteOfTheRecords) {
@@ -78,27 +71,13 @@ TEST(RecordExchangeTest, CsvAndJsonGiveBackEveryByteOfTheRecords) {
   for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Json}) {
     SCOPED_TRACE(format == ExportFormat::Csv ? "csv" : "json");
     const CheckedRows checked = ReadImport("backup", Exported(files, format));
-    EXPECT_EQ(Names(checked), "");
+    EXPECT_EQ(Lines(checked), "");
     ASSERT_EQ(checked.Rows.size(), files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
       SCOPED_TRACE(files[i].file);
       EXPECT_EQ(checked.Rows[i].Name, files[i].file);
       EXPECT_EQ(EncodeRecord(checked.Rows[i].Record), EncodeRecord(files[i].record));
     }
-  }
-}
-
-// Each figure is written in its shortest form: the reading side must land on
-// exactly the same six bytes for any value, not just the ones chosen above.
-TEST(RecordExchangeTest, AnySixByteRealSurvivesItsShortestText) {
-  std::mt19937_64 random(12);
-  for (int i = 0; i < 20000; ++i) {
-    const int exponent = int(random() % 255) - 127;
-    const double fraction = 1 + double(random() >> 25) * 0x1p-39;
-    const double value = RoundToReal6(std::ldexp(random() % 2 ? -fraction : fraction, exponent));
-    const NumberCell read = ReadNumberCell(ShortestReal6(value));
-    ASSERT_TRUE(read.Value) << ShortestReal6(value);
-    ASSERT_EQ(EncodeReal6(*read.Value), EncodeReal6(value)) << ShortestReal6(value);
   }
 }
 
@@ -118,53 +97,6 @@ TEST(RecordExchangeTest, ExportWritesTheStoredRecordWhole) {
   EXPECT_EQ(Exported({}, ExportFormat::Json), "[]\n");
 }
 
-TEST(RecordImportTest, ReadsNumbersAsPlainDecimalsWithinTheSixByteRange) {
-  struct Case {
-    const char* text;
-    std::optional<double> want;  // nullopt: refused
-    const char* problem = "";
-  };
-  const Case cases[] = {
-      {"", 0.0},
-      {"  ", 0.0},
-      {" 12.5 ", 12.5},
-      {"+7", 7.0},
-      {"-0", 0.0},
-      {"1.", 1.0},
-      {".25", 0.25},
-      {"1.5e3", 1500.0},
-      {"2E-2", RoundToReal6(0.02)},
-      {"1.2", RoundToReal6(1.2)},
-      {"1,200", std::nullopt, "is not a number: write decimals with a point, and no thousands separator"},
-      {"-1,5e3", std::nullopt, "is not a number: write decimals with a point, and no thousands separator"},
-      {"a,b", std::nullopt, "is not a number"},
-      {"$5", std::nullopt, "is not a number"},
-      {"5%", std::nullopt, "is not a number"},
-      {"NaN", std::nullopt, "is not a number"},
-      {"inf", std::nullopt, "is not a number"},
-      {"0x10", std::nullopt, "is not a number"},
-      {"1e", std::nullopt, "is not a number"},
-      {".", std::nullopt, "is not a number"},
-      {"--1", std::nullopt, "is not a number"},
-      {"1 2", std::nullopt, "is not a number"},
-      {"1.7014118346e38", RoundToReal6(1.7014118346e38)},
-      {"1.7015e38", std::nullopt, "is larger than 1.7E38, the largest number a data file holds"},
-      {"-1e39", std::nullopt, "is less than -1.7E38, the lowest number a data file holds"},
-      {"1e999", std::nullopt, "is larger than 1.7E38, the largest number a data file holds"},
-      {"2.94e-39", RoundToReal6(2.94e-39)},
-      {"1e-40", std::nullopt, "is nearer 0 than 2.9E-39, the nearest a number other than 0 in a data file comes"},
-      {"-1e-999", std::nullopt, "is nearer 0 than 2.9E-39, the nearest a number other than 0 in a data file comes"},
-      {"0e999", 0.0},
-      {"0.000e-999", 0.0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const NumberCell got = ReadNumberCell(c.text);
-    EXPECT_EQ(got.Value, c.want);
-    EXPECT_EQ(got.Problem, c.problem);
-  }
-}
-
 TEST(RecordImportTest, TakesACsvAsSpreadsheetsSaveIt) {
   const std::string csv =
       "\xEF\xBB\xBF"
@@ -174,7 +106,7 @@ TEST(RecordImportTest, TakesACsvAsSpreadsheetsSaveIt) {
       "\"B\",\"beta\",\" 1.5 \",\" Two \",\r\n"
       ",,,,\r\n";
   const CheckedRows checked = ReadImport("sheet.csv", csv);
-  EXPECT_EQ(Names(checked), "");
+  EXPECT_EQ(Lines(checked), "");
   ASSERT_EQ(checked.Rows.size(), 2u);
   const ImportedRow& acme = checked.Rows[0];
   EXPECT_EQ(acme.Name, "acme.kv");
@@ -200,7 +132,7 @@ TEST(RecordImportTest, TakesACsvAsSpreadsheetsSaveIt) {
       "acme;\"Acme; Inc\";12.5;1000;12/31/2023;;\r\n"
       "beta;Beta;1;2; 2024-01-05;\r\n";
   const CheckedRows fixed = ReadImport("sheet.csv", european);
-  EXPECT_EQ(Names(fixed), "");
+  EXPECT_EQ(Lines(fixed), "");
   ASSERT_EQ(fixed.Rows.size(), 2u);
   EXPECT_EQ(fixed.Rows[0].Record.CompanyName.View(), "Acme; Inc");
   EXPECT_EQ(fixed.Rows[0].Record.StockPrice, 12.5);
@@ -305,50 +237,7 @@ TEST(RecordImportTest, NamesEachProblemWithItsLineAndColumn) {
     SCOPED_TRACE(c.name);
     const CheckedRows checked = ReadImport("in", c.input);
     EXPECT_FALSE(checked.Ok());
-    EXPECT_EQ(Names(checked), c.problems + "\n");
+    EXPECT_EQ(Lines(checked), c.problems + "\n");
     EXPECT_EQ(checked.ProblemCount, checked.Problems.size());
   }
-}
-
-// A file's rows are its periods in input order. Rows that are added by the
-// save rule may not give one file's period twice, as one would be lost
-// without a word; other files, and dates of other days, are no repeat.
-TEST(RecordImportTest, RowsGoToTheirFilesAsPeriodsAndNeverRepeatOneThatIsAdded) {
-  CheckedRows checked = ReadImport("in",
-                                   "file,date\n"
-                                   "ACME,12/31/23\n"
-                                   "ACME,12/31/22\n"
-                                   "B,12/31/23\n"
-                                   "acme.kv,12/31/23\n"
-                                   "ACME.KV,12/31/2023\n"
-                                   "ACME,FY23\n"
-                                   "ACME, FY23 \n");
-  ASSERT_TRUE(checked.Ok()) << Names(checked);
-  std::vector<std::string> fileOfRow;
-  for (const ImportedRow& row : checked.Rows) fileOfRow.push_back(row.Name);
-  const std::vector<ImportedFile> files = GroupRowsByFile("in", fileOfRow, /*adding=*/false, checked);
-  EXPECT_EQ(Names(checked), "");
-  ASSERT_EQ(files.size(), 3u);
-  EXPECT_EQ(files[0].Name, "ACME.KV");
-  EXPECT_EQ(files[0].Rows, (std::vector<std::size_t>{0, 1, 4, 5, 6}));
-  EXPECT_EQ(files[1].Name, "B.KV");
-  EXPECT_EQ(files[2].Name, "acme.kv");
-  EXPECT_EQ(files[2].Rows, std::vector<std::size_t>{3});
-
-  (void)GroupRowsByFile("in", fileOfRow, /*adding=*/true, checked);
-  EXPECT_EQ(Names(checked),
-            "in:6: date: \"12/31/23\" is the period of line 2 again, for the same file\n"
-            "in:8: date: \" FY23 \" is the period of line 7 again, for the same file\n");
-}
-
-TEST(RecordImportTest, AFileTakesNoMoreRowsThanItHoldsPeriods) {
-  std::string csv = "file\n";
-  for (std::size_t i = 0; i <= MaxPeriods; ++i) csv += "A\n";
-  CheckedRows checked = ReadImport("in", csv);
-  ASSERT_TRUE(checked.Ok());
-  const std::vector<std::string> fileOfRow(checked.Rows.size(), "A.KV");
-  (void)GroupRowsByFile("in", std::span(fileOfRow).first(MaxPeriods), false, checked);
-  EXPECT_EQ(Names(checked), "");
-  (void)GroupRowsByFile("in", fileOfRow, false, checked);
-  EXPECT_EQ(Names(checked), "in:1002: file: A.KV has more than 1000 rows, the most periods a data file holds\n");
 }
