@@ -85,7 +85,8 @@ int RunImportFacts(const CommandLine& command) {
   if (!command.PricesFile.empty()) {
     CommandInput history(command.PricesFile);
     if (!history.IsOpen()) return 1;
-    const PriceHistory prices = ReadPrices(history.Source(), history.Bytes());
+    // A long file of many tickers gives the company the rows of its own.
+    const PriceHistory prices = ReadPrices(history.Source(), history.Bytes(), *ticker);
     EndIfInterruptedBeforeWriting();
     if (!prices.Ok()) return Refuse(history, prices.Error);
     SetPrices(read.Years, prices, history.Source());

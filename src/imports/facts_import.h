@@ -18,9 +18,21 @@ constexpr std::size_t MaxFactsBytes = std::size_t(1) << 30;
 constexpr std::size_t MaxFactsStringBytes = 64 * 1024;
 constexpr std::size_t MaxFactsNumberBytes = 64;
 
+// Why a file gives no years, as an import of many companies counts those it
+// passes over: the ones it holds no figures for, and the ones it names as
+// damaged.
+enum class FactsGap {
+  None,
+  Empty,         // no content at all
+  NotUsGaap,     // a facts file without us-gaap facts: an IFRS filer's, or one of dei facts alone
+  NoFiscalYear,  // us-gaap facts, but no annual report gives a year's net income
+  Damaged,       // anything else: bad JSON, a fact that cannot be read, a cap, not a facts file
+};
+
 struct FactsRead {
   std::vector<FiscalYear> Years{};  // oldest first; none unless read
   Problem Error{};                  // BadData at the source, printable; None when read
+  FactsGap Gap = FactsGap::None;    // None when read
   bool Ok() const { return Error.Kind == Failure::None; }
 };
 

@@ -118,8 +118,8 @@ std::string FillYear(const FactsByYear& facts, std::int32_t end, FiscalYear& yea
 Result<std::vector<FiscalYear>> FiscalYears(std::span<const TagRule> tags, std::vector<Fact> kept,
                                             std::string_view name) {
   const FactsByYear facts(tags, std::move(kept));
-  const auto refused = [](std::string what) {
-    return Result<std::vector<FiscalYear>>{.Error = {.Kind = Failure::BadData, .What = std::move(what)}};
+  const auto refused = [](std::string what, Failure kind = Failure::BadData) {
+    return Result<std::vector<FiscalYear>>{.Error = {.Kind = kind, .What = std::move(what)}};
   };
   std::vector<std::int32_t> ends;
   for (const FactsChain& chain : FactsChains())
@@ -130,7 +130,8 @@ Result<std::vector<FiscalYear>> FiscalYears(std::span<const TagRule> tags, std::
       }
   std::sort(ends.begin(), ends.end());
   ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-  if (ends.empty()) return refused("no fiscal year: no annual report in it gives a year's net income");
+  if (ends.empty())
+    return refused("no fiscal year: no annual report in it gives a year's net income", Failure::NotFound);
   if (ends.size() > MaxFiscalYears) return refused("more than " + std::to_string(MaxFiscalYears) + " fiscal years");
   const std::string companyName = Utf8ToCp437Lossy(PrintableUtf8(name)).substr(0, 25);
   std::vector<FiscalYear> years;

@@ -61,7 +61,8 @@ const FigureOrigin* FoundFigure(const FiscalYear& year, std::size_t figure);
 // A fiscal year for each end of a fact of YearFigure's chain, oldest first,
 // each named name (as the code page shows it, cut to the field), each figure
 // from the first step of its chain with a fact for that year, the fact filed
-// last winning. BadData, without a where, when there are none or their
-// figures cannot be stored. tags are TagsRead(), which facts' Tag indexes.
+// last winning. Without a where: NotFound when there are none, BadData when
+// their figures cannot be stored. tags are TagsRead(), which facts' Tag
+// indexes.
 Result<std::vector<FiscalYear>> FiscalYears(std::span<const TagRule> tags, std::vector<Fact> facts,
                                             std::string_view name);

@@ -1,12 +1,14 @@
 #pragma once
 // The prices of fiscal years: a CSV of daily closes read and checked, and
 // each year given the close of its last day, or of the last trading day
-// shortly before it.
+// shortly before it. A long CSV of many tickers, as bulk downloads give
+// them, prices many companies in one read.
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "imports/fiscal_years.h"
@@ -30,9 +32,41 @@ struct PriceHistory {
   bool Ok() const { return Error.Kind == Failure::None; }
 };
 
+// What a price file may hold. Its closes are kept only where they can
+// price a year, so its memory does not grow with its size.
+constexpr std::size_t MaxPriceFileBytes = std::size_t(4) << 30;
+
 // A CSV with Date (YYYY-MM-DD) and Close columns, named in any letter case,
-// in any order of rows; other columns are not read.
-PriceHistory ReadPrices(std::string_view source, const ByteSource& input);
+// in any order of rows; other columns are not read. A file that also has a
+// Ticker (or Symbol) column gives the closes of ticker's rows alone, its
+// cells read in any letter case.
+PriceHistory ReadPrices(std::string_view source, const ByteSource& input, std::string_view ticker = {});
+
+// The closes that can price the years of many companies, each under its
+// ticker: the last day of each year and the MaxPriceAgeDays before it.
+// Whatever a long price file holds, only these are kept.
+class PriceWindows {
+ public:
+  // The years of the company priced by ticker (as a record stores it).
+  void Want(const std::string& ticker, std::span<const FiscalYear> years);
+  // A close of a row of the file; BadData at the row when it contradicts
+  // another close of the same day, which is kept.
+  Problem Take(std::string_view source, std::string_view ticker, const DailyClose& close);
+  // The closes of ticker's days, oldest first.
+  PriceHistory HistoryOf(const std::string& ticker) const;
+
+ private:
+  struct Days {
+    std::vector<std::int32_t> Wanted;  // ascending, each once
+    std::vector<DailyClose> Closes;    // one for each day wanted; a Line of 0 for none yet
+  };
+  std::unordered_map<std::string, Days> byTicker_;
+};
+
+// Reads a CSV with Date, Ticker (or Symbol) and Close columns once, each
+// row checked as ReadPrices checks it, into windows; the problem that
+// stopped it, or None.
+Problem ReadTickerPrices(std::string_view source, const ByteSource& input, PriceWindows& windows);
 
 // Gives year its price, found where origin says.
 void SetPrice(FiscalYear& year, double price, std::string origin);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "facts_file.h"
+#include "platform/text.h"
 #include "problem_lines.h"
 
 // Each year's price is the close of its last day, or of the last trading
@@ -87,4 +88,59 @@ TEST(PriceHistoryTest, RefusesAPriceHistoryWithoutItsColumnsOrWithABadRow) {
   }
   // The same close twice is no contradiction.
   EXPECT_TRUE(ReadPrices("p.csv", ContentSource("Date,Close\n2024-01-02,5\n2024-01-02,5.0\n")).Ok());
+}
+
+// A long price file gives one company the rows of its own ticker, by the
+// Ticker or the Symbol column, its cells in any letter case.
+TEST(PriceHistoryTest, ReadsTheRowsOfOneTickerFromALongPriceFile) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::vector<double> closes;  // oldest first
+  };
+  const Case cases[] = {
+      {"Ticker", "Date,Ticker,Close\n2024-01-02,SNOW,5\n2024-01-02,GOOG,7\n2024-01-01,snow ,4\n", {4, 5}},
+      {"Symbol", "symbol,date,close\nSNOW,2024-01-02,5\nSNOWX,2024-01-03,9\n", {5}},
+      {"both: Ticker", "Symbol,Ticker,Date,Close\nSNOW,X,2024-01-02,5\nX,SNOW,2024-01-03,6\n", {6}},
+      {"a file of one company", "Date,Close\n2024-01-02,5\n", {5}},
+      {"none of its rows", "Date,Ticker,Close\n2024-01-02,GOOG,7\n", {}},
+      // Another company's contradiction is not this one's.
+      {"another's day twice", "Date,Ticker,Close\n2024-01-02,GOOG,7\n2024-01-02,GOOG,8\n2024-01-02,SNOW,5\n", {5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PriceHistory read = ReadPrices("p.csv", ContentSource(c.csv), "snow");
+    ASSERT_TRUE(read.Ok()) << Line(read.Error);
+    std::vector<double> closes;
+    for (const DailyClose& close : read.Closes) closes.push_back(close.Close);
+    EXPECT_EQ(closes, c.closes);
+  }
+  // Each row is checked, whoever's it is.
+  EXPECT_EQ(Line(ReadPrices("p.csv", ContentSource("Date,Ticker,Close\n2024-13-02,GOOG,7\n"), "SNOW").Error),
+            "p.csv:2: Date: \"2024-13-02\" is not a date (YYYY-MM-DD)");
+}
+
+// Of a long file read for many companies only the days that can price one
+// of their years are kept, whatever else it holds.
+TEST(PriceHistoryTest, KeepsOnlyTheClosesThatCanPriceAYear) {
+  std::vector<FiscalYear> years(2);
+  years[0].End = "2023-12-31";
+  years[1].End = "2024-12-31";
+  PriceWindows windows;
+  windows.Want("ACME", years);
+  std::string csv = "Date,Ticker,Close\n";
+  for (int day = 1; day <= 31; ++day) {
+    const std::string dd = (day < 10 ? "0" : "") + std::to_string(day);
+    csv += "2023-12-" + dd + ",ACME," + std::to_string(day) + "\n";
+    csv += "2024-12-" + dd + ",ACME," + std::to_string(100 + day) + "\n";
+    csv += "2024-12-" + dd + ",OTHER,1\n";
+  }
+  ASSERT_EQ(Line(ReadTickerPrices("p.csv", ContentSource(csv), windows)), "");
+  const PriceHistory kept = windows.HistoryOf("ACME");
+  ASSERT_EQ(kept.Closes.size(), 2 * 11u);  // the last day of each year and the ten before it
+  EXPECT_EQ(IsoDate(kept.Closes.front().Day), "2023-12-21");
+  EXPECT_EQ(kept.Closes.front().Close, 21);
+  EXPECT_EQ(IsoDate(kept.Closes.back().Day), "2024-12-31");
+  EXPECT_EQ(kept.Closes.back().Line, 2 + 30 * 3 + 1);
+  EXPECT_TRUE(windows.HistoryOf("OTHER").Closes.empty());
 }
