@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -27,6 +28,9 @@ constexpr std::string_view Help =
     "                [--chart=KEY] FILE\n"
     "  or:  kestrova --import-facts --ticker=T [--price=P | --prices=FILE]\n"
     "                [--replace | --add] [--explain] FILE\n"
+    "  or:  kestrova --import-facts --tickers=FILE [--prices=FILE]\n"
+    "                [--replace | --add] [--jobs=N] [--explain --ticker=T]\n"
+    "                SOURCE...\n"
     "Basic fundamental analysis of stocks on a full-screen 80x25 terminal.\n"
     "\n"
     "Started without arguments, Kestrova runs its full-screen program in the\n"
@@ -54,11 +58,23 @@ constexpr std::string_view Help =
     "                           each fiscal year, from FILE: the SEC's company\n"
     "                           facts file of the company (EDGAR's\n"
     "                           CIK##########.json)\n"
+    "      --tickers=FILE     import many companies, a data file each, named by\n"
+    "                           the first ticker the SEC's FILE lists for it\n"
+    "                           (company_tickers.json or\n"
+    "                           company_tickers_exchange.json), from each\n"
+    "                           SOURCE: the SEC's companyfacts.zip, read in\n"
+    "                           place, a directory of CIK##########.json files,\n"
+    "                           or such files; with --explain, --ticker names\n"
+    "                           the company to explain\n"
+    "      --jobs=N           read the SOURCEs on N threads (default: one for\n"
+    "                           each core)\n"
     "      --ticker=T         the company's ticker, 1 to 5 letters, digits, . or -\n"
     "      --price=P          the stock price of the latest fiscal year\n"
     "      --prices=FILE      each year's stock price: the close on or up to 10\n"
     "                           days before its end, from a CSV of daily prices\n"
-    "                           with Date (YYYY-MM-DD) and Close columns\n"
+    "                           with Date (YYYY-MM-DD) and Close columns, and a\n"
+    "                           Ticker or Symbol column where it holds many\n"
+    "                           companies' prices\n"
     "      --add              let --import or --import-facts add each row or\n"
     "                           year to its data file as a save does: a period\n"
     "                           of the same date is corrected, a new one goes\n"
@@ -130,9 +146,14 @@ constexpr std::string_view Help =
     "      a company's years as it filed them with the SEC, and their trend; the\n"
     "      figures it files under other tags than the ones read, and the price\n"
     "      when not given, stay 0 and are named on stderr\n"
+    "  kestrova --import-facts --tickers=company_tickers.json --prices=closes.csv \\\n"
+    "      --replace companyfacts.zip\n"
+    "      every listed company of the SEC's nightly archive, a data file each;\n"
+    "      those without a ticker, us-gaap facts or a fiscal year are counted\n"
     "\n"
     "Exit status: 0 if all went well; 1 if a FILE could not be reported,\n"
-    "exported or shown as a history, an import was refused, the output could\n"
+    "exported or shown as a history, an import was refused or passed over a\n"
+    "damaged company, the output could\n"
     "not be written, or there is no usable terminal; 2 if the command line is\n"
     "wrong. The manual page kestrova(1) tells more: the screens, their keys,\n"
     "the data files and what --import and --import-facts take.\n";
@@ -177,6 +198,8 @@ enum OptionId {
   HistoryId,
   FiguresId,
   ChartId,
+  TickersId,
+  JobsId,
 };
 
 constexpr option Options[] = {
@@ -198,6 +221,8 @@ constexpr option Options[] = {
     {"history", no_argument, nullptr, HistoryId},
     {"figures", required_argument, nullptr, FiguresId},
     {"chart", required_argument, nullptr, ChartId},
+    {"tickers", required_argument, nullptr, TickersId},
+    {"jobs", required_argument, nullptr, JobsId},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -265,8 +290,43 @@ std::string JoinedNames(const std::vector<int>& ids) {
   return names;
 }
 
+// The most threads --jobs may ask for.
+constexpr unsigned MaxJobs = 1024;
+
+// --import-facts --tickers: many companies from one SOURCE or more, which
+// are read in place, so never from standard input.
+CommandLine BulkFactsCommand(CommandLine command, const std::optional<std::string>& ticker,
+                             const std::optional<std::string>& price, const std::optional<std::string>& prices,
+                             const std::string& tickers, const std::optional<std::string>& jobs) {
+  if (tickers.empty()) return Misuse("--tickers needs a FILE");
+  if (command.Files.empty()) return Misuse("--import-facts --tickers takes one SOURCE or more");
+  if (std::find(command.Files.begin(), command.Files.end(), "-") != command.Files.end())
+    return Misuse("a SOURCE of --tickers cannot be standard input");
+  if (price) return Misuse("--price prices one company; with --tickers, --prices=FILE prices each by its ticker");
+  if (ticker && !command.Explain) return Misuse("--ticker with --tickers goes only with --explain");
+  if (command.Explain && !ticker) return Misuse("--explain with --tickers needs --ticker=T, the company to explain");
+  if (prices && prices->empty()) return Misuse("--prices needs a FILE");
+  if (prices == "-" && tickers == "-") return Misuse("standard input can be read only once");
+  if (jobs) {
+    unsigned count = 0;
+    const auto [end, error] = std::from_chars(jobs->data(), jobs->data() + jobs->size(), count);
+    if (jobs->empty() || error != std::errc() || end != jobs->data() + jobs->size() || count == 0 || count > MaxJobs)
+      return Misuse("invalid --jobs '" + *jobs + "' (a number of threads from 1 to " + std::to_string(MaxJobs) + ")");
+    command.Jobs = count;
+  }
+  command.Ticker = ticker.value_or("");
+  command.PricesFile = prices.value_or("");
+  command.TickersFile = tickers;
+  command.Do = Action::ImportFacts;
+  return command;
+}
+
 CommandLine ImportFactsCommand(CommandLine command, const std::optional<std::string>& ticker,
-                               const std::optional<std::string>& price, const std::optional<std::string>& prices) {
+                               const std::optional<std::string>& price, const std::optional<std::string>& prices,
+                               const std::optional<std::string>& tickers, const std::optional<std::string>& jobs) {
+  if (tickers) return BulkFactsCommand(std::move(command), ticker, price, prices, *tickers, jobs);
+  if (jobs) return Misuse("--jobs goes only with --tickers");
+  if (command.Files.size() > 1) return Misuse("--import-facts takes several FILEs only with --tickers");
   if (command.Files.size() != 1) return Misuse("--import-facts takes one FILE (- for standard input)");
   if (price && prices) return Misuse("--price and --prices cannot go together");
   if (price) {
@@ -294,7 +354,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   CommandLine command;
   std::vector<int> actions, savings;  // the actions asked for, and --replace and --add
-  std::optional<std::string> format, columns, sort, figures, chart, ticker, price, prices;
+  std::optional<std::string> format, columns, sort, figures, chart, ticker, price, prices, tickers, jobs;
   // 0 makes glibc start a new scan, forgetting the state of any earlier one;
   // its own messages are off, ours name the program alike.
   optind = 0;
@@ -328,6 +388,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case PricesId:
         prices = optarg;
         break;
+      case TickersId:
+        tickers = optarg;
+        break;
+      case JobsId:
+        jobs = optarg;
+        break;
       case FormatId:
         format = optarg;
         break;
@@ -359,10 +425,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!savings.empty() && action != ImportId && action != ImportFactsId)
     return Misuse(OptionName(savings.front()) + " goes only with --import or --import-facts");
   if (!savings.empty()) command.Saving = savings.front() == ReplaceId ? SaveMode::Replace : SaveMode::Add;
-  const std::pair<bool, OptionId> factsOnly[] = {{command.Explain, ExplainId},
-                                                 {ticker.has_value(), TickerId},
-                                                 {price.has_value(), PriceId},
-                                                 {prices.has_value(), PricesId}};
+  const std::pair<bool, OptionId> factsOnly[] = {{command.Explain, ExplainId},     {ticker.has_value(), TickerId},
+                                                 {price.has_value(), PriceId},     {prices.has_value(), PricesId},
+                                                 {tickers.has_value(), TickersId}, {jobs.has_value(), JobsId}};
   for (const auto& [given, id] : factsOnly)
     if (given && action != ImportFactsId) return Misuse(OptionName(id) + " goes only with --import-facts");
   if (sort && action != ReportId) return Misuse("--sort goes only with --report");
@@ -400,7 +465,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     command.Do = Action::Import;
     return command;
   }
-  if (action == ImportFactsId) return ImportFactsCommand(std::move(command), ticker, price, prices);
+  if (action == ImportFactsId) return ImportFactsCommand(std::move(command), ticker, price, prices, tickers, jobs);
   if (!command.Files.empty()) return Misuse("unexpected argument '" + command.Files.front() + "'");
   return command;
 }

@@ -30,7 +30,11 @@ struct CommandLine {
   std::string Ticker;           // as given; empty when not
   std::optional<double> Price;  // of the latest year
   std::string PricesFile;       // a price history; empty when not given
-  std::string Problem;          // for Misuse: what is wrong, in one line
+  // With a ticker file, Files are the SOURCEs of many companies (an archive,
+  // directories, facts files), each company to its ticker's data file.
+  std::string TickersFile;  // empty when not given
+  unsigned Jobs = 0;        // threads reading the SOURCEs; 0 for one per core
+  std::string Problem;      // for Misuse: what is wrong, in one line
 };
 
 // args without the program's name, through getopt_long: options and FILEs

@@ -9,3 +9,4 @@ int RunExport(const CommandLine& command);
 int RunImport(const CommandLine& command);
 int RunHistory(const CommandLine& command);
 int RunImportFacts(const CommandLine& command);
+int RunImportBulkFacts(const CommandLine& command);

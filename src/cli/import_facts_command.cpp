@@ -67,6 +67,7 @@ int Refuse(const CommandInput& input, const Problem& problem) {
 // Everything is read and checked before the data file is written, so that a
 // bad input leaves the directory as it was.
 int RunImportFacts(const CommandLine& command) {
+  if (!command.TickersFile.empty()) return RunImportBulkFacts(command);
   const InterruptionHandlers handlers;
   CommandInput facts(command.Files.front());
   if (!facts.IsOpen()) return 1;

@@ -208,7 +208,7 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
 
   const std::pair<std::vector<std::string>, const char*> wrong[] = {
       {{"--import-facts"}, "--import-facts takes one FILE (- for standard input)"},
-      {{"--import-facts", "a.json", "b.json"}, "--import-facts takes one FILE (- for standard input)"},
+      {{"--import-facts", "a.json", "b.json"}, "--import-facts takes several FILEs only with --tickers"},
       {{"--import-facts", "--replace", "--add", "a.json"}, "--replace and --add cannot go together"},
       {{"--import-facts", "--price=1", "--prices=p.csv", "a.json"}, "--price and --prices cannot go together"},
       {{"--import-facts", "--price=0", "a.json"}, "invalid price '0' for --price (a number above 0)"},
@@ -221,6 +221,54 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
       {{"--price=2"}, "--price goes only with --import-facts"},
       {{"--prices=p.csv"}, "--prices goes only with --import-facts"},
       {{"--replace", "a"}, "--replace goes only with --import or --import-facts"},
+      {{"--report", "--tickers=t.json"}, "--tickers goes only with --import-facts"},
+      {{"--jobs=2", "--export"}, "--jobs goes only with --import-facts"},
+  };
+  for (const auto& [args, problem] : wrong) {
+    SCOPED_TRACE(problem);
+    const CommandLine got = ParseCommandLine(args);
+    EXPECT_EQ(got.Do, Action::Misuse);
+    EXPECT_EQ(got.Problem, problem);
+  }
+}
+
+// With a ticker file the import takes many companies from one SOURCE or
+// more; --ticker then picks the one company --explain explains.
+TEST(CommandLineTest, TakesTheSourcesOfManyCompaniesWithATickerFile) {
+  const CommandLine bulk = ParseCommandLine({"--import-facts", "--tickers=company_tickers.json", "--prices", "p.csv",
+                                             "--replace", "--jobs=8", "companyfacts.zip", "more", "CIK1.json"});
+  ASSERT_EQ(bulk.Do, Action::ImportFacts) << bulk.Problem;
+  EXPECT_EQ(bulk.TickersFile, "company_tickers.json");
+  EXPECT_EQ(bulk.Files, (std::vector<std::string>{"companyfacts.zip", "more", "CIK1.json"}));
+  EXPECT_EQ(bulk.PricesFile, "p.csv");
+  EXPECT_EQ(bulk.Jobs, 8u);
+  EXPECT_EQ(bulk.Saving, SaveMode::Replace);
+  EXPECT_EQ(ParseCommandLine({"--import-facts", "--tickers=t.json", "a.zip"}).Jobs, 0u);  // one per core
+  const CommandLine explain =
+      ParseCommandLine({"--import-facts", "--tickers=-", "--explain", "--ticker=goog", "a.zip"});
+  ASSERT_EQ(explain.Do, Action::ImportFacts) << explain.Problem;
+  EXPECT_EQ(explain.Ticker, "goog");
+  EXPECT_EQ(explain.TickersFile, "-");
+
+  const std::pair<std::vector<std::string>, const char*> wrong[] = {
+      {{"--import-facts", "--tickers=t.json"}, "--import-facts --tickers takes one SOURCE or more"},
+      {{"--import-facts", "--tickers=", "a.zip"}, "--tickers needs a FILE"},
+      {{"--import-facts", "--tickers=t.json", "a.zip", "-"}, "a SOURCE of --tickers cannot be standard input"},
+      {{"--import-facts", "--tickers=t.json", "--price=5", "a.zip"},
+       "--price prices one company; with --tickers, --prices=FILE prices each by its ticker"},
+      {{"--import-facts", "--tickers=t.json", "--ticker=A", "a.zip"},
+       "--ticker with --tickers goes only with --explain"},
+      {{"--import-facts", "--tickers=t.json", "--explain", "a.zip"},
+       "--explain with --tickers needs --ticker=T, the company to explain"},
+      {{"--import-facts", "--tickers=-", "--prices=-", "a.zip"}, "standard input can be read only once"},
+      {{"--import-facts", "--tickers=t", "--jobs=0", "a.zip"},
+       "invalid --jobs '0' (a number of threads from 1 to 1024)"},
+      {{"--import-facts", "--tickers=t", "--jobs=1025", "a.zip"},
+       "invalid --jobs '1025' (a number of threads from 1 to 1024)"},
+      {{"--import-facts", "--tickers=t", "--jobs=2x", "a.zip"},
+       "invalid --jobs '2x' (a number of threads from 1 to 1024)"},
+      {{"--import-facts", "--tickers=t", "--jobs=", "a.zip"}, "invalid --jobs '' (a number of threads from 1 to 1024)"},
+      {{"--import-facts", "--jobs=2", "a.json"}, "--jobs goes only with --tickers"},
   };
   for (const auto& [args, problem] : wrong) {
     SCOPED_TRACE(problem);
