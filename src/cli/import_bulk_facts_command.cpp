@@ -3,6 +3,7 @@
 // its ticker, all saved in one batch; or, with --explain and --ticker, where
 // each figure of one of them came from.
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -126,7 +127,8 @@ int RunImportBulkFacts(const CommandLine& command) {
 
   ProgressLine progress;
   BulkRead read = ReadMembers(
-      sources, tickers, command.Jobs != 0 ? command.Jobs : MachineJobs(), Interruption(),
+      sources, tickers, command.Jobs != 0 ? command.Jobs : MachineJobs(), /*keepYears=*/prices.has_value(),
+      Interruption(),
       [&](const Problem& problem) {
         progress.Clear();
         Tell(ProblemLine(problem));
@@ -143,19 +145,15 @@ int RunImportBulkFacts(const CommandLine& command) {
       Tell("nothing was imported");
       return 1;
     }
-    priced = 0;
+    AddCompanyRows(read.Companies, read.Rows);
+    priced = std::size_t(std::count_if(read.Rows.Rows.begin(), read.Rows.Rows.end(),
+                                       [](const ImportedRow& row) { return row.Record.StockPrice > 0; }));
   }
-  std::size_t periods = 0;
-  for (const BulkCompany& company : read.Companies) {
-    periods += company.Years.size();
-    if (priced)
-      for (const FiscalYear& year : company.Years) *priced += year.Record.StockPrice > 0;
-  }
+  const std::size_t periods = read.Rows.Rows.size();
 
-  CheckedRows rows = CompanyRows(read.Companies);
   progress.Say("writing " + Counted(read.Companies.size(), "data file", "data files"));
   const std::string source = command.Files.size() == 1 ? PrintableUtf8(command.Files.front()) : "";
-  const ImportBatch batch = ImportRows(source, std::move(rows), command.Saving, Interruption());
+  const ImportBatch batch = ImportRows(source, std::move(read.Rows), command.Saving, Interruption());
   progress.Clear();
   TellProblems(batch);
   if (batch.Ended == BatchEnd::Refused) return 1;

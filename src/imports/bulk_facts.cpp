@@ -1,5 +1,6 @@
 #include "imports/bulk_facts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <unordered_map>
@@ -172,11 +173,14 @@ MemberRead ReadMember(const FactsSources& sources, const FactsMember& member, co
   }
   read.Years = std::move(facts.Years);
   if (!origins)
-    for (FiscalYear& year : read.Years) std::vector<FigureOrigin>().swap(year.Found);
+    for (FiscalYear& year : read.Years) {
+      std::vector<FigureOrigin>().swap(year.Found);
+      year.Missing.shrink_to_fit();
+    }
   return read;
 }
 
-BulkRead ReadMembers(const FactsSources& sources, const TickerIndex& tickers, unsigned jobs,
+BulkRead ReadMembers(const FactsSources& sources, const TickerIndex& tickers, unsigned jobs, bool keepYears,
                      const volatile std::sig_atomic_t* stop, const std::function<void(const Problem&)>& told,
                      const std::function<void(const BulkProgress&)>& progress) {
   const std::span<const FactsMember> members = sources.Members();
@@ -213,7 +217,8 @@ BulkRead ReadMembers(const FactsSources& sources, const TickerIndex& tickers, un
         ++out.Skipped[std::size_t(*read->Skipped)];
         if (read->Told.Kind != Failure::None) told(read->Told);
       } else {
-        out.Companies.push_back({std::move(read->Ticker), std::move(read->Years)});
+        BulkCompany& company = out.Companies.emplace_back(BulkCompany{std::move(read->Ticker), std::move(read->Years)});
+        if (!keepYears) AddCompanyRows(std::span(&company, 1), out.Rows);
       }
       ++done.Done;
       done.BytesDone += member.Size;
@@ -231,15 +236,15 @@ Problem PriceCompanies(std::span<BulkCompany> companies, std::string_view source
   return {};
 }
 
-CheckedRows CompanyRows(std::vector<BulkCompany>& companies) {
-  CheckedRows rows;
-  std::size_t count = 0;
-  for (const BulkCompany& company : companies) count += company.Years.size();
-  rows.Rows.reserve(count);
+void AddCompanyRows(std::span<BulkCompany> companies, CheckedRows& rows) {
+  // Room for all at once, so that many companies are not copied as the rows
+  // grow, while the rows of one company at a time still grow by doubling.
+  std::size_t wanted = rows.Rows.size();
+  for (const BulkCompany& company : companies) wanted += company.Years.size();
+  if (wanted > rows.Rows.capacity()) rows.Rows.reserve(std::max(wanted, 2 * rows.Rows.capacity()));
   for (BulkCompany& company : companies) {
     CheckedRows own = FiscalYearRows(company.Years, company.Ticker);
     for (ImportedRow& row : own.Rows) rows.Rows.push_back(std::move(row));
     std::vector<FiscalYear>().swap(company.Years);
   }
-  return rows;
 }

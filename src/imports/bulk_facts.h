@@ -67,15 +67,20 @@ struct BulkProgress {
 };
 
 struct BulkRead {
-  std::vector<BulkCompany> Companies;  // in the members' order
+  // The companies read, in the members' order: with their years while they
+  // are to be priced, else as the rows of their data files.
+  std::vector<BulkCompany> Companies;
+  CheckedRows Rows;
   std::array<std::size_t, SkipCount> Skipped{};
   bool Interrupted = false;  // stop was set: the rest were not read
 };
 
-// Reads every member on jobs threads. told gets each member named as
-// damaged or repeated, in the members' order; progress is called after each
-// member and at least ten times a second while one takes long.
-BulkRead ReadMembers(const FactsSources& sources, const TickerIndex& tickers, unsigned jobs,
+// Reads every member on jobs threads. With keepYears each company keeps its
+// years, to be priced; otherwise they become its rows at once, which cost
+// less. told gets each member named as damaged or repeated, in the members'
+// order; progress is called after each member and at least ten times a
+// second while one takes long.
+BulkRead ReadMembers(const FactsSources& sources, const TickerIndex& tickers, unsigned jobs, bool keepYears,
                      const volatile std::sig_atomic_t* stop, const std::function<void(const Problem&)>& told,
                      const std::function<void(const BulkProgress&)>& progress);
 
@@ -83,6 +88,6 @@ BulkRead ReadMembers(const FactsSources& sources, const TickerIndex& tickers, un
 // Ticker or Symbol, Close), read once; the problem that refused it, or None.
 Problem PriceCompanies(std::span<BulkCompany> companies, std::string_view source, const ByteSource& input);
 
-// The rows of every company's data file for the one batch, each company's
-// as the import of one file makes them; the companies are emptied on the way.
-CheckedRows CompanyRows(std::vector<BulkCompany>& companies);
+// Adds the rows of each company's data file to rows, for the one batch, as
+// the import of one file makes them; the companies are emptied on the way.
+void AddCompanyRows(std::span<BulkCompany> companies, CheckedRows& rows);

@@ -137,29 +137,29 @@ PriceHistory ReadPrices(std::string_view source, const ByteSource& input, std::s
 }
 
 void PriceWindows::Want(const std::string& ticker, std::span<const FiscalYear> years) {
-  Days& days = byTicker_[ticker];
-  for (const FiscalYear& year : years) {
-    const std::optional<std::int32_t> end = DayOf(year.End);
-    if (!end) continue;
-    for (std::int32_t day = *end - MaxPriceAgeDays; day <= *end; ++day) days.Wanted.push_back(day);
-  }
-  std::sort(days.Wanted.begin(), days.Wanted.end());
-  days.Wanted.erase(std::unique(days.Wanted.begin(), days.Wanted.end()), days.Wanted.end());
-  days.Closes.assign(days.Wanted.size(), DailyClose{});
+  Years& wanted = byTicker_[ticker];
+  for (const FiscalYear& year : years)
+    if (const std::optional<std::int32_t> end = DayOf(year.End)) wanted.Ends.push_back(*end);
+  std::sort(wanted.Ends.begin(), wanted.Ends.end());
+  wanted.Ends.erase(std::unique(wanted.Ends.begin(), wanted.Ends.end()), wanted.Ends.end());
+  wanted.Closes.assign(wanted.Ends.size(), DailyClose{});
 }
 
 Problem PriceWindows::Take(std::string_view source, std::string_view ticker, const DailyClose& close) {
   const auto found = byTicker_.find(std::string(ticker));
   if (found == byTicker_.end()) return {};
-  Days& days = found->second;
-  const auto at = std::lower_bound(days.Wanted.begin(), days.Wanted.end(), close.Day);
-  if (at == days.Wanted.end() || *at != close.Day) return {};
-  DailyClose& kept = days.Closes[std::size_t(at - days.Wanted.begin())];
-  if (kept.Line != 0 && kept.Close != close.Close)
-    return ImportProblem(PrintableUtf8(source), close.Line, DateColumn, ConflictWith(kept));
-  // Of the same close given twice, the later row is the one a history of
-  // one ticker would take.
-  kept = close;
+  Years& years = found->second;
+  // Each year ending on this day or in the MaxPriceAgeDays after it.
+  for (auto end = std::lower_bound(years.Ends.begin(), years.Ends.end(), close.Day);
+       end != years.Ends.end() && *end - close.Day <= MaxPriceAgeDays; ++end) {
+    DailyClose& kept = years.Closes[std::size_t(end - years.Ends.begin())];
+    if (kept.Line != 0 && close.Day < kept.Day) continue;
+    if (kept.Line != 0 && close.Day == kept.Day && close.Close != kept.Close)
+      return ImportProblem(PrintableUtf8(source), close.Line, DateColumn, ConflictWith(kept));
+    // Of the same close given twice, the later row is the one a history of
+    // one ticker would take.
+    kept = close;
+  }
   return {};
 }
 
@@ -168,7 +168,8 @@ PriceHistory PriceWindows::HistoryOf(const std::string& ticker) const {
   const auto found = byTicker_.find(ticker);
   if (found == byTicker_.end()) return history;
   for (const DailyClose& close : found->second.Closes)
-    if (close.Line != 0) history.Closes.push_back(close);
+    if (close.Line != 0 && (history.Closes.empty() || history.Closes.back().Day < close.Day))
+      history.Closes.push_back(close);
   return history;
 }
 

@@ -42,25 +42,27 @@ constexpr std::size_t MaxPriceFileBytes = std::size_t(4) << 30;
 // cells read in any letter case.
 PriceHistory ReadPrices(std::string_view source, const ByteSource& input, std::string_view ticker = {});
 
-// The closes that can price the years of many companies, each under its
-// ticker: the last day of each year and the MaxPriceAgeDays before it.
-// Whatever a long price file holds, only these are kept.
+// The closes that price the years of many companies, each under its
+// ticker: for each year the latest close of its last day or the
+// MaxPriceAgeDays before it, whatever a long price file holds beside them,
+// so that reading one costs a close for each year.
 class PriceWindows {
  public:
   // The years of the company priced by ticker (as a record stores it).
   void Want(const std::string& ticker, std::span<const FiscalYear> years);
   // A close of a row of the file; BadData at the row when it contradicts
-  // another close of the same day, which is kept.
+  // the close of the same day kept for a year.
   Problem Take(std::string_view source, std::string_view ticker, const DailyClose& close);
-  // The closes of ticker's days, oldest first.
+  // The closes kept for ticker's years, oldest first: what SetPrices takes
+  // of them is what it would take of every close of the file.
   PriceHistory HistoryOf(const std::string& ticker) const;
 
  private:
-  struct Days {
-    std::vector<std::int32_t> Wanted;  // ascending, each once
-    std::vector<DailyClose> Closes;    // one for each day wanted; a Line of 0 for none yet
+  struct Years {
+    std::vector<std::int32_t> Ends;  // ascending, each once
+    std::vector<DailyClose> Closes;  // the one kept for each end; a Line of 0 for none yet
   };
-  std::unordered_map<std::string, Days> byTicker_;
+  std::unordered_map<std::string, Years> byTicker_;
 };
 
 // Reads a CSV with Date, Ticker (or Symbol) and Close columns once, each

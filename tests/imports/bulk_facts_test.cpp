@@ -28,12 +28,14 @@ struct Imported {
   std::size_t Progressed = 0;
 };
 
-Imported ReadAll(const std::vector<std::string>& paths, const TickerIndex& tickers, unsigned jobs) {
+Imported ReadAll(const std::vector<std::string>& paths, const TickerIndex& tickers, unsigned jobs,
+                 bool keepYears = true) {
   const FactsSources sources(paths);
   EXPECT_TRUE(sources.Problems().empty());
   Imported imported;
   imported.Read = ReadMembers(
-      sources, tickers, jobs, nullptr, [&](const Problem& problem) { imported.Told.push_back(Line(problem)); },
+      sources, tickers, jobs, keepYears, nullptr,
+      [&](const Problem& problem) { imported.Told.push_back(Line(problem)); },
       [&](const BulkProgress& progress) {
         imported.Last = progress;
         ++imported.Progressed;
@@ -101,7 +103,7 @@ TEST(BulkFactsTest, OneThreadAndManyReadTheSameCompaniesInTheSameOrder) {
   ASSERT_TRUE(index.Ok()) << Line(index.Error);
   const TickerIndex fixture = FixtureTickers();
   index.FileTicker.insert(fixture.FileTicker.begin(), fixture.FileTicker.end());
-  const Imported one = ReadAll({"many.zip"}, index, 1);
+  Imported one = ReadAll({"many.zip"}, index, 1);
   const Imported eight = ReadAll({"many.zip"}, index, 8);
   ASSERT_EQ(one.Read.Companies.size(), 2 + 150 - 4u);
   EXPECT_EQ(Companies(eight.Read), Companies(one.Read));
@@ -111,6 +113,17 @@ TEST(BulkFactsTest, OneThreadAndManyReadTheSameCompaniesInTheSameOrder) {
   EXPECT_EQ(eight.Told, one.Told);
   EXPECT_EQ(one.Told.size(), 1 + 4u);
   EXPECT_EQ(eight.Read.Skipped, one.Read.Skipped);
+
+  // Not to be priced, the companies are their rows at once, the same rows.
+  Imported rows = ReadAll({"many.zip"}, index, 8, /*keepYears=*/false);
+  CheckedRows later;
+  AddCompanyRows(one.Read.Companies, later);
+  ASSERT_EQ(rows.Read.Rows.Rows.size(), later.Rows.size());
+  for (std::size_t i = 0; i < later.Rows.size(); ++i) {
+    EXPECT_EQ(rows.Read.Rows.Rows[i].Name, later.Rows[i].Name);
+    EXPECT_EQ(rows.Read.Rows.Rows[i].Record, later.Rows[i].Record);
+  }
+  EXPECT_EQ(rows.Told, one.Told);
 }
 
 // A company given by two sources is read from the first; a file named
@@ -200,7 +213,8 @@ TEST(BulkFactsTest, GivesEachCompanysYearsAsTheRowsOfItsTickersFile) {
   companies[0] = {"SNOW", std::vector<FiscalYear>(2)};
   companies[1] = {"GOOGL", std::vector<FiscalYear>(1)};
   companies[0].Years[1].Record.NetIncome = -5;
-  const CheckedRows rows = CompanyRows(companies);
+  CheckedRows rows;
+  AddCompanyRows(companies, rows);
   ASSERT_EQ(rows.Rows.size(), 3u);
   EXPECT_EQ(rows.Rows[0].Name, "SNOW.KV");
   EXPECT_EQ(rows.Rows[1].Record.NetIncome, -5);

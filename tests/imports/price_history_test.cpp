@@ -120,27 +120,39 @@ TEST(PriceHistoryTest, ReadsTheRowsOfOneTickerFromALongPriceFile) {
             "p.csv:2: Date: \"2024-13-02\" is not a date (YYYY-MM-DD)");
 }
 
-// Of a long file read for many companies only the days that can price one
-// of their years are kept, whatever else it holds.
-TEST(PriceHistoryTest, KeepsOnlyTheClosesThatCanPriceAYear) {
-  std::vector<FiscalYear> years(2);
-  years[0].End = "2023-12-31";
-  years[1].End = "2024-12-31";
+// Of a long file read for many companies one close is kept for each year,
+// and it prices each year as every close of the file would.
+TEST(PriceHistoryTest, KeepsForEachYearTheCloseThatPricesItAsAllWould) {
+  std::vector<FiscalYear> years;
+  // 2022-06-30 and 2022-07-05: a fiscal year moved, so that two ends share days.
+  for (const char* end : {"2021-12-31", "2022-06-30", "2022-07-05", "2023-12-31", "2024-12-31"})
+    years.emplace_back().End = end;
+  // Every third day, newest first, but none in the last half of December
+  // 2021; another ticker's rows between; and one day's close given twice.
+  std::string csv = "Date,Ticker,Close\n";
+  const std::int32_t gapFrom = *DayOf("2021-12-15"), gapTo = *DayOf("2021-12-31");
+  for (std::int32_t day = *DayOf("2024-12-31"); day >= *DayOf("2021-11-01"); day -= 3) {
+    if (day >= gapFrom && day <= gapTo) continue;
+    const std::string close = std::to_string(day % 1000 + 1);
+    csv += IsoDate(day) + ",ACME," + close + "\n" + IsoDate(day) + ",OTHER,1\n";
+    if (day == *DayOf("2023-12-31")) csv += IsoDate(day) + ",acme," + close + "\n";
+  }
   PriceWindows windows;
   windows.Want("ACME", years);
-  std::string csv = "Date,Ticker,Close\n";
-  for (int day = 1; day <= 31; ++day) {
-    const std::string dd = (day < 10 ? "0" : "") + std::to_string(day);
-    csv += "2023-12-" + dd + ",ACME," + std::to_string(day) + "\n";
-    csv += "2024-12-" + dd + ",ACME," + std::to_string(100 + day) + "\n";
-    csv += "2024-12-" + dd + ",OTHER,1\n";
-  }
   ASSERT_EQ(Line(ReadTickerPrices("p.csv", ContentSource(csv), windows)), "");
   const PriceHistory kept = windows.HistoryOf("ACME");
-  ASSERT_EQ(kept.Closes.size(), 2 * 11u);  // the last day of each year and the ten before it
-  EXPECT_EQ(IsoDate(kept.Closes.front().Day), "2023-12-21");
-  EXPECT_EQ(kept.Closes.front().Close, 21);
-  EXPECT_EQ(IsoDate(kept.Closes.back().Day), "2024-12-31");
-  EXPECT_EQ(kept.Closes.back().Line, 2 + 30 * 3 + 1);
+  EXPECT_LE(kept.Closes.size(), years.size());
   EXPECT_TRUE(windows.HistoryOf("OTHER").Closes.empty());
+
+  const PriceHistory all = ReadPrices("p.csv", ContentSource(csv), "ACME");
+  ASSERT_TRUE(all.Ok()) << Line(all.Error);
+  std::vector<FiscalYear> byKept = years, byAll = years;
+  SetPrices(byKept, kept, "p.csv");
+  SetPrices(byAll, all, "p.csv");
+  for (std::size_t i = 0; i < years.size(); ++i) {
+    SCOPED_TRACE(years[i].End);
+    EXPECT_EQ(byKept[i].Record.StockPrice, byAll[i].Record.StockPrice);
+    EXPECT_EQ(TagsOf(byKept[i], &CompanyRecord::StockPrice), TagsOf(byAll[i], &CompanyRecord::StockPrice));
+    EXPECT_EQ(byKept[i].Record.StockPrice == 0, i == 0);  // nothing within ten days of 2021-12-31
+  }
 }
