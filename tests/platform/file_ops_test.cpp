@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "support/failing_file_ops.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -28,16 +29,16 @@ std::string ReadFile(const std::string& name) {
 bool DescriptorIsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
 // Stores at most one byte per call, as a write interrupted by a signal may.
-struct OneByteWrites : PosixFileOps {
+struct OneByteWrites : FileOps {
   ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override {
-    return PosixFileOps::WriteAt(fd, bytes.first(std::min<std::size_t>(bytes.size(), 1)), offset);
+    return FileOps::WriteAt(fd, bytes.first(std::min<std::size_t>(bytes.size(), 1)), offset);
   }
 };
 
 // Gives at most one byte per call, as a read interrupted by a signal may.
-struct OneByteReads : PosixFileOps {
+struct OneByteReads : FileOps {
   ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override {
-    return PosixFileOps::ReadAt(fd, buffer.first(std::min<std::size_t>(buffer.size(), 1)), offset);
+    return FileOps::ReadAt(fd, buffer.first(std::min<std::size_t>(buffer.size(), 1)), offset);
   }
 };
 
@@ -125,7 +126,7 @@ TEST(FileHandleTest, ReadAllAtFillsTheBufferFromItsOffsetOrSaysWhyNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OneByteReads slow;
-    PosixFileOps posix;
+    FileOps posix;
     ScopedFileOps installed(c.oneByteReads ? static_cast<FileOps&>(slow) : posix);
     FileHandle file(Files().OpenForReading(AT_FDCWD, "DATA"));
     std::string got(c.size, '\0');

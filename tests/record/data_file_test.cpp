@@ -16,6 +16,7 @@
 
 #include "platform/file_ops.h"
 #include "support/counting_file_ops.h"
+#include "support/failing_file_ops.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +47,7 @@ mode_t PermissionBits(const std::string& name) {
 }
 
 // Write bits set, yet this process may not write the file: another user's file.
-struct OthersFile : PosixFileOps {
+struct OthersFile : FileOps {
   bool MayWrite(int, const std::string&) override { return false; }
 };
 
@@ -272,7 +273,7 @@ TEST_F(DataFileTest, ReadTakesTheLastRecordOrSaysWhyNotAndOtherwiseKeepsTheCompa
     c.make();
     company = Previous;
     FailingFileOps failing(c.failing.value_or(FileStep::Open));
-    PosixFileOps posix;
+    FileOps posix;
     ScopedFileOps installed(c.failing ? static_cast<FileOps&>(failing) : posix);
     EXPECT_EQ(ReadCurrentPeriodInto(c.baseName, company), c.error);
     EXPECT_EQ(company, c.want);
@@ -351,7 +352,7 @@ TEST_F(DataFileTest, ReadOnlyOrUnwritableFileIsNotReplaced) {
     WriteBytes("ACME.KV", Encoded({First}));
     ASSERT_EQ(::chmod("ACME.KV", c.mode), 0);
     OthersFile others;
-    PosixFileOps posix;
+    FileOps posix;
     ScopedFileOps installed(c.othersFile ? static_cast<FileOps&>(others) : posix);
     company = Second;
     EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::NotSaved);
@@ -471,11 +472,11 @@ TEST_F(DataFileTest, HugeFileCostsOneReadOfItsLastRecord) {
   WriteBytes("ODD.KV", {});
   ASSERT_EQ(::truncate("ODD.KV", records * off_t(RecordSize) + 1), 0);
 
-  struct CountingReads : PosixFileOps {
+  struct CountingReads : FileOps {
     int reads = 0;
-    ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override {
-      ++reads;
-      return PosixFileOps::ReadAt(fd, buffer, offset);
+    int Fault(FileCall call) override {
+      reads += call == FileCall::ReadAt;
+      return 0;
     }
   } counting;
   ScopedFileOps installed(counting);
@@ -578,22 +579,15 @@ std::vector<std::string> SavedNames(const BatchSave& saved) {
 }
 
 // Counts the flushes a batch asks for, and can make the file system's fail.
-struct CountingFlushes : PosixFileOps {
+struct CountingFlushes : FileOps {
   bool fileSystemFails = false;
   int files = 0, fileSystems = 0, directories = 0;
-  int SyncFile(int fd) override {
-    ++files;
-    return PosixFileOps::SyncFile(fd);
-  }
-  int SyncFileSystem(int fd) override {
+  int Fault(FileCall call) override {
+    files += call == FileCall::SyncFile;
+    directories += call == FileCall::SyncDirectory;
+    if (call != FileCall::SyncFileSystem) return 0;
     ++fileSystems;
-    if (!fileSystemFails) return PosixFileOps::SyncFileSystem(fd);
-    errno = EIO;
-    return -1;
-  }
-  int SyncDirectory(int dir) override {
-    ++directories;
-    return PosixFileOps::SyncDirectory(dir);
+    return fileSystemFails ? EIO : 0;
   }
 };
 
@@ -700,7 +694,7 @@ TEST_F(DataFileTest, BatchThatCannotBeSavedWholeWritesNothing) {
     ASSERT_EQ(::chmod("LOCKED.KV", 0444), 0);
     const std::vector<std::string> before = Entries();
     FailingFileOps failing(c.failing.value_or(FileStep::Open), c.fromCall);
-    PosixFileOps posix;
+    FileOps posix;
     ScopedFileOps installed(c.failing ? static_cast<FileOps&>(failing) : posix);
     const BatchSave saved = SaveCompanyFiles(".", c.requests);
     EXPECT_EQ(saved.Error, Failure::NotSaved);
@@ -716,10 +710,7 @@ TEST_F(DataFileTest, BatchWhoseFlushOrRenameFailsSaysWhichFilesWereAlreadyReplac
   // The file system's flush fails, and of the files then flushed one by one the second.
   struct SecondFileFlushFails : FailingFileOps {
     SecondFileFlushFails() : FailingFileOps(FileStep::SyncFile, 2) {}
-    int SyncFileSystem(int) override {
-      errno = EIO;
-      return -1;
-    }
+    int Fault(FileCall call) override { return call == FileCall::SyncFileSystem ? EIO : FailingFileOps::Fault(call); }
   };
   struct Case {
     const char* name;

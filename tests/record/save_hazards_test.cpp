@@ -23,6 +23,7 @@
 #include "platform/file_ops.h"
 #include "record/data_file.h"
 #include "support/counting_file_ops.h"
+#include "support/failing_file_ops.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -193,12 +194,12 @@ namespace {
 // Random bytes as scripted, one byte value for a whole name at each call:
 // 0 makes .kv-aaaaaaaa.tmp, 1 .kv-bbbbbbbb.tmp. Past the script, the kernel's,
 // unless every call is to repeat the last.
-struct ScriptedRandom : PosixFileOps {
+struct ScriptedRandom : FileOps {
   std::vector<std::uint8_t> script;
   bool repeatLast = false;
   std::size_t calls = 0;
   ssize_t Random(std::span<std::uint8_t> bytes) override {
-    if (calls >= script.size() && !repeatLast) return PosixFileOps::Random(bytes);
+    if (calls >= script.size() && !repeatLast) return FileOps::Random(bytes);
     const std::uint8_t value = script[std::min(calls++, script.size() - 1)];
     std::fill(bytes.begin(), bytes.end(), value);
     return ssize_t(bytes.size());
@@ -698,7 +699,7 @@ namespace {
 
 // Sets the stop flag where a signal would land: at the count-th call of one
 // of the batch's steps.
-struct StopsAt : PosixFileOps {
+struct StopsAt : FileOps {
   enum class Where { Start, Create, FlushOfAll, Rename } where;
   int count;
   volatile std::sig_atomic_t stop = 0;
@@ -706,24 +707,12 @@ struct StopsAt : PosixFileOps {
   StopsAt(Where at, int atCall) : where(at), count(atCall) {
     if (where == Where::Start) stop = SIGINT;
   }
-  void Note(Where step) {
-    if (step == where && ++calls == count) stop = SIGTERM;
-  }
-  int CreateExclusive(int dir, const std::string& name, mode_t mode) override {
-    Note(Where::Create);
-    return PosixFileOps::CreateExclusive(dir, name, mode);
-  }
-  int SyncFileSystem(int fd) override {
-    Note(Where::FlushOfAll);
-    return PosixFileOps::SyncFileSystem(fd);
-  }
-  int Rename(int dir, const std::string& from, const std::string& to) override {
-    Note(Where::Rename);
-    return PosixFileOps::Rename(dir, from, to);
-  }
-  int RenameNoReplace(int dir, const std::string& from, const std::string& to) override {
-    Note(Where::Rename);
-    return PosixFileOps::RenameNoReplace(dir, from, to);
+  int Fault(FileCall call) override {
+    const bool at = (where == Where::Create && call == FileCall::CreateExclusive) ||
+                    (where == Where::FlushOfAll && call == FileCall::SyncFileSystem) ||
+                    (where == Where::Rename && (call == FileCall::Rename || call == FileCall::RenameNoReplace));
+    if (at && ++calls == count) stop = SIGTERM;
+    return 0;
   }
 };
 

@@ -13,6 +13,7 @@
 #include "screens/field_editor.h"
 #include "screens/report_screen.h"
 #include "session_keys.h"
+#include "support/failing_file_ops.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
