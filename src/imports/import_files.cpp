@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/case_blind_lookup.h"
 #include "platform/cp437.h"
 #include "platform/file_ops.h"
 

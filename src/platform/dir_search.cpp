@@ -46,15 +46,6 @@ struct Search {
 
 Search search;
 
-// Only names that would enter the batch get a stat, so a pass costs little
-// more than reading the directory's entries.
-bool IsOrdinaryFile(DIR* dir, const dirent& entry) {
-  if (entry.d_type == DT_REG) return true;
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
-  struct stat info;
-  return ::fstatat(::dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
-}
-
 // Fills the batch with the first names after `after` (from the first name
 // when there is none); errno of a failure to open or read the directory,
 // which leaves what was read before it.
@@ -84,7 +75,9 @@ int ReadBatch(const std::optional<ShortName>& after) {
       search.MoreBeyond = true;
       continue;
     }
-    if (!IsOrdinaryFile(dir.get(), *entry)) continue;
+    // Only names that would enter the batch get a stat, so a pass costs little
+    // more than reading the directory's entries.
+    if (!IsRegularEntry(::dirfd(dir.get()), entry->d_name, entry->d_type)) continue;
     if (full) {
       std::pop_heap(heap.begin(), heap.end(), Before);
       heap.pop_back();

@@ -6,12 +6,8 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <unordered_map>
-
-#include "platform/text.h"
 
 namespace {
 
@@ -22,15 +18,6 @@ int Fail(int error) {
   errno = error;
   return -1;
 }
-
-// Through the seam, so that a test counts what a lookup costs.
-bool IsRegularFile(int dir, const std::string& name) {
-  struct stat info;
-  return Files().StatAt(dir, name, info, /*followLink=*/true) == 0 && S_ISREG(info.st_mode);
-}
-
-// Names up to this many are looked for by a stat of each before any listing.
-constexpr std::size_t StatFirstNames = 4;
 
 // A directory this user may enter but not list still gives its files by
 // their exact names, as a path through it does; it just cannot be listed,
@@ -275,39 +262,9 @@ bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned c
   }
 }
 
-std::vector<NameMatch> FindNamesIgnoringCase(int dir, std::span<const std::string> names) {
-  std::vector<NameMatch> found(names.size());
-  std::unordered_map<std::string, std::vector<std::size_t>> wanted;  // by the folded name
-  // A name or a few, as the screen's save of one company gives, are most
-  // often found by their exact name; more go to the listing at once, which
-  // the names not found would cost anyway.
-  const bool statFirst = names.size() <= StatFirstNames;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (statFirst && IsRegularFile(dir, names[i]))
-      found[i].File = names[i];
-    else
-      wanted[UpperCased(names[i])].push_back(i);
-  }
-  if (wanted.empty()) return found;
-  std::vector<bool> matched(names.size());
-  const bool listed = ForEachEntry(dir, [&](const char* entry, unsigned char type) {
-    const auto each = wanted.find(UpperCased(entry));
-    if (each == wanted.end()) return true;
-    const bool regular = type == DT_REG || ((type == DT_LNK || type == DT_UNKNOWN) && IsRegularFile(dir, entry));
-    for (const std::size_t i : each->second) {
-      matched[i] = true;
-      // The exact name wins over a match met before it in directory order.
-      std::optional<std::string>& file = found[i].File;
-      if (regular && (!file || (*file != names[i] && entry == names[i]))) file = entry;
-    }
-    return true;
-  });
-  for (const auto& [folded, indices] : wanted)
-    for (const std::size_t i : indices) {
-      // A directory that may be entered but not listed still gives files
-      // by their exact names.
-      if (!listed && !statFirst && IsRegularFile(dir, names[i])) found[i].File = names[i];
-      found[i].Free = listed && !matched[i];
-    }
-  return found;
+bool IsRegularEntry(int dir, const std::string& name, unsigned char type) {
+  if (type == DT_REG) return true;
+  if (type != DT_LNK && type != DT_UNKNOWN) return false;
+  struct stat info;
+  return Files().StatAt(dir, name, info, /*followLink=*/true) == 0 && S_ISREG(info.st_mode);
 }

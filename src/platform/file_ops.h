@@ -10,11 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
 // Every call of the seam, so that a test's hook can tell them apart.
 enum class FileCall {
@@ -167,21 +164,8 @@ bool ForEachName(int dir, const std::function<bool(const char* name)>& onName);
 // stats only the entries whose type it must learn.
 bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry);
 
-// What an open directory holds under a name, ASCII letter case ignored.
-struct NameMatch {
-  // The regular file that matches: the name itself when it is one,
-  // otherwise the first match in directory order. Anything else of a
-  // matching name (a directory, a dangling link) is passed over; a link
-  // counts by what it leads to. nullopt where no regular file matches.
-  std::optional<std::string> File;
-  // The directory was listed, and no entry of it matches the name, of any
-  // kind: a file made under the name is new.
-  bool Free = false;
-
-  bool operator==(const NameMatch&) const = default;
-};
-
-// The match in the open directory dir of each of names. At most one listing
-// of the directory however many names there are, and a stat only of the
-// entries that match one whose type the listing does not give.
-std::vector<NameMatch> FindNamesIgnoringCase(int dir, std::span<const std::string> names);
+// Whether the entry name of the open directory dir is a regular file or a
+// link that leads to one. type is the listing's (DT_REG, DT_LNK, ...), so
+// that only an entry whose type the listing does not give costs a stat;
+// DT_UNKNOWN always does.
+bool IsRegularEntry(int dir, const std::string& name, unsigned char type);

@@ -14,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/case_blind_lookup.h"
 #include "platform/dir_search.h"
 #include "platform/file_ops.h"
 #include "platform/text.h"
@@ -732,42 +733,28 @@ constexpr std::size_t MaxOpenDirectories = 16;
 }  // namespace
 
 struct DataFileReader::Directory {
-  FileHandle Handle;
-  bool Listed = false;
-  // Once listed: every name with the extension, by name with case ignored,
-  // names equal but for case in directory order.
-  std::vector<std::string> Names;
+  explicit Directory(FileHandle handle)
+      : Handle(std::move(handle)), Names(Handle.Fd(), [](std::string_view entry, unsigned char type) {
+          return type != DT_DIR && EndsWithExtension(entry);
+        }) {}
 
-  // The name itself first, then its upper-case form, then any other that
-  // matches it without regard to case, in directory order.
+  // The file opened is the one checked: each candidate is opened, and a
+  // stat of the open file says whether it is a regular one.
   Result<OpenedDataFile> Open(std::string_view name) {
-    if (!Handle.IsOpen()) return {.Error = {Failure::NotFound}};
-    const std::string exact(name), upper = UpperCased(name);
-    for (const std::string* candidate : {&exact, &upper}) {
-      if (candidate == &upper && upper == exact) break;
-      Result<OpenedDataFile> opened = OpenRegularFile(Handle.Fd(), *candidate);
-      if (opened.Error.Kind != Failure::NotFound) return opened;
-    }
-    if (!Listed) List();
-    const auto before = [](std::string_view a, std::string_view b) { return CompareIgnoringCase(a, b) < 0; };
-    const auto [from, to] = std::equal_range(Names.begin(), Names.end(), exact, before);
-    for (auto each = from; each != to; ++each) {
-      if (*each == exact || *each == upper) continue;
-      Result<OpenedDataFile> opened = OpenRegularFile(Handle.Fd(), *each);
-      if (opened.Error.Kind != Failure::NotFound) return opened;
-    }
-    return {.Error = {Failure::NotFound}};
+    Result<OpenedDataFile> opened{.Error = {Failure::NotFound}};
+    if (!Handle.IsOpen()) return opened;
+    (void)Names.Find(
+        name,
+        [&](const std::string& candidate, unsigned char) {
+          opened = OpenRegularFile(Handle.Fd(), candidate);
+          return opened.Error.Kind != Failure::NotFound;
+        },
+        /*tryFirst=*/true);
+    return opened;
   }
 
-  void List() {
-    Listed = true;
-    (void)ForEachEntry(Handle.Fd(), [this](const char* entry, unsigned char type) {
-      if (type != DT_DIR && EndsWithExtension(entry)) Names.emplace_back(entry);
-      return true;
-    });
-    std::stable_sort(Names.begin(), Names.end(),
-                     [](const std::string& a, const std::string& b) { return CompareIgnoringCase(a, b) < 0; });
-  }
+  FileHandle Handle;
+  CaseBlindLookup Names;
 };
 
 DataFileReader::DataFileReader() = default;
@@ -777,9 +764,7 @@ DataFileReader::Directory& DataFileReader::DirectoryAt(const std::string& path) 
   for (auto& [openedAs, directory] : directories_)
     if (openedAs == path) return *directory;
   if (directories_.size() == MaxOpenDirectories) directories_.erase(directories_.begin());
-  auto directory = std::make_unique<Directory>();
-  directory->Handle = FileHandle(Files().OpenDirectory(AT_FDCWD, path));
-  directories_.emplace_back(path, std::move(directory));
+  directories_.emplace_back(path, std::make_unique<Directory>(FileHandle(Files().OpenDirectory(AT_FDCWD, path))));
   return *directories_.back().second;
 }
 
