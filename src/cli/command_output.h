@@ -12,7 +12,7 @@
 #include "imports/record_import.h"
 #include "platform/file_ops.h"
 #include "platform/result.h"
-#include "record/data_file.h"
+#include "record/data_file_reader.h"
 
 enum class Delivery { Done, Stopped };
 

@@ -13,7 +13,7 @@
 #include "imports/facts_import.h"
 #include "imports/import_files.h"
 #include "platform/cp437.h"
-#include "record/data_file.h"
+#include "record/batch_save.h"
 #include "record/record_exchange.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "imports/record_import.h"
-#include "record/data_file.h"
+#include "record/batch_save.h"
 
 struct ImportTargets {
   std::vector<std::string> OfRow;  // the file each row goes to

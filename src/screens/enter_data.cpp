@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "record/data_file.h"
+#include "record/company_file.h"
 #include "record/exported_text.h"
 #include "record/number_text.h"
 #include "screen/console.h"

@@ -6,7 +6,6 @@
 
 #include "analysis/format_real.h"
 #include "analysis/report_figures.h"
-#include "record/data_file.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/window_stack.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "record/data_file.h"
+#include "record/company_file.h"
 #include "record/real6.h"
 #include "screen/window_stack.h"
 #include "screens/report_screen.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/dir_search.h"
-#include "record/data_file.h"
+#include "record/company_file.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
-#include "record/data_file.h"
+#include "record/batch_save.h"
 #include "support/counting_file_ops.h"
 #include "support/failing_file_ops.h"
 #include "support/file_bytes.h"
@@ -49,12 +49,6 @@ bool Root() { return ::geteuid() == 0; }
 BatchSave SaveOne(const std::string& directory, const std::string& baseName, SaveMode mode) {
   const SaveRequest request{.BaseName = baseName, .Periods = {Second}, .Mode = mode};
   return SaveCompanyFiles(directory, std::span(&request, 1));
-}
-
-std::vector<std::string> SavedNames(const BatchSave& saved) {
-  std::vector<std::string> names;
-  for (const SavedFile& file : saved.Saved) names.push_back(file.Name + (file.Replaced ? " replaced" : " created"));
-  return names;
 }
 
 struct stat Stat(const std::string& name) {

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "platform/file_ops.h"
-#include "record/data_file.h"
+#include "record/company_file.h"
 #include "record/real6.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "analysis/format_real.h"
-#include "record/data_file.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "support/headless_console.h"

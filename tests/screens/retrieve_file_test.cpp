@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "record/data_file.h"
+#include "record/company_file.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "screens/file_prompt.h"
