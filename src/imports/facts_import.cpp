@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/file_ops.h"
 #include "platform/text.h"
+#include "record/data_file_name.h"
 #include "record/exported_text.h"
 #include "record/periods.h"
 #include "record/real6.h"
@@ -754,7 +755,7 @@ CheckedRows FiscalYearRows(std::span<const FiscalYear> years, std::string_view t
   CheckedRows rows;
   for (const FiscalYear& year : years) {
     ImportedRow& row = rows.Rows.emplace_back(
-        ImportedRow{.Name = std::string(ticker) + ".KV", .WholeName = false, .Record = year.Record, .Line = 0});
+        ImportedRow{.Name = DataFileName(ticker), .WholeName = false, .Record = year.Record, .Line = 0});
     row.Record.TickerSymbol = ticker;
   }
   return rows;
