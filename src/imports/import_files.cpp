@@ -74,7 +74,7 @@ ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, s
   std::vector<ImportedRow>().swap(checked.Rows);
   BatchSave saved = SaveCompanyFiles(".", requests, stop);
   ImportedFiles told;
-  if (saved.Error == Failure::None) {
+  if (saved.Ok()) {
     told.Saved = std::move(saved.Saved);
     return told;
   }
@@ -88,8 +88,8 @@ ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, s
     const ImportedFile& file = files[*saved.FailedRequest];
     failure = ImportProblem(source, firstLine[*saved.FailedRequest], "file", PrintableUtf8(file.Name) + " ");
   }
-  failure += SaveStepText(saved.FailedStep);
-  if (saved.SystemError != 0) failure += std::string(": ") + std::strerror(saved.SystemError);
+  failure += saved.Error.What;
+  if (saved.Error.Errno != 0) failure += std::string(": ") + std::strerror(saved.Error.Errno);
   told.Failure.push_back(failure);
   if (!saved.KeptEarlier.empty())
     told.Failure.push_back(PrintableUtf8(files[*saved.FailedRequest].Name) + ": its earlier content is kept in " +

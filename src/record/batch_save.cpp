@@ -45,9 +45,14 @@ BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveReq
   BatchPlan plan{.Requests = requests, .Stop = stop};
   BatchSave saved;
   if (CheckBatch(directory, plan) && WriteBatch(plan, saved)) return saved;
-  saved.Error = Failure::NotSaved;
-  saved.FailedRequest = plan.Failure.Request;
-  saved.FailedStep = plan.Failure.Step;
-  saved.SystemError = plan.Failure.Errno;
+  const SaveFailure& failure = plan.Failure;
+  std::string where = directory;
+  if (failure.Request) {
+    const std::string& shown = plan.Files[*failure.Request].Shown;
+    where = shown.empty() ? requests[*failure.Request].BaseName : shown;
+  }
+  saved.Error = {.Kind = Failure::NotSaved, .Where = where, .What = SaveStepText(failure.Step), .Errno = failure.Errno};
+  saved.FailedRequest = failure.Request;
+  saved.FailedStep = failure.Step;
   return saved;
 }

@@ -75,18 +75,23 @@ struct SavedFile {
 };
 
 struct [[nodiscard]] BatchSave {
-  Failure Error = Failure::None;  // None or NotSaved
+  // Kind None, or NotSaved with Where the failed request's file as its name
+  // stands (the base name given, where it is no usable one; the directory,
+  // where no request failed), What the step's words (SaveStepText) and Errno
+  // that of the call that failed (0 for a refusal).
+  Problem Error{};
   // On None, every request's file, in request order. On NotSaved, the files
   // already renamed into place when the failure came (empty for every failure
   // before the renames, which leaves the directory as it was).
-  std::vector<SavedFile> Saved;
-  std::optional<std::size_t> FailedRequest;  // the request that failed, when one did
+  std::vector<SavedFile> Saved{};
+  std::optional<std::size_t> FailedRequest{};  // the request that failed, when one did
   SaveStep FailedStep = SaveStep::None;
-  int SystemError = 0;  // errno of the call that failed; 0 for a refusal
   // Where a file written in place whose new content could not be stored, nor
   // its earlier content written back, keeps that earlier content: a hidden
   // file beside it, which no save removes. Empty otherwise.
-  std::string KeptEarlier;
+  std::string KeptEarlier{};
+
+  bool Ok() const { return Error.Kind == Failure::None; }
 };
 
 // Saves every request into directory (relative to the current directory, or

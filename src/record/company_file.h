@@ -11,16 +11,17 @@
 #include "record/company_record.h"
 
 // Adds company to the periods of its file BASENAME.KV in the current
-// directory, as SaveCompanyFiles adds one request. NotSaved leaves any
-// earlier file as it was.
-[[nodiscard]] Failure SaveCompanyFile(std::string_view baseName, const CompanyRecord& company);
+// directory, as SaveCompanyFiles adds one request, and with its Problem.
+// NotSaved leaves any earlier file as it was.
+Status SaveCompanyFile(std::string_view baseName, const CompanyRecord& company);
 
 // The last record of the file BASENAME.kv in directory, matched without regard
 // to case (the upper-case name first), opened for reading only. NotFound: no
 // such regular file, or it cannot be opened. BadData: its length is not a
 // whole number of records, the read failed, or it is empty and so holds no
-// company. Only the last record is read, so a huge file costs what a small
-// one does.
+// company. Where names the file (as found; BASENAME.KV when none is), What
+// the damage. Only the last record is read, so a huge file costs what a
+// small one does.
 Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName);
 
 // Every period of the file BASENAME.kv in directory, matched the same way,

@@ -10,7 +10,7 @@
 
 Result<std::vector<std::string>> DataFileNames(const std::string& directory) {
   FileHandle dir(Files().OpenDirectory(AT_FDCWD, directory));
-  if (!dir.IsOpen()) return {.Error = {Failure::NotFound}};
+  if (!dir.IsOpen()) return {.Error = {.Kind = Failure::NotFound, .Where = directory, .Errno = errno}};
   std::vector<std::string> names;
   const bool listed = ForEachEntry(dir.Fd(), [&](const char* entry, unsigned char type) {
     // The names File Directory lists.
@@ -18,7 +18,7 @@ Result<std::vector<std::string>> DataFileNames(const std::string& directory) {
     if (IsRegularEntry(dir.Fd(), entry, type)) names.emplace_back(entry);
     return true;
   });
-  if (!listed) return {.Error = {Failure::NotFound}};
+  if (!listed) return {.Error = {.Kind = Failure::NotFound, .Where = directory, .Errno = errno}};
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
   return {.Value = std::move(names)};

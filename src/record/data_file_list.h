@@ -9,6 +9,6 @@
 // The data files of directory as File Directory shows them: regular files (a
 // link counts as what it leads to), not hidden, whose name is a base of 1 to
 // 8 characters and ".kv" in any case, in File Directory's order
-// (LessIgnoringCase). NotFound,
-// with errno, when the directory cannot be opened or listed.
+// (LessIgnoringCase). NotFound, with the directory and errno, when it cannot
+// be opened or listed.
 Result<std::vector<std::string>> DataFileNames(const std::string& directory);

@@ -24,13 +24,23 @@ struct OpenedDataFile {
   std::uint64_t Length = 0;
 };
 
+// What a read that failed says: the file, and why, with errno.
+Problem Unreadable(const std::string& name) {
+  return {.Kind = Failure::BadData, .Where = name, .What = "cannot be read", .Errno = errno};
+}
+
+// n and the noun, one or many.
+std::string Counted(std::uint64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 // The regular file name in the open directory dir, opened for reading only.
 // NotFound for anything else of that name, or none.
 Result<OpenedDataFile> OpenRegularFile(int dir, const std::string& name) {
   FileHandle file(Files().OpenForReading(dir, name));
   if (!file.IsOpen()) return {.Error = {Failure::NotFound}};
   struct stat info;
-  if (Files().StatOpen(file.Fd(), info) != 0) return {.Error = {Failure::BadData}};
+  if (Files().StatOpen(file.Fd(), info) != 0) return {.Error = Unreadable(name)};
   if (!S_ISREG(info.st_mode)) return {.Error = {Failure::NotFound}};
   // The length the file claims decides, not what reading it would give: a
   // kernel file that says 0 is empty however much it would produce.
@@ -38,11 +48,11 @@ Result<OpenedDataFile> OpenRegularFile(int dir, const std::string& name) {
 }
 
 // The count records that begin at offset, in one read.
-Result<std::vector<CompanyRecord>> ReadRecords(FileHandle& file, std::uint64_t offset, std::size_t count) {
+Result<std::vector<CompanyRecord>> ReadRecords(OpenedDataFile& opened, std::uint64_t offset, std::size_t count) {
   std::vector<RecordBytes> bytes(count);
-  if (count > 0 && !file.ReadAllAt(std::span(bytes.front().data(), count * RecordSize), off_t(offset)))
-    return {.Error = {Failure::BadData}};
-  if (!file.Close()) return {.Error = {Failure::BadData}};
+  if (count > 0 && !opened.File.ReadAllAt(std::span(bytes.front().data(), count * RecordSize), off_t(offset)))
+    return {.Error = Unreadable(opened.Name)};
+  if (!opened.File.Close()) return {.Error = Unreadable(opened.Name)};
   std::vector<CompanyRecord> records;
   records.reserve(count);
   for (const RecordBytes& record : bytes) records.push_back(DecodeRecord(record));
@@ -50,12 +60,15 @@ Result<std::vector<CompanyRecord>> ReadRecords(FileHandle& file, std::uint64_t o
 }
 
 Result<DataFileRead> ReadPeriods(OpenedDataFile& opened, PeriodsRead which) {
-  const Result<std::optional<std::uint64_t>> last = LastRecordOffset(opened.Length);
-  if (!last.Ok()) return {.Error = last.Error};
+  Result<std::optional<std::uint64_t>> last = LastRecordOffset(opened.Length);
+  if (!last.Ok()) {
+    last.Error.Where = opened.Name;
+    return {.Error = last.Error};
+  }
   const std::uint64_t count = opened.Length / RecordSize;
   const std::uint64_t wanted = std::min<std::uint64_t>(count, which == PeriodsRead::Current ? 1 : MaxPeriods);
   Result<std::vector<CompanyRecord>> read =
-      ReadRecords(opened.File, opened.Length - wanted * RecordSize, std::size_t(wanted));
+      ReadRecords(opened, opened.Length - wanted * RecordSize, std::size_t(wanted));
   if (!read.Ok()) return {.Error = read.Error};
   return {.Value = {.Name = std::move(opened.Name), .Periods = std::move(read.Value), .PeriodCount = count}};
 }
@@ -106,23 +119,33 @@ Result<DataFileRead> DataFileReader::Read(const std::string& file, PeriodsRead w
   const std::size_t slash = file.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
   const std::string_view name = std::string_view(file).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (HasDataFileExtension(name)) {
-    if (name.size() == 3) return {.Error = {Failure::NotFound}};
-    return Read(directory, name, which);
-  }
-  if (!UsableBaseName(name)) return {.Error = {Failure::NotFound}};
-  return Read(directory, DataFileName(name), which);
+  const Problem notFound{.Kind = Failure::NotFound, .Where = file};
+  Result<DataFileRead> read{.Error = notFound};
+  if (HasDataFileExtension(name) && name.size() > 3)
+    read = Read(directory, name, which);
+  else if (!HasDataFileExtension(name) && UsableBaseName(name))
+    read = Read(directory, DataFileName(name), which);
+  if (read.Error.Kind == Failure::NotFound) read.Error = notFound;
+  // The file found, in the directory as the FILE names it.
+  if (read.Error.Kind == Failure::BadData)
+    read.Error.Where.insert(0, file.substr(0, slash == std::string::npos ? 0 : slash + 1));
+  return read;
 }
 
 Result<DataFileRead> DataFileReader::Read(const std::string& directory, std::string_view name, PeriodsRead which) {
-  if (!UsableBaseName(name)) return {.Error = {Failure::NotFound}};
+  if (!UsableBaseName(name)) return {.Error = {.Kind = Failure::NotFound, .Where = std::string(name)}};
   Result<OpenedDataFile> opened = DirectoryAt(directory).Open(name);
+  if (opened.Error.Kind == Failure::NotFound) opened.Error.Where = name;
   if (!opened.Ok()) return {.Error = opened.Error};
   return ReadPeriods(opened.Value, which);
 }
 
 Result<std::optional<std::uint64_t>> LastRecordOffset(std::uint64_t length) {
-  if (length % RecordSize != 0) return {.Error = {Failure::BadData}};
+  if (length % RecordSize != 0)
+    return {.Error = {.Kind = Failure::BadData,
+                      .What = Counted(length, "byte", "bytes") + ": " +
+                              Counted(length / RecordSize, "whole period", "whole periods") + " and " +
+                              Counted(length % RecordSize, "byte", "bytes") + " more"}};
   if (length == 0) return {};
   return {.Value = length - RecordSize};
 }

@@ -44,8 +44,9 @@ class DataFileReader {
   // a NAME without ".kv" (which is then added), the regular file matched
   // without regard to case: the upper-case name first, then the first match
   // in directory order. NotFound: no such regular file, or it cannot be
-  // opened. BadData: its length is not a whole number of records, or the read
-  // failed.
+  // opened; Where the FILE as given. BadData: its length is not a whole
+  // number of records, or the read failed; Where the file found, with the
+  // FILE's directory, and What the damage or "cannot be read" (with Errno).
   Result<DataFileRead> Read(const std::string& file, PeriodsRead which);
   // The same for a whole NAME in directory, looked up in the same way.
   Result<DataFileRead> Read(const std::string& directory, std::string_view name, PeriodsRead which);
@@ -59,5 +60,6 @@ class DataFileReader {
 };
 
 // Where the last record of a data file of length bytes begins: nullopt for an
-// empty file, BadData when the length is not a whole number of records.
+// empty file, BadData when the length is not a whole number of records, What
+// saying so: "68501 bytes: 500 whole periods and 1 byte more".
 Result<std::optional<std::uint64_t>> LastRecordOffset(std::uint64_t length);

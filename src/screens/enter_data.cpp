@@ -193,7 +193,7 @@ void EnterData() {
   FillCurrentCompany();
   // A failed save is told, and the typed company is still reported: nothing
   // typed is lost, and an earlier file of that name is left as it was.
-  const bool saved = SaveCompanyFile(baseName, CurrentCompany) == Failure::None;
+  const bool saved = SaveCompanyFile(baseName, CurrentCompany).Ok();
   if (!saved) ShowTimedNotice(" File Not Saved ");
   if (!EscapeSeen) ReportTypedCompany(baseName, saved);
 

@@ -98,7 +98,7 @@ struct ReportExportTest : testing::Test {
                               {"Neg", Negative(), &Expected::Negative}};
     for (const Company& c : stored) {
       CurrentCompany = c.Record;
-      ASSERT_EQ(SaveCompanyFile(c.File, CurrentCompany), Failure::None);
+      ASSERT_EQ(SaveCompanyFile(c.File, CurrentCompany).Error.Kind, Failure::None);
       const Result<CompanyRecord> read = ReadCompanyFile(".", c.File);
       ASSERT_TRUE(read.Ok()) << c.File;
       ASSERT_EQ(read.Value, c.Record);  // every figure is exact in the file

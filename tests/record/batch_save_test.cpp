@@ -44,7 +44,7 @@ TEST_F(DataFileTest, BatchSavesEveryFileAsSaveDoesWithOneFlushAndNamesWhatItWrot
   CountingFlushes counting;
   ScopedFileOps installed(counting);
   const BatchSave saved = SaveCompanyFiles(dir.Path(), requests);
-  EXPECT_EQ(saved.Error, Failure::None);
+  EXPECT_EQ(saved.Error.Kind, Failure::None);
   EXPECT_EQ(SavedNames(saved), (std::vector<std::string>{"acme.kv replaced", "BOLT.KV created", "CRANE.KV created"}));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"BOLT.KV", "CRANE.KV", "acme.kv"}));
   EXPECT_EQ(ReadBytes("acme.kv"), Encoded({Second}));
@@ -57,18 +57,18 @@ TEST_F(DataFileTest, BatchSavesEveryFileAsSaveDoesWithOneFlushAndNamesWhatItWrot
 
   // One file alone is flushed by itself, not its whole file system.
   counting = {};
-  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   EXPECT_EQ(counting.fileSystems, 0);
   EXPECT_EQ(counting.files, 1);
 
   // Where the file system's flush fails, each file is flushed by itself.
   counting = {};
   counting.fileSystemFails = true;
-  EXPECT_EQ(SaveCompanyFiles(".", requests).Error, Failure::NotSaved);  // BOLT.KV now exists
+  EXPECT_EQ(SaveCompanyFiles(".", requests).Error.Kind, Failure::NotSaved);  // BOLT.KV now exists
   const SaveRequest again[] = {requests[0], requests[2]};
   counting = {};
   counting.fileSystemFails = true;
-  EXPECT_EQ(SaveCompanyFiles(".", again).Error, Failure::None);
+  EXPECT_EQ(SaveCompanyFiles(".", again).Error.Kind, Failure::None);
   EXPECT_EQ(counting.fileSystems, 1);
   EXPECT_EQ(counting.files, 2);
 }
@@ -81,6 +81,11 @@ TEST_F(DataFileTest, BatchThatCannotBeSavedWholeWritesNothing) {
     int fromCall = 1;
     std::size_t failedRequest;
     SaveStep step;
+    // The file as its name stands, else the base name; the step's words; the call's errno.
+    Problem problem;
+  };
+  const auto notSaved = [](std::string where, SaveStep step, int error = 0) {
+    return Problem{.Kind = Failure::NotSaved, .Where = where, .What = SaveStepText(step), .Errno = error};
   };
   const Case cases[] = {
       {"an existing file that may not be replaced",
@@ -88,43 +93,50 @@ TEST_F(DataFileTest, BatchThatCannotBeSavedWholeWritesNothing) {
        std::nullopt,
        1,
        1,
-       SaveStep::Exists},
+       SaveStep::Exists,
+       notSaved("acme.kv", SaveStep::Exists)},
       {"one file named twice, in two letter cases",
        {{"ACME", {Second}, SaveMode::Replace}, {"Acme", {First}, SaveMode::Replace}},
        std::nullopt,
        1,
        1,
-       SaveStep::SameFile},
+       SaveStep::SameFile,
+       notSaved("acme.kv", SaveStep::SameFile)},
       {"a name with '/'",
        {{"NEW", {Second}, SaveMode::Replace}, {"sub/X", {Second}, SaveMode::Replace}},
        std::nullopt,
        1,
        1,
-       SaveStep::Name},
+       SaveStep::Name,
+       notSaved("sub/X", SaveStep::Name)},
       {"a read-only file",
        {{"NEW", {Second}, SaveMode::Replace}, {"LOCKED", {Second}, SaveMode::Replace}},
        std::nullopt,
        1,
        1,
-       SaveStep::ReadOnly},
+       SaveStep::ReadOnly,
+       notSaved("LOCKED.KV", SaveStep::ReadOnly)},
       {"the second temporary file cannot be created",
        {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}},
        FileStep::Create,
        2,
        1,
-       SaveStep::Create},
+       SaveStep::Create,
+       notSaved("acme.kv", SaveStep::Create, ENOSPC)},
       {"the second one cannot be written",
        {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}},
        FileStep::Write,
        2,
        1,
-       SaveStep::Write},
+       SaveStep::Write,
+       notSaved("acme.kv", SaveStep::Write, EIO)},
       {"closing the second fails",
        {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}},
        FileStep::Close,
        2,
        1,
-       SaveStep::Write},
+       SaveStep::Write,
+       notSaved("acme.kv", SaveStep::Write, EIO)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,13 +149,18 @@ TEST_F(DataFileTest, BatchThatCannotBeSavedWholeWritesNothing) {
     FileOps posix;
     ScopedFileOps installed(c.failing ? static_cast<FileOps&>(failing) : posix);
     const BatchSave saved = SaveCompanyFiles(".", c.requests);
-    EXPECT_EQ(saved.Error, Failure::NotSaved);
+    EXPECT_EQ(saved.Error, c.problem);
     EXPECT_EQ(saved.FailedRequest, c.failedRequest);
     EXPECT_EQ(saved.FailedStep, c.step);
     EXPECT_TRUE(saved.Saved.empty());
     EXPECT_EQ(Entries(), before);
     EXPECT_EQ(ReadBytes("acme.kv"), Encoded({First}));
   }
+  // No request failed, the batch as a whole did: the directory is named.
+  const SaveRequest one[] = {{.BaseName = "NEW", .Periods = {Second}, .Mode = SaveMode::New}};
+  const BatchSave saved = SaveCompanyFiles("nosuch", one);
+  EXPECT_EQ(saved.Error, notSaved("nosuch", SaveStep::Directory, ENOENT));
+  EXPECT_EQ(saved.FailedRequest, std::nullopt);
 }
 
 TEST_F(DataFileTest, BatchWhoseFlushOrRenameFailsSaysWhichFilesWereAlreadyReplaced) {
@@ -190,10 +207,10 @@ TEST_F(DataFileTest, BatchWhoseFlushOrRenameFailsSaysWhichFilesWereAlreadyReplac
     const std::unique_ptr<FileOps> ops = c.ops();
     ScopedFileOps installed(*ops);
     const BatchSave saved = SaveCompanyFiles(".", requests);
-    EXPECT_EQ(saved.Error, Failure::NotSaved);
+    EXPECT_EQ(saved.Error.Kind, Failure::NotSaved);
     EXPECT_EQ(saved.FailedRequest, c.failedRequest);
     EXPECT_EQ(saved.FailedStep, c.step);
-    EXPECT_EQ(saved.SystemError, EIO);
+    EXPECT_EQ(saved.Error.Errno, EIO);
     EXPECT_EQ(SavedNames(saved), c.saved);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"A.KV", "B.KV", "C.KV"}));  // no temporary file left
     EXPECT_EQ((std::vector<Bytes>{ReadBytes("A.KV"), ReadBytes("B.KV"), ReadBytes("C.KV")}), c.after);
@@ -207,7 +224,7 @@ TEST_F(DataFileTest, BatchOfExactNamesKeepsEachFileApartByItsLetterCase) {
       {.BaseName = "ACME.KV", .Periods = {Second}, .Mode = SaveMode::Replace, .ExactName = true},
   };
   const BatchSave saved = SaveCompanyFiles(".", requests);
-  ASSERT_EQ(saved.Error, Failure::None);
+  ASSERT_EQ(saved.Error.Kind, Failure::None);
   EXPECT_EQ(SavedNames(saved), (std::vector<std::string>{"acme.kv created", "ACME.KV replaced"}));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"ACME.KV", "acme.kv"}));
   EXPECT_EQ(ReadBytes("acme.kv"), Encoded({Second}));

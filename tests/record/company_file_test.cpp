@@ -29,12 +29,12 @@ struct OthersFile : FileOps {
 
 TEST_F(DataFileTest, SaveOfTheSamePeriodKeepsOneRecordAndReadGivesItBack) {
   company = First;
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({First}));
 
   company = Second;
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));  // the same date: corrected, still 137 bytes
 
@@ -82,7 +82,7 @@ TEST_F(DataFileTest, SaveAddsANewPeriodInDateOrderAndCorrectsTheSameOneInPlace) 
     TempDir rowDir;
     if (!c.before.empty() || std::string_view(c.name).starts_with("an empty")) WriteBytes("ACME.KV", c.before);
     company = c.saved;
-    ASSERT_EQ(SaveCompanyFile("acme", company), Failure::None);
+    ASSERT_EQ(SaveCompanyFile("acme", company).Error.Kind, Failure::None);
     EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
     EXPECT_EQ(ReadBytes("ACME.KV"), c.after);
     // A reader of the last record sees the newest period, the one saved when it is the latest.
@@ -110,13 +110,13 @@ TEST_F(DataFileTest, PeriodsBeyondTheLastThousandAreNeitherReadNorAddedTo) {
   company = Dated("new");
   const SaveRequest request{.BaseName = "ACME", .Periods = {Dated("new")}, .Mode = SaveMode::Add};
   const BatchSave refused = SaveCompanyFiles(".", std::span(&request, 1));
-  EXPECT_EQ(refused.Error, Failure::NotSaved);
+  EXPECT_EQ(refused.Error.Kind, Failure::NotSaved);
   EXPECT_EQ(refused.FailedStep, SaveStep::TooLong);
-  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::NotSaved);
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::NotSaved);
   EXPECT_EQ(ReadBytes("ACME.KV"), more);
 
   WriteBytes("ACME.KV", thousand);
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   const RecordBytes added = EncodeRecord(Dated("new"));
   Bytes grown = thousand;
   grown.insert(grown.end(), added.begin(), added.end());
@@ -130,7 +130,7 @@ TEST_F(DataFileTest, PeriodsAlreadyInTheFileKeepTheirBytesWhenOneIsAdded) {
   earlier[1 + 11] = 'x';  // behind "Acme Anvils"
   WriteBytes("ACME.KV", earlier);
   company = Dated("12/31/22");
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   Bytes want = earlier;
   const RecordBytes added = EncodeRecord(Dated("12/31/22"));
   want.insert(want.end(), added.begin(), added.end());
@@ -257,7 +257,7 @@ TEST_F(DataFileTest, FailedSaveLeavesTheEarlierFileByteForByteAndNoTemporaryFile
     company = Second;
     FailingFileOps failing(c.failing);
     ScopedFileOps installed(failing);
-    EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::NotSaved);
+    EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::NotSaved);
     ::umask(oldMask);
     if (c.earlierFile) {
       EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
@@ -274,7 +274,7 @@ TEST_F(DataFileTest, TheRenameIsTheCommitSoAFailedDirectoryFlushIsStillASave) {
   company = Second;
   FailingFileOps failing(FileStep::SyncDirectory);
   ScopedFileOps installed(failing);
-  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
 }
@@ -299,7 +299,7 @@ TEST_F(DataFileTest, ReadOnlyOrUnwritableFileIsNotReplaced) {
     FileOps posix;
     ScopedFileOps installed(c.othersFile ? static_cast<FileOps&>(others) : posix);
     company = Second;
-    EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::NotSaved);
+    EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::NotSaved);
     EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
     EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({First}));
     EXPECT_EQ(PermissionBits("ACME.KV"), c.mode);
@@ -356,7 +356,7 @@ TEST_F(DataFileTest, SaveNamesTheFileInUpperCaseOrReplacesTheMatchUnderItsOwnNam
         WriteBytes(name, Encoded({First}));
     }
     company = Second;
-    EXPECT_EQ(SaveCompanyFile(c.baseName, company), c.error);
+    EXPECT_EQ(SaveCompanyFile(c.baseName, company).Error.Kind, c.error);
     EXPECT_EQ(Entries(), c.after);
     if (!c.written.empty()) {
       EXPECT_EQ(ReadBytes(c.written), Encoded({Second}));
@@ -377,7 +377,7 @@ TEST_F(DataFileTest, SymbolicLinkIsFollowedAndTheFileItLeadsToReplaced) {
   ASSERT_EQ(::symlink("data/REAL.KV", "ACME.KV"), 0);
 
   company = Second;
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   struct stat link {};
   ASSERT_EQ(::lstat("ACME.KV", &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
@@ -392,8 +392,8 @@ TEST_F(DataFileTest, ReplacedFileKeepsItsPermissionBitsAndANewOneFollowsTheUmask
   ASSERT_EQ(::chmod("KEPT.KV", 0604), 0);
   const mode_t oldMask = ::umask(027);
   company = Second;
-  const Failure replaced = SaveCompanyFile("KEPT", company);
-  const Failure created = SaveCompanyFile("NEW", company);
+  const Failure replaced = SaveCompanyFile("KEPT", company).Error.Kind;
+  const Failure created = SaveCompanyFile("NEW", company).Error.Kind;
   ::umask(oldMask);
 
   EXPECT_EQ(replaced, Failure::None);
@@ -446,10 +446,10 @@ TEST_F(DataFileTest, SaveAndReadWorkInADirectoryDeeperThanAnyPathAndThroughALong
   ASSERT_EQ(::symlink(longTarget.c_str(), "LINK.KV"), 0);
 
   company = First;
-  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);  // a new file
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);  // a new file
   company = Second;
-  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);  // replacing it
-  EXPECT_EQ(SaveCompanyFile("LINK", company), Failure::None);  // replacing what the link leads to
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);  // replacing it
+  EXPECT_EQ(SaveCompanyFile("LINK", company).Error.Kind, Failure::None);  // replacing what the link leads to
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
   EXPECT_EQ(ReadBytes(longTarget), Encoded({Second}));
   EXPECT_EQ(PermissionBits(longTarget), 0640u);
@@ -472,7 +472,7 @@ TEST_F(DataFileTest, ReplacedFileKeepsItsOwnerAndGroup) {
   ASSERT_EQ(::chown("ACME.KV", owner, group), 0);
   ASSERT_EQ(::chmod("ACME.KV", 0640), 0);
   company = Second;
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   struct stat info {};
   ASSERT_EQ(::stat("ACME.KV", &info), 0);
   EXPECT_EQ(info.st_uid, owner);

@@ -23,21 +23,26 @@ TEST(LastRecordOffsetTest, LastWholeRecordIsReadAndOtherLengthsAreDamaged) {
     std::uint64_t length;
     Failure error;
     std::optional<std::uint64_t> want;
+    const char* damage = "";
   };
   const Case cases[] = {
       {"empty: no record", 0, Failure::None, std::nullopt},
       {"one record", 137, Failure::None, 0},
       {"two records: the second", 274, Failure::None, 137},
-      {"a byte short", 136, Failure::BadData, std::nullopt},
-      {"140 bytes", 140, Failure::BadData, std::nullopt},
-      {"a single byte", 1, Failure::BadData, std::nullopt},
+      {"a byte short", 136, Failure::BadData, std::nullopt, "136 bytes: 0 whole periods and 136 bytes more"},
+      {"140 bytes", 140, Failure::BadData, std::nullopt, "140 bytes: 1 whole period and 3 bytes more"},
+      {"a single byte", 1, Failure::BadData, std::nullopt, "1 byte: 0 whole periods and 1 byte more"},
+      {"500 periods and a byte", 68501, Failure::BadData, std::nullopt,
+       "68501 bytes: 500 whole periods and 1 byte more"},
       {"twenty gigabytes of records", 137ull * 156'000'000, Failure::None, 137ull * 155'999'999},
-      {"and a byte more", 137ull * 156'000'000 + 1, Failure::BadData, std::nullopt},
+      {"and a byte more", 137ull * 156'000'000 + 1, Failure::BadData, std::nullopt,
+       "21372000001 bytes: 156000000 whole periods and 1 byte more"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Result<std::optional<std::uint64_t>> got = LastRecordOffset(c.length);
     EXPECT_EQ(got.Error.Kind, c.error);
+    EXPECT_EQ(got.Error.What, c.damage);
     EXPECT_EQ(got.Value, c.want);
   }
 }
@@ -136,6 +141,39 @@ TEST_F(DataFileTest, ReaderFindsTheNameAsTypedFirstThenAnyLetterCase) {
   EXPECT_TRUE(empty.Value.Periods.empty());
 }
 
+// A failed read names the file as the FILE's directory and the name found
+// give it, and says what is wrong with it.
+TEST_F(DataFileTest, FailedReadNamesTheFileAndWhatIsWrongWithIt) {
+  ASSERT_EQ(::mkdir("data", 0755), 0);
+  WriteBytes("SHORT.KV", Bytes(3, 0));
+  WriteBytes("data/Odd.kv", Bytes(140, 0));
+  WriteBytes("ACME.KV", Encoded({First}));
+  WriteBytes("EMPTY.KV", {});
+  struct Case {
+    std::string file;
+    Problem problem;
+    std::optional<FileStep> failing = std::nullopt;
+  };
+  const Case cases[] = {
+      {"short.kv", {Failure::BadData, "SHORT.KV", "3 bytes: 0 whole periods and 3 bytes more"}},
+      {"data/odd", {Failure::BadData, "data/Odd.kv", "140 bytes: 1 whole period and 3 bytes more"}},
+      {"nosuch", {Failure::NotFound, "nosuch"}},
+      {"data/nosuch.kv", {Failure::NotFound, "data/nosuch.kv"}},
+      {"nodir/acme", {Failure::NotFound, "nodir/acme"}},
+      {"acme", {Failure::BadData, "ACME.KV", "cannot be read", EIO}, FileStep::Read},
+      {"acme", {Failure::BadData, "ACME.KV", "cannot be read", EIO}, FileStep::Stat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    FailingFileOps failing(c.failing.value_or(FileStep::Open));
+    FileOps posix;
+    ScopedFileOps installed(c.failing ? static_cast<FileOps&>(failing) : posix);
+    EXPECT_EQ(DataFileReader().Read(c.file, PeriodsRead::All).Error, c.problem);
+  }
+  EXPECT_EQ(ReadCompanyFile(".", "empty").Error, (Problem{Failure::BadData, "EMPTY.KV", "holds no period"}));
+  EXPECT_EQ(ReadCompanyFile(".", "none").Error, (Problem{Failure::NotFound, "NONE.KV"}));
+}
+
 // A report of thousands of files pays per file only what reading it needs:
 // the directory is opened once, not once a file.
 TEST_F(DataFileTest, ReaderCostsOneOpenOneStatOneReadAndOneCloseAFile) {
@@ -170,5 +208,5 @@ TEST_F(DataFileTest, DataFileNamesAreWhatFileDirectoryListsInNameOrder) {
   // Letters compare as upper case, as File Directory has them, so '_' comes
   // after them; names equal but for case go by their bytes, upper case first.
   EXPECT_EQ(names.Value, (std::vector<std::string>{"A.KV", "a.kv", "b.kv", "C.Kv", "LINK.KV", "Z9.kv", "_X.KV"}));
-  EXPECT_EQ(DataFileNames("nosuch").Error.Kind, Failure::NotFound);
+  EXPECT_EQ(DataFileNames("nosuch").Error, (Problem{Failure::NotFound, "nosuch", "", ENOENT}));
 }

@@ -168,10 +168,10 @@ TEST(SaveHazardsTest, LinkIsFollowedOnlyWhereTheKernelsRuleForSharedDirectoriesW
 
     const BatchSave saved = SaveOne("shared", "ACME", SaveMode::Replace);
     if (c.followed) {
-      EXPECT_EQ(saved.Error, Failure::None);
+      EXPECT_EQ(saved.Error.Kind, Failure::None);
       EXPECT_EQ(ReadBytes("victim/VICTIM.KV"), Encoded({Second}));
     } else {
-      EXPECT_EQ(saved.Error, Failure::NotSaved);
+      EXPECT_EQ(saved.Error.Kind, Failure::NotSaved);
       EXPECT_EQ(saved.FailedStep, SaveStep::Link);
       EXPECT_EQ(ReadBytes("victim/VICTIM.KV"), Encoded({First}));
     }
@@ -222,7 +222,7 @@ TEST(SaveHazardsTest, TemporaryNamesTakenInAdvanceArePassedOverAndLeftAlone) {
   {
     ScopedFileOps installed(taken);
     const BatchSave saved = SaveOne(".", "ACME", SaveMode::Replace);
-    EXPECT_EQ(saved.Error, Failure::None);
+    EXPECT_EQ(saved.Error.Kind, Failure::None);
   }
   EXPECT_EQ(taken.calls, 3u);  // and the fourth name, the kernel's, was free
   EXPECT_EQ(Entries(), planted);
@@ -237,9 +237,9 @@ TEST(SaveHazardsTest, TemporaryNamesTakenInAdvanceArePassedOverAndLeftAlone) {
   always.repeatLast = true;
   ScopedFileOps installed(always);
   const BatchSave saved = SaveOne(".", "ACME", SaveMode::Replace);
-  EXPECT_EQ(saved.Error, Failure::NotSaved);
+  EXPECT_EQ(saved.Error.Kind, Failure::NotSaved);
   EXPECT_EQ(saved.FailedStep, SaveStep::Create);
-  EXPECT_EQ(saved.SystemError, EEXIST);
+  EXPECT_EQ(saved.Error.Errno, EEXIST);
   EXPECT_EQ(Entries(), planted);
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
 }
@@ -249,7 +249,7 @@ TEST(SaveHazardsTest, NameOfAnyLengthIsSavedSinceTheTemporaryNameIsShort) {
   const std::string longest(NAME_MAX - 3, 'L');
   const SaveRequest request{.BaseName = longest, .Periods = {Second}, .Mode = SaveMode::New};
   const BatchSave saved = SaveCompanyFiles(".", std::span(&request, 1));
-  ASSERT_EQ(saved.Error, Failure::None);
+  ASSERT_EQ(saved.Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{longest + ".KV"});
 }
 
@@ -310,10 +310,10 @@ TEST(SaveHazardsTest, OnlyAbandonedLeftoversAreRemoved) {
   {
     // While another save writes into the directory, none of its files is a leftover.
     const HeldLock anotherSave(".", /*directory=*/true);
-    ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error, Failure::None);
+    ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error.Kind, Failure::None);
     EXPECT_TRUE(std::filesystem::exists(".kv-abcdefgh.tmp"));
   }
-  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error, Failure::None);
+  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), kept);
   EXPECT_EQ(ReadBytes(".kv-lockedaa.tmp"), Encoded({Other}));
 }
@@ -369,7 +369,7 @@ TEST(SaveHazardsTest, TemporaryFileIsNoLeftoverToAnotherSaveWhileItIsWritten) {
       ScopedFileOps installed(ops);
       const SaveRequest requests[] = {{.BaseName = "A", .Periods = {Second}, .Mode = SaveMode::New},
                                       {.BaseName = "B", .Periods = {Second}, .Mode = SaveMode::New}};
-      ASSERT_EQ(SaveCompanyFiles(".", requests).Error, Failure::None);
+      ASSERT_EQ(SaveCompanyFiles(".", requests).Error.Kind, Failure::None);
     }
     EXPECT_EQ(ops.seen, std::vector<std::string>(2, c.seen));
   }
@@ -428,10 +428,10 @@ TEST(SaveHazardsTest, LeftoverOfAWriterInAnotherPidNamespaceStaysWhileItsLockIsH
     GTEST_SKIP() << "no PID namespace can be made here";
   }
 
-  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::New).Error, Failure::None);
+  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::New).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), (std::vector<std::string>{".kv-writeraa.tmp", "ACME.KV"}));
   EXPECT_EQ(finish(), 0);
-  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error, Failure::None);
+  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
 }
 
@@ -509,12 +509,12 @@ TEST(SaveHazardsTest, NewFileNeverReplacesOneThatAppearedMeanwhile) {
     const BatchSave saved = SaveCompanyFiles(".", c.requests);
     EXPECT_EQ(SavedNames(saved), c.saved);
     if (c.appearing.empty()) {
-      EXPECT_EQ(saved.Error, Failure::None);
+      EXPECT_EQ(saved.Error.Kind, Failure::None);
       EXPECT_EQ(Entries(), std::vector<std::string>{"B.KV"});
       EXPECT_EQ(ReadBytes("B.KV"), Encoded({Second}));
       continue;
     }
-    EXPECT_EQ(saved.Error, Failure::NotSaved);
+    EXPECT_EQ(saved.Error.Kind, Failure::NotSaved);
     EXPECT_EQ(saved.FailedRequest, c.requests.size() - 1);
     EXPECT_EQ(saved.FailedStep, SaveStep::Exists);
     EXPECT_EQ(ReadBytes("B.KV"), Encoded({Other}));
@@ -611,7 +611,7 @@ TEST(SaveHazardsTest, ReplacementIsNeverMoreOpenThanTheFileItReplaces) {
       saved = SaveOne(".", "ACME", SaveMode::Replace);
     }
     ::umask(oldMask);
-    EXPECT_EQ(saved.Error, Failure::None);
+    EXPECT_EQ(saved.Error.Kind, Failure::None);
     EXPECT_EQ(ops.modes, c.created);
     EXPECT_EQ(ops.Calls["ChangeOwner"], c.ownerChanges);
     EXPECT_EQ(ops.Calls["ChangeMode"], c.modeChanges);
@@ -657,7 +657,7 @@ TEST(SaveHazardsTest, FileWhoseOwnerCannotBeKeptIsWrittenInPlaceAndPutBackWhenTh
     ScopedFileOps installed(ops);
     const SaveRequest request{.BaseName = "ACME", .Periods = {c.mode == SaveMode::Add ? y24 : Second}, .Mode = c.mode};
     const BatchSave saved = SaveCompanyFiles(".", std::span(&request, 1));
-    EXPECT_EQ(saved.Error, c.step == SaveStep::None ? Failure::None : Failure::NotSaved);
+    EXPECT_EQ(saved.Error.Kind, c.step == SaveStep::None ? Failure::None : Failure::NotSaved);
     EXPECT_EQ(saved.FailedStep, c.step);
     EXPECT_EQ(saved.KeptEarlier, "");
     EXPECT_EQ(ReadBytes("ACME.KV"), c.after);
@@ -676,7 +676,7 @@ TEST(SaveHazardsTest, EarlierContentThatCannotBeWrittenBackIsKeptAndNamed) {
     NotTheOwner ops(FileStep::Write, 2);  // the copy is written, then nothing more
     ScopedFileOps installed(ops);
     const BatchSave saved = SaveOne(".", "ACME", SaveMode::Replace);
-    EXPECT_EQ(saved.Error, Failure::NotSaved);
+    EXPECT_EQ(saved.Error.Kind, Failure::NotSaved);
     EXPECT_EQ(saved.FailedStep, SaveStep::Write);
     kept = saved.KeptEarlier;
   }
@@ -685,7 +685,7 @@ TEST(SaveHazardsTest, EarlierContentThatCannotBeWrittenBackIsKeptAndNamed) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{kept, "ACME.KV"}));
   // A later save leaves it where it is, whatever its age.
   Age(kept, 3600);
-  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error, Failure::None);
+  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error.Kind, Failure::None);
   EXPECT_EQ(ReadBytes(kept), Encoded({First}));
 }
 
@@ -736,12 +736,12 @@ TEST(SaveHazardsTest, StopBeforeTheFirstRenameLeavesTheDirectoryAsItWasAndAfterI
     ScopedFileOps installed(ops);
     const BatchSave saved = SaveCompanyFiles(".", requests, &ops.stop);
     if (c.committed) {
-      EXPECT_EQ(saved.Error, Failure::None);
+      EXPECT_EQ(saved.Error.Kind, Failure::None);
       EXPECT_EQ(Entries(), (std::vector<std::string>{"A.KV", "B.KV", "C.KV"}));
       EXPECT_EQ(ReadBytes("A.KV"), Encoded({Second}));
       continue;
     }
-    EXPECT_EQ(saved.Error, Failure::NotSaved);
+    EXPECT_EQ(saved.Error.Kind, Failure::NotSaved);
     EXPECT_EQ(saved.FailedStep, SaveStep::Interrupted);
     EXPECT_EQ(saved.FailedRequest, std::nullopt);
     EXPECT_TRUE(saved.Saved.empty());

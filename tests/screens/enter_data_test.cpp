@@ -208,7 +208,7 @@ TEST(EnterDataTest, FailedSaveIsToldKeepsTheOldFileAndStillReports) {
   HeadlessConsole console;
   CurrentCompany = CompanyRecord{};
   CurrentCompany.CompanyName = "Old";
-  ASSERT_EQ(SaveCompanyFile("ACME", CurrentCompany), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", CurrentCompany).Error.Kind, Failure::None);
   const auto old = FileBytes("ACME.KV");
   FailingFileOps failing(FileStep::Rename);
   ScopedFileOps installed(failing);
@@ -252,7 +252,7 @@ CompanyRecord HardToShow() {
 
 void Store(const std::string& baseName, const CompanyRecord& record) {
   CurrentCompany = record;
-  ASSERT_EQ(SaveCompanyFile(baseName, CurrentCompany), Failure::None);
+  ASSERT_EQ(SaveCompanyFile(baseName, CurrentCompany).Error.Kind, Failure::None);
   CurrentCompany = CompanyRecord{};
 }
 

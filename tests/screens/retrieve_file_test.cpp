@@ -156,7 +156,7 @@ TEST(RetrieveFileTest, StoredFileIsReportedInAnyLetterCase) {
   TempDir dir;
   HeadlessConsole console;
   CurrentCompany = WorkedRecord();
-  ASSERT_EQ(SaveCompanyFile("acme", CurrentCompany), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("acme", CurrentCompany).Error.Kind, Failure::None);
   CurrentCompany = CompanyRecord{};
   DrawSomethingBeneath();
   const Grid before = console.Snapshot();
@@ -177,7 +177,7 @@ TEST(RetrieveFileTest, EmptyPromptOpensTheDefaultName) {
   TempDir dir;
   HeadlessConsole console;
   CurrentCompany = Saved("Default");
-  ASSERT_EQ(SaveCompanyFile("Noname", CurrentCompany), Failure::None);  // as Enter Data saves it
+  ASSERT_EQ(SaveCompanyFile("Noname", CurrentCompany).Error.Kind, Failure::None);  // as Enter Data saves it
   CurrentCompany = CompanyRecord{};
   console.ScriptKeys({Key::Enter, Key::F7});
   RetrieveFile();
@@ -239,7 +239,7 @@ TEST(RetrieveFileTest, FileOfSeveralPeriodsIsReportedFromItsCurrentOne) {
   for (const char* date : {"12/31/21", "12/31/23", "12/31/22"}) {
     CurrentCompany = WorkedRecord();
     CurrentCompany.DataDate = date;
-    ASSERT_EQ(SaveCompanyFile("acme", CurrentCompany), Failure::None);
+    ASSERT_EQ(SaveCompanyFile("acme", CurrentCompany).Error.Kind, Failure::None);
   }
   CurrentCompany = CompanyRecord{};
   console.ScriptText("acme");
