@@ -52,7 +52,7 @@ bool CaseBlindLookup::Free(std::string_view name) const {
 
 void CaseBlindLookup::List() {
   tried_ = true;
-  listed_ = ForEachEntry(dir_, [this](const char* entry, unsigned char type) {
+  listed_ = Files().ListDirectory(dir_, [this](const char* entry, unsigned char type) {
     if (keep_(entry, type)) entries_.push_back({entry, type});
     return true;
   });

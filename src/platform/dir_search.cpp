@@ -1,14 +1,12 @@
 #include "platform/dir_search.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,30 +52,23 @@ int ReadBatch(const std::optional<ShortName>& after) {
   heap.clear();
   search.Next = 0;
   search.MoreBeyond = false;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("."), &::closedir);
-  if (!dir) return errno;
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (!MatchesSearch(name, search.Extension)) continue;
+  const FileHandle dir(Files().OpenDirectory(AT_FDCWD, "."));
+  if (!dir.IsOpen()) return errno;
+  const bool listed = Files().ListDirectory(dir.Fd(), [&](const char* entry, unsigned char type) {
+    const std::string_view name = entry;
+    if (!MatchesSearch(name, search.Extension)) return true;
     ShortName candidate{};
     std::memcpy(candidate.Bytes.data(), name.data(), name.size());
     candidate.Size = static_cast<std::uint8_t>(name.size());
-    if (after && !Before(*after, candidate)) continue;
+    if (after && !Before(*after, candidate)) return true;
     const bool full = heap.size() == BatchSize;
     if (full && !Before(candidate, heap.front())) {
       search.MoreBeyond = true;
-      continue;
+      return true;
     }
     // Only names that would enter the batch get a stat, so a pass costs little
     // more than reading the directory's entries.
-    if (!IsRegularEntry(::dirfd(dir.get()), entry->d_name, entry->d_type)) continue;
+    if (!IsRegularEntry(dir.Fd(), entry, type)) return true;
     if (full) {
       std::pop_heap(heap.begin(), heap.end(), Before);
       heap.pop_back();
@@ -85,7 +76,9 @@ int ReadBatch(const std::optional<ShortName>& after) {
     }
     heap.push_back(candidate);
     std::push_heap(heap.begin(), heap.end(), Before);
-  }
+    return true;
+  });
+  const int error = listed ? 0 : errno != 0 ? errno : EIO;
   std::sort_heap(heap.begin(), heap.end(), Before);
   return error;
 }

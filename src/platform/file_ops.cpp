@@ -188,6 +188,30 @@ ssize_t FileOps::Random(std::span<std::uint8_t> bytes) {
   return got;
 }
 
+bool FileOps::ListDirectory(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry) {
+  if (const int error = Fault(FileCall::ListDirectory)) {
+    errno = error;
+    return false;
+  }
+  // A copy of the descriptor, not a new open of the directory: the listing
+  // must not be one more open of it, and it starts from the top whatever an
+  // earlier listing through the same descriptor left behind.
+  const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(copy), &::closedir);
+  if (!listing) {
+    ::close(copy);
+    return false;
+  }
+  ::rewinddir(listing.get());
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) return errno == 0;
+    if (!onEntry(entry->d_name, entry->d_type)) return true;
+  }
+}
+
 FileOps& Files() { return *installed; }
 
 ScopedFileOps::ScopedFileOps(FileOps& ops) : previous_(installed) { installed = &ops; }
@@ -236,30 +260,6 @@ bool FileHandle::Close() {
   const int fd = fd_;
   fd_ = -1;  // Linux releases the descriptor even when close fails; never retry it
   return Files().Close(fd) == 0;
-}
-
-bool ForEachName(int dir, const std::function<bool(const char* name)>& onName) {
-  return ForEachEntry(dir, [&onName](const char* name, unsigned char) { return onName(name); });
-}
-
-bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry) {
-  // A copy of the descriptor, not a new open of the directory: the listing
-  // must not be one more open of it, and it starts from the top whatever an
-  // earlier listing through the same descriptor left behind.
-  const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return false;
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(copy), &::closedir);
-  if (!listing) {
-    ::close(copy);
-    return false;
-  }
-  ::rewinddir(listing.get());
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(listing.get());
-    if (entry == nullptr) return errno == 0;
-    if (!onEntry(entry->d_name, entry->d_type)) return true;
-  }
 }
 
 bool IsRegularEntry(int dir, const std::string& name, unsigned char type) {

@@ -1,7 +1,7 @@
 #pragma once
 // The file-system seam: data files are read and written through one installed
 // FileOps, so that a test can make any call fail. Also the open-file handle and
-// the listing of an open directory.
+// the test of a listed entry.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -35,6 +35,7 @@ enum class FileCall {
   StatAt,
   StatOpen,
   StatFileSystem,
+  ListDirectory,
   ReadLink,
   Remove,
   MayWrite,
@@ -88,6 +89,12 @@ class FileOps {
   virtual int StatAt(int dir, const std::string& name, struct stat& info, bool followLink);
   virtual int StatOpen(int fd, struct stat& info);
   virtual int StatFileSystem(int fd, struct statfs& info);
+  // Calls onEntry with each entry's name and type in the open directory dir,
+  // in directory order, until it returns false; false when the directory
+  // cannot be listed. The type is the listing's (DT_REG, DT_LNK, DT_UNKNOWN
+  // where the file system does not say, ...), so that a caller stats only
+  // the entries whose type it must learn.
+  virtual bool ListDirectory(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry);
   // The target of the symbolic link name, whatever its length.
   virtual int ReadLink(int dir, const std::string& name, std::string& target);
   virtual int Remove(int dir, const std::string& name);
@@ -154,15 +161,6 @@ class FileHandle {
  private:
   int fd_ = -1;
 };
-
-// Calls onName with each entry's name in the open directory dir, in directory
-// order, until it returns false; false when the directory cannot be listed.
-// It does not go through Files(): a listing has no step worth failing.
-bool ForEachName(int dir, const std::function<bool(const char* name)>& onName);
-// The same with each entry's type as the listing gives it (DT_REG, DT_LNK,
-// DT_UNKNOWN where the file system does not say, ...), so that a caller
-// stats only the entries whose type it must learn.
-bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry);
 
 // Whether the entry name of the open directory dir is a regular file or a
 // link that leads to one. type is the listing's (DT_REG, DT_LNK, ...), so

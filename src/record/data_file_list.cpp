@@ -12,7 +12,7 @@ Result<std::vector<std::string>> DataFileNames(const std::string& directory) {
   FileHandle dir(Files().OpenDirectory(AT_FDCWD, directory));
   if (!dir.IsOpen()) return {.Error = {.Kind = Failure::NotFound, .Where = directory, .Errno = errno}};
   std::vector<std::string> names;
-  const bool listed = ForEachEntry(dir.Fd(), [&](const char* entry, unsigned char type) {
+  const bool listed = Files().ListDirectory(dir.Fd(), [&](const char* entry, unsigned char type) {
     // The names File Directory lists.
     if (!MatchesSearch(entry, ".kv")) return true;
     if (IsRegularEntry(dir.Fd(), entry, type)) names.emplace_back(entry);

@@ -69,7 +69,7 @@ void RemoveLeftovers(int dir) {
   if (Files().LockedByOthers(dir) != 0) return;
   const std::time_t now = std::time(nullptr);
   std::vector<std::string> leftovers;
-  (void)ForEachName(dir, [&](const char* entry) {
+  (void)Files().ListDirectory(dir, [&](const char* entry, unsigned char) {
     if (IsTemporaryName(entry)) leftovers.emplace_back(entry);
     return true;
   });

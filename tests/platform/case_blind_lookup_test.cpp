@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_ops.h"
+#include "support/counting_file_ops.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -84,7 +86,13 @@ TEST(FindNameIgnoringCaseTest, ManyNamesAtOnceFindWhatEachWouldFindAlone) {
   const std::vector<std::string> names = {"ACME.KV", "BOLT.KV", "Acme.kv", "DRILL.KV", "EAGLE.KV", "CRANE.KV"};
   const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(here, 0);
-  const std::vector<NameMatch> found = FindNamesIgnoringCase(here, names);
+  CountingFileOps counting;
+  std::vector<NameMatch> found;
+  {
+    ScopedFileOps installed(counting);
+    found = FindNamesIgnoringCase(here, names);
+  }
+  EXPECT_EQ(counting.Calls["ListDirectory"], 1);  // one listing for them all
   ASSERT_EQ(found.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);

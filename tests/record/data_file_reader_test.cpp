@@ -194,6 +194,28 @@ TEST_F(DataFileTest, ReaderCostsOneOpenOneStatOneReadAndOneCloseAFile) {
   EXPECT_EQ(counting.Calls["ReadAt"], Count);
   EXPECT_EQ(counting.Calls["Close"], Count + 1);  // and the directory's
   EXPECT_EQ(counting.Calls["StatAt"], 0);
+  EXPECT_EQ(counting.Calls["ListDirectory"], 0);  // every name was found as it stands
+}
+
+// Names found only in another letter case cost one listing of the directory
+// for all of them, and each one more open: its name as asked for.
+TEST_F(DataFileTest, ReaderListsADirectoryOnceHoweverManyNamesItMatches) {
+  constexpr int Count = 50;
+  for (int i = 0; i < Count; ++i) WriteBytes("f" + std::to_string(i) + ".kv", Encoded({First}));
+  CountingFileOps counting;
+  ScopedFileOps installed(counting);
+  {
+    DataFileReader reader;
+    for (int i = 0; i < Count; ++i) {
+      const Result<DataFileRead> read = reader.Read("F" + std::to_string(i), PeriodsRead::Current);
+      ASSERT_TRUE(read.Ok()) << i;
+      EXPECT_EQ(read.Value.Name, "f" + std::to_string(i) + ".kv");
+    }
+  }
+  EXPECT_EQ(counting.Calls["OpenDirectory"], 1);
+  EXPECT_EQ(counting.Calls["ListDirectory"], 1);
+  EXPECT_EQ(counting.Calls["OpenForReading"], 2 * Count);
+  EXPECT_EQ(counting.Calls["StatOpen"], Count);
 }
 
 TEST_F(DataFileTest, DataFileNamesAreWhatFileDirectoryListsInNameOrder) {
