@@ -1,6 +1,6 @@
 #pragma once
 // Inside the batch save: the plan its check makes and its write carries out,
-// shared by batch_check.cpp and batch_write.cpp and by no other module.
+// shared by batch_save, batch_check and batch_write and by no other module.
 
 #include <sys/stat.h>
 #include <sys/types.h>
