@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "record/data_file.h"
+#include "record/batch_save.h"
 
 enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, ImportFacts, History, Misuse };
 

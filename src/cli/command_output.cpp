@@ -12,6 +12,7 @@
 
 #include "cli/interruption.h"
 #include "platform/cp437.h"
+#include "record/data_file_list.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "imports/input_bytes.h"
 #include "platform/file_ops.h"
 #include "platform/result.h"
-#include "record/data_file.h"
+#include "record/data_file_reader.h"
 
 enum class Delivery { Done, Stopped };
 

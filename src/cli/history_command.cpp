@@ -10,7 +10,7 @@
 #include "analysis/report_export.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
-#include "record/data_file.h"
+#include "record/data_file_reader.h"
 
 namespace {
 

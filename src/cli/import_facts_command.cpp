@@ -16,7 +16,7 @@
 #include "imports/price_history.h"
 #include "imports/ticker_rows.h"
 #include "platform/cp437.h"
-#include "record/data_file.h"
+#include "record/batch_save.h"
 #include "record/record_exchange.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "imports/checked_rows.h"
 #include "imports/import_files.h"
-#include "record/data_file.h"
+#include "record/batch_save.h"
 
 // How an import's batch ended.
 enum class BatchEnd {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/case_blind_lookup.h"
 #include "platform/cp437.h"
 #include "platform/file_ops.h"
 
@@ -72,7 +73,7 @@ ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, s
   std::vector<ImportedRow>().swap(checked.Rows);
   BatchSave saved = SaveCompanyFiles(".", requests, stop);
   ImportedFiles done{.Saved = std::move(saved.Saved)};
-  if (saved.Error == Failure::None) return done;
+  if (saved.Ok()) return done;
   if (saved.FailedStep == SaveStep::Interrupted) {
     done.Failure = {.Kind = Failure::Interrupted};
     return done;
@@ -88,6 +89,6 @@ ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, s
       done.KeptEarlier = PrintableUtf8(saved.KeptEarlier);
     }
   }
-  done.Failure.Errno = saved.SystemError;
+  done.Failure.Errno = saved.Error.Errno;
   return done;
 }

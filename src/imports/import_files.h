@@ -13,7 +13,7 @@
 #include "imports/checked_rows.h"
 #include "imports/rows_by_file.h"
 #include "platform/result.h"
-#include "record/data_file.h"
+#include "record/batch_save.h"
 
 struct ImportTargets {
   std::vector<std::string> OfRow;  // the file each row goes to

@@ -9,6 +9,7 @@
 #include "imports/number_cell.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "record/data_file_name.h"
 #include "record/periods.h"
 
 namespace {
@@ -146,7 +147,7 @@ void RowChecker::Reject(const RecordColumn& column, const std::string& what) {
 // names a new file.
 void RowChecker::SetFile(std::string_view text) {
   const RecordColumn& file = RecordColumns[0];
-  const bool hasExtension = EndsWithIgnoringCase(text, ".kv");
+  const bool hasExtension = HasDataFileExtension(text);
   if (text.size() == (hasExtension ? 3 : 0)) return Reject(file, "is empty");
   if (!AllValidUtf8(text)) return Reject(file, Shown(text) + " is not valid UTF-8");
   if (PrintableUtf8(text) != text || text.find('/') != std::string_view::npos)
@@ -154,12 +155,7 @@ void RowChecker::SetFile(std::string_view text) {
   if (text.front() == '-')
     return Reject(file, Shown(text) + " begins with '-', which a command line takes for an option");
   if (text.front() == '.') return Reject(file, Shown(text) + " begins with '.', which hides a file from the listings");
-  std::string name(text);
-  if (!hasExtension) {
-    for (char& c : name)
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    name += ".KV";
-  }
+  std::string name = hasExtension ? std::string(text) : DataFileName(text);
   if (name.size() > MaxFileNameBytes)
     return Reject(file, Shown(text) + " is longer than " + std::to_string(MaxFileNameBytes) +
                             " bytes, the most a file name may have");

@@ -1,6 +1,7 @@
 #include "imports/ticker_rows.h"
 
 #include "platform/text.h"
+#include "record/data_file_name.h"
 
 std::optional<std::string> StoredTicker(std::string_view text) {
   const auto alnum = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
@@ -14,7 +15,7 @@ CheckedRows FiscalYearRows(std::span<const FiscalYear> years, std::string_view t
   CheckedRows rows;
   for (const FiscalYear& year : years) {
     ImportedRow& row = rows.Rows.emplace_back(
-        ImportedRow{.Name = std::string(ticker) + ".KV", .WholeName = false, .Record = year.Record, .Line = 0});
+        ImportedRow{.Name = DataFileName(ticker), .WholeName = false, .Record = year.Record, .Line = 0});
     row.Record.TickerSymbol = ticker;
   }
   return rows;

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "record/data_file.h"
+#include "record/company_file.h"
 #include "record/exported_text.h"
 #include "record/number_text.h"
 #include "screen/console.h"
@@ -191,9 +191,9 @@ void EnterData(ScreenState& state) {
   FillCompany(state.CurrentCompany, state.InputTexts, starting);
   // A failed save is told, and the typed company is still reported: nothing
   // typed is lost, and an earlier file of that name is left as it was.
-  const Failure saved = SaveCompanyFile(baseName, state.CurrentCompany);
-  if (saved != Failure::None) ShowFileProblem({saved}, NameFor::Saving);
-  if (!state.Navigation.EscapeSeen) ReportTypedCompany(state.CurrentCompany, baseName, saved == Failure::None);
+  const Status saved = SaveCompanyFile(baseName, state.CurrentCompany);
+  if (!saved.Ok()) ShowFileProblem(saved.Error, NameFor::Saving);
+  if (!state.Navigation.EscapeSeen) ReportTypedCompany(state.CurrentCompany, baseName, saved.Ok());
 
   CloseWindow();
   HideCursor();

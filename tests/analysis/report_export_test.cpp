@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "record/data_file.h"
+#include "record/company_file.h"
 #include "record/real6.h"
 #include "screen/window_stack.h"
 #include "screens/report_screen.h"
@@ -97,7 +97,7 @@ struct ReportExportTest : testing::Test {
                               {"Zero", AllZero(), &Expected::Zero},
                               {"Neg", Negative(), &Expected::Negative}};
     for (const Company& c : stored) {
-      ASSERT_EQ(SaveCompanyFile(c.File, c.Record), Failure::None);
+      ASSERT_EQ(SaveCompanyFile(c.File, c.Record).Error.Kind, Failure::None);
       const Result<CompanyRecord> read = ReadCompanyFile(".", c.File);
       ASSERT_TRUE(read.Ok()) << c.File;
       ASSERT_EQ(read.Value, c.Record);  // every figure is exact in the file

@@ -10,6 +10,7 @@
 
 #include "imports/record_import.h"
 #include "platform/file_ops.h"
+#include "support/failing_file_ops.h"
 #include "problem_lines.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,8 @@
 #include <iterator>
 
 #include "platform/file_ops.h"
-#include "record/data_file.h"
+#include "support/failing_file_ops.h"
+#include "record/company_file.h"
 #include "record/real6.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
@@ -23,7 +24,7 @@ std::vector<std::uint8_t> FileBytes(const std::string& name) {
 }
 
 void Store(const std::string& baseName, const CompanyRecord& record) {
-  ASSERT_EQ(SaveCompanyFile(baseName, record), Failure::None);
+  ASSERT_EQ(SaveCompanyFile(baseName, record).Error.Kind, Failure::None);
 }
 
 void Script(HeadlessConsole& console, const std::vector<KeyPress>& keys) {

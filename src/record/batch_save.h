@@ -1,22 +1,18 @@
 #pragma once
-// The record of the running program and its data files NAME.KV: the atomic
-// save of one file or of a batch, the read, and the file's length rule. What
-// the user is told about a failure is left to the callers.
+// The one safe save of data files: a batch of requests, each file checked
+// before any is written, every file written beside its target and put in
+// place by a rename, all or nothing up to the renames. What the user is told
+// about a failure is left to the callers.
 
 #include <csignal>
 #include <cstddef>
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/result.h"
 #include "record/company_record.h"
-#include "record/periods.h"
 
 // What a save does with the periods of the file it saves into.
 enum class SaveMode {
@@ -79,18 +75,23 @@ struct SavedFile {
 };
 
 struct [[nodiscard]] BatchSave {
-  Failure Error = Failure::None;  // None or NotSaved
+  // Kind None, or NotSaved with Where the failed request's file as its name
+  // stands (the base name given, where it is no usable one; the directory,
+  // where no request failed), What the step's words (SaveStepText) and Errno
+  // that of the call that failed (0 for a refusal).
+  Problem Error{};
   // On None, every request's file, in request order. On NotSaved, the files
   // already renamed into place when the failure came (empty for every failure
   // before the renames, which leaves the directory as it was).
-  std::vector<SavedFile> Saved;
-  std::optional<std::size_t> FailedRequest;  // the request that failed, when one did
+  std::vector<SavedFile> Saved{};
+  std::optional<std::size_t> FailedRequest{};  // the request that failed, when one did
   SaveStep FailedStep = SaveStep::None;
-  int SystemError = 0;  // errno of the call that failed; 0 for a refusal
   // Where a file written in place whose new content could not be stored, nor
   // its earlier content written back, keeps that earlier content: a hidden
   // file beside it, which no save removes. Empty otherwise.
-  std::string KeptEarlier;
+  std::string KeptEarlier{};
+
+  bool Ok() const { return Error.Kind == Failure::None; }
 };
 
 // Saves every request into directory (relative to the current directory, or
@@ -121,73 +122,3 @@ struct [[nodiscard]] BatchSave {
 // never replaced.
 BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests,
                            const volatile std::sig_atomic_t* stop = nullptr);
-
-// Adds company to the periods of its file BASENAME.KV in the current
-// directory, as SaveCompanyFiles adds one request. NotSaved leaves any
-// earlier file as it was.
-[[nodiscard]] Failure SaveCompanyFile(std::string_view baseName, const CompanyRecord& company);
-
-// The last record of the file BASENAME.kv in directory, matched without regard
-// to case (the upper-case name first), opened for reading only. NotFound: no
-// such regular file, or it cannot be opened. BadData: its length is not a
-// whole number of records, the read failed, or it is empty and so holds no
-// company. Only the last record is read, so a huge file costs what a small
-// one does.
-Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName);
-
-// Every period of the file BASENAME.kv in directory, matched the same way,
-// oldest first, but only the last MaxPeriods of a longer file: NotFound and
-// BadData as ReadCompanyFile gives them; an empty file has no periods.
-Result<std::vector<CompanyRecord>> ReadCompanyPeriods(const std::string& directory, std::string_view baseName);
-
-// The data files of directory as File Directory shows them: regular files (a
-// link counts as what it leads to), not hidden, whose name is a base of 1 to
-// 8 characters and ".kv" in any case, in File Directory's order
-// (LessIgnoringCase). NotFound,
-// with errno, when the directory cannot be opened or listed.
-Result<std::vector<std::string>> DataFileNames(const std::string& directory);
-
-enum class PeriodsRead { Current, All };
-
-// A data file found and read.
-struct DataFileRead {
-  std::string Name;  // as it stands in its directory
-  // Oldest first: the current period alone, or every period but only the
-  // last MaxPeriods of a longer file. None for an empty file.
-  std::vector<CompanyRecord> Periods;
-  std::uint64_t PeriodCount = 0;  // the file's, however many were read
-};
-
-// Finds and reads the data files of one command. Each directory is opened
-// once and listed at most once, however many names are looked up in it, so
-// that a file costs one open, one fstat, one read and one close.
-class DataFileReader {
- public:
-  DataFileReader();
-  ~DataFileReader();
-  DataFileReader(const DataFileReader&) = delete;
-  DataFileReader& operator=(const DataFileReader&) = delete;
-
-  // file is [DIRECTORY/]NAME as a command line gives it, the current
-  // directory when it names none. A NAME that ends in ".kv" in any case is
-  // that very file when one of exactly that name exists; otherwise, and for
-  // a NAME without ".kv" (which is then added), the regular file matched
-  // without regard to case: the upper-case name first, then the first match
-  // in directory order. NotFound: no such regular file, or it cannot be
-  // opened. BadData: its length is not a whole number of records, or the read
-  // failed.
-  Result<DataFileRead> Read(const std::string& file, PeriodsRead which);
-  // The same for a whole NAME in directory, looked up in the same way.
-  Result<DataFileRead> Read(const std::string& directory, std::string_view name, PeriodsRead which);
-
- private:
-  struct Directory;
-  Directory& DirectoryAt(const std::string& path);
-
-  // The most recently used ones, each under the path it was opened by.
-  std::vector<std::pair<std::string, std::unique_ptr<Directory>>> directories_;
-};
-
-// Where the last record of a data file of length bytes begins: nullopt for an
-// empty file, BadData when the length is not a whole number of records.
-Result<std::optional<std::uint64_t>> LastRecordOffset(std::uint64_t length);
