@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "record/data_file.h"
+#include "record/row_writer.h"
 
 enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, ImportFacts, History, Misuse };
-
-enum class OutputFormat { Text, Csv, Json, Table };
 
 struct CommandLine {
   Action Do = Action::RunProgram;

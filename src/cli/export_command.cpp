@@ -27,7 +27,7 @@ std::string WhyNotExported(const DataFileRead& read) {
 }  // namespace
 
 int RunExport(const CommandLine& command) {
-  RecordWriter writer(Output(), command.Format == OutputFormat::Json ? ExportFormat::Json : ExportFormat::Csv);
+  RecordWriter writer(Output(), command.Format);
   bool allExported = true;
   const bool allRead = ForEachDataFile(command.Files, PeriodsRead::All, [&](const std::string&, DataFileRead& read) {
     if (const std::string why = WhyNotExported(read); !why.empty()) {

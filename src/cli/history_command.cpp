@@ -25,7 +25,7 @@ std::vector<ExportedFigure> ChosenFigures(const std::vector<std::string>& keys) 
 }
 
 int WriteRows(const std::string& file, const std::vector<CompanyRecord>& periods,
-              const std::vector<ExportedFigure>& figures, ReportFormat format) {
+              const std::vector<ExportedFigure>& figures, OutputFormat format) {
   ReportWriter writer(Output(), format, figures);
   for (const CompanyRecord& period : periods) {
     writer.Add(file, period);
@@ -52,8 +52,7 @@ int RunHistory(const CommandLine& command) {
   }
 
   if (command.Format == OutputFormat::Csv || command.Format == OutputFormat::Json)
-    return WriteRows(file, periods, ChosenFigures(command.Figures),
-                     command.Format == OutputFormat::Csv ? ReportFormat::Csv : ReportFormat::Json);
+    return WriteRows(file, periods, ChosenFigures(command.Figures), command.Format);
 
   const Glyphs glyphs = UserLocaleIsUtf8() ? Glyphs::Unicode : Glyphs::Ascii;
   const std::size_t columns = TerminalColumns();

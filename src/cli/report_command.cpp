@@ -10,17 +10,6 @@
 
 namespace {
 
-ReportFormat WriterFormat(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::Csv:
-      return ReportFormat::Csv;
-    case OutputFormat::Json:
-      return ReportFormat::Json;
-    default:
-      return ReportFormat::Text;
-  }
-}
-
 // A cut name ends in an ellipsis where the user's locale is UTF-8; a
 // terminal set to another character set would show its bytes as junk.
 std::string_view CutMark() { return UserLocaleIsUtf8() ? "…" : "~"; }
@@ -31,7 +20,7 @@ std::string_view CutMark() { return UserLocaleIsUtf8() ? "…" : "~"; }
 // others go out company by company as the blocks of output fill.
 int RunReport(const CommandLine& command) {
   if (command.SortKey.empty() && command.Format != OutputFormat::Table) {
-    ReportWriter writer(Output(), WriterFormat(command.Format));
+    ReportWriter writer(Output(), command.Format);
     const bool allRead =
         ForEachDataFile(command.Files, PeriodsRead::Current, [&](const std::string& file, DataFileRead& read) {
           writer.Add(file, read.Periods.back());
@@ -62,7 +51,7 @@ int RunReport(const CommandLine& command) {
     if (WriteAll(STDOUT_FILENO, table.Text) == Delivery::Stopped) return 1;
     return allRead ? 0 : 1;
   }
-  ReportWriter writer(Output(), WriterFormat(command.Format));
+  ReportWriter writer(Output(), command.Format);
   for (const ReportedCompany& company : companies) {
     writer.Add(company.File, company.Record);
     if (SendOutput() == Delivery::Stopped) return 1;
