@@ -163,7 +163,7 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
     if (c.want != Action::Misuse) {
       EXPECT_EQ(got.Files, c.files);
     } else {
-      EXPECT_EQ(got.Problem.substr(0, std::string(c.problem).size()), c.problem);
+      EXPECT_EQ(got.Error.What.substr(0, std::string(c.problem).size()), c.problem);
     }
   }
 }
@@ -193,14 +193,14 @@ TEST(CommandLineTest, TakesTheTableColumnsTheSortTheFiguresAndHowTheImportSaves)
 TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
   const CommandLine all = ParseCommandLine(
       {"--import-facts", "--ticker", "snow", "--price=171.5", "--add", "--explain", "CIK0001640147.json"});
-  ASSERT_EQ(all.Do, Action::ImportFacts) << all.Problem;
+  ASSERT_EQ(all.Do, Action::ImportFacts) << all.Error.What;
   EXPECT_EQ(all.Files, std::vector<std::string>{"CIK0001640147.json"});
   EXPECT_EQ(all.Ticker, "snow");  // checked, and upper-cased, by the import
   EXPECT_EQ(all.Price, 171.5);
   EXPECT_EQ(all.Saving, SaveMode::Add);
   EXPECT_TRUE(all.Explain);
   const CommandLine priced = ParseCommandLine({"--import-facts", "--prices=p.csv", "--replace", "-"});
-  ASSERT_EQ(priced.Do, Action::ImportFacts) << priced.Problem;
+  ASSERT_EQ(priced.Do, Action::ImportFacts) << priced.Error.What;
   EXPECT_EQ(priced.PricesFile, "p.csv");
   EXPECT_EQ(priced.Ticker, "");  // a missing ticker is the import's to tell, naming the file
   EXPECT_EQ(priced.Saving, SaveMode::Replace);
@@ -226,6 +226,6 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
     SCOPED_TRACE(problem);
     const CommandLine got = ParseCommandLine(args);
     EXPECT_EQ(got.Do, Action::Misuse);
-    EXPECT_EQ(got.Problem, problem);
+    EXPECT_EQ(got.Error.What, problem);
   }
 }
