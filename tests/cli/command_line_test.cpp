@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "cli/help.h"
+#include "cli/options.h"
 
 // Many command lines in one process: each parse starts afresh.
 TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
@@ -228,4 +233,36 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
     EXPECT_EQ(got.Do, Action::Misuse);
     EXPECT_EQ(got.Error.What, problem);
   }
+}
+
+// A row that names an option it cannot go with, but misspells it, would
+// check nothing; an option that goes with no action could never be given;
+// an option missing from --help would be found by nobody.
+TEST(CommandLineTest, EveryRowOfTheOptionsTableIsCheckedAndShown) {
+  const std::string help = HelpText();
+  std::vector<Action> asked;
+  for (const CommandOption& option : CommandOptions()) {
+    SCOPED_TRACE(option.Name);
+    EXPECT_NE(
+        help.find("\n      " + OptionName(option) + (option.Value.empty() ? " " : "=" + std::string(option.Value))),
+        std::string::npos);
+    if (option.Group == OptionGroup::Action || option.AtOnce) {
+      EXPECT_NE(option.Asks, Action::RunProgram);
+      EXPECT_EQ(std::count(asked.begin(), asked.end(), option.Asks), 0);
+      asked.push_back(option.Asks);
+      EXPECT_EQ(OptionAsking(option.Asks), &option);
+      continue;
+    }
+    EXPECT_EQ(option.Asks, Action::RunProgram);
+    EXPECT_NE(option.Take, nullptr);
+    EXPECT_FALSE(option.With.Empty());
+    for (std::string_view excluded : option.Excludes) {
+      if (excluded.empty()) continue;
+      const auto named = [&](const CommandOption& o) { return o.Name == excluded; };
+      EXPECT_EQ(std::count_if(CommandOptions().begin(), CommandOptions().end(), named), 1) << excluded;
+    }
+  }
+  for (Action action : {Action::Report, Action::Export, Action::Import, Action::ImportFacts, Action::History,
+                        Action::ShowHelp, Action::ShowVersion})
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), action), 1);
 }
