@@ -118,7 +118,7 @@ HistoryTable FormatHistory(std::span<const CompanyRecord> periods, std::span<con
   std::vector<Row> rows;
   std::size_t labelWidth = 0, changeWidth = ChangeTitle.size(), growthWidth = CagrTitle.size();
   for (const ExportedFigure& figure : figures) {
-    Row row{std::string(figure.Label()), {}, {}, {}, {}};
+    Row row{std::string(figure.Title()), {}, {}, {}, {}};
     for (std::size_t i = 0; i < count; ++i) {
       row.Values.push_back(figure.Value(periods[i]));
       row.Cells.push_back(Number(row.Values.back()));
@@ -204,7 +204,7 @@ std::string FormatChart(std::span<const CompanyRecord> periods, const ExportedFi
   const std::string_view bar = glyphs == Glyphs::Unicode ? "█" : "#";
   const std::string_view zero = glyphs == Glyphs::Unicode ? "│" : "|";
 
-  std::string out = std::string(figure.Label()) + '\n';
+  std::string out = std::string(figure.Title()) + '\n';
   for (std::size_t i = 0; i < periods.size(); ++i) {
     std::string line;
     PadRight(line, Date(periods[i]), dateWidth);

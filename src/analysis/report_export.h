@@ -3,14 +3,14 @@
 // text laid out like the report screen, CSV or JSON. Pure: records in, text to
 // a stream out; finding and reading the data files is the caller's business.
 
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string_view>
 
 #include "analysis/report_figures.h"
 #include "record/company_record.h"
-
-enum class ReportFormat { Text, Csv, Json };
+#include "record/row_writer.h"
 
 // Writes the reports of one run company by company, so that each one is out
 // before the caller reads the next file. Every format is valid UTF-8 without
@@ -20,9 +20,10 @@ enum class ReportFormat { Text, Csv, Json };
 class ReportWriter {
  public:
   // Writes what comes before the first company: the CSV header, JSON's "[".
-  // figures (one or more) are the columns of CSV and the members of JSON
-  // after the texts; the plain text is always the whole report.
-  ReportWriter(std::ostream& out, ReportFormat format, std::span<const ExportedFigure> figures = ReportFigureKeys());
+  // format is Text, Csv or Json. figures (one or more) are the columns of
+  // CSV and the members of JSON after the texts; the plain text is always
+  // the whole report.
+  ReportWriter(std::ostream& out, OutputFormat format, std::span<const ExportedFigure> figures = ReportFigureKeys());
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
 
@@ -35,7 +36,7 @@ class ReportWriter {
 
  private:
   std::ostream& out_;
-  ReportFormat format_;
   std::span<const ExportedFigure> figures_;
+  std::optional<RowWriter> rows_;  // none for plain text
   int added_ = 0;
 };

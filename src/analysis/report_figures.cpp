@@ -2,93 +2,107 @@
 
 #include <vector>
 
-#include "analysis/ratios.h"
 #include "record/record_exchange.h"
 
 namespace {
 
-using R = const CompanyRecord&;
-
-using Figure = std::optional<double>;
-
-// Earnings and book value per share are computed again for every figure that
-// uses them; nothing derived is kept. Under the report's rule they are 0 when
-// a tested field is, which the figures built on them test again; without a
-// value they leave those figures without one.
-Figure Eps(R r, Rule rule) { return Formulas::EarningsPerShare.Value(rule, r.NetIncome, r.SharesOutstanding); }
-Figure Bvps(R r, Rule rule) {
-  return Formulas::BookValuePerShare.Value(rule, r.StockholderEquity, r.SharesOutstanding);
-}
+using R = CompanyRecord;
+using V = const OperandValues&;
+using enum OperandRole;
 
 constexpr ReportSide L = ReportSide::Left, Rt = ReportSide::Right;
 
+// The figures others are built on. Under the report's rule they are 0 when a
+// tested field is, which the figures built on them test again; without a
+// value they leave those figures without one.
+constexpr Formula EarningsPerShare{{In(&R::NetIncome, Tested), In(&R::SharesOutstanding, Divisor)},
+                                   [](V v) { return v[0] / v[1]; }};
+constexpr Formula BookValuePerShare{{In(&R::StockholderEquity, Tested), In(&R::SharesOutstanding, Divisor)},
+                                    [](V v) { return v[0] / v[1]; }};
+
 }  // namespace
 
+// Label, key, short title, row, side, width, whether the value follows its
+// label, and the formula: its operands in order with their roles, and its
+// arithmetic.
 const std::array<ReportFigure, 26> ReportFigures = {{
-    {"Current Price        ", "current_price", 7, L, 4, false,
-     [](R r, Rule) -> Figure { return r.StockPrice; }},
-    {"Price to Earnings     ", "price_to_earnings", 7, Rt, 4, false,
-     [](R r, Rule rule) { return Formulas::PriceToEarnings.Value(rule, r.StockPrice, Eps(r, rule)); }},
-    {"Current Dividend     ", "current_dividend", 8, L, 4, false,
-     [](R r, Rule) -> Figure { return r.Dividend; }},
-    {"Price to Sales        ", "price_to_sales", 8, Rt, 4, false,
-     [](R r, Rule rule) { return Formulas::PriceToSales.Value(rule, r.StockPrice, r.SharesOutstanding, r.GrossIncome); }},
-    {"Dividend Yield       ", "dividend_yield_pct", 9, L, 3, false,
-     [](R r, Rule rule) { return Formulas::DividendYield.Value(rule, r.Dividend, r.StockPrice); }},
-    {"Price to Dividend     ", "price_to_dividend", 9, Rt, 3, false,
-     [](R r, Rule rule) { return Formulas::PriceToDividend.Value(rule, r.StockPrice, r.Dividend); }},
-    {"Earnings Yield       ", "earnings_yield_pct", 10, L, 3, false,
-     [](R r, Rule rule) { return Formulas::EarningsYield.Value(rule, Eps(r, rule), r.StockPrice); }},
-    {"Price to Book Value   ", "price_to_book_value", 10, Rt, 3, false,
-     [](R r, Rule rule) { return Formulas::PriceToBookValue.Value(rule, r.StockPrice, Bvps(r, rule)); }},
-    {"Earnings per Share   ", "earnings_per_share", 11, L, 3, false,
-     [](R r, Rule rule) { return Formulas::EarningsPerShare.Value(rule, r.NetIncome, r.SharesOutstanding); }},
-    {"Dividend Payout Ratio ", "dividend_payout_ratio_pct", 11, Rt, 3, false,
-     [](R r, Rule rule) { return Formulas::DividendPayoutRatio.Value(rule, Eps(r, rule), r.Dividend); }},
-    {"Book Value Per Share ", "book_value_per_share", 12, L, 4, false,
-     [](R r, Rule rule) { return Formulas::BookValuePerShare.Value(rule, r.StockholderEquity, r.SharesOutstanding); }},
-    {"Sales Per Share       ", "sales_per_share", 12, Rt, 3, false,
-     [](R r, Rule rule) { return Formulas::SalesPerShare.Value(rule, r.GrossIncome, r.SharesOutstanding); }},
-    {"Profit Margin        ", "profit_margin_pct", 15, L, 3, false,
-     [](R r, Rule rule) { return Formulas::ProfitMargin.Value(rule, r.NetIncome, r.GrossIncome); }},
-    {"Return On Investments ", "return_on_investments_pct", 15, Rt, 3, false,
-     [](R r, Rule rule) { return Formulas::ReturnOnInvestments.Value(rule, r.NetIncome, r.TotalAssets); }},
-    {"Current Ratio        ", "current_ratio", 16, L, 2, false,
-     [](R r, Rule rule) { return Formulas::CurrentRatio.Value(rule, r.CurrentAssets, r.CurrentLiabilities); }},
-    {"Return On Equity      ", "return_on_equity_pct", 16, Rt, 3, false,
-     [](R r, Rule rule) { return Formulas::ReturnOnEquity.Value(rule, r.NetIncome, r.StockholderEquity); }},
-    {"Quick Ratio          ", "quick_ratio", 17, L, 2, false,
-     [](R r, Rule rule) { return Formulas::QuickRatio.Value(rule, r.CurrentAssets, r.Inventory, r.CurrentLiabilities); }},
-    {"Avg Collection Period ", "avg_collection_period", 17, Rt, 3, false,
-     [](R r, Rule rule) { return Formulas::AvgCollectionPeriod.Value(rule, r.AccountsReceivable, r.GrossIncome); }},
-    {"Fixed Asset Turnover ", "fixed_asset_turnover", 18, L, 3, false,
-     [](R r, Rule rule) { return Formulas::FixedAssetTurnover.Value(rule, r.GrossIncome, r.FixedAssets); }},
-    {"Total Asset Turnover  ", "total_asset_turnover", 18, Rt, 3, false,
-     [](R r, Rule rule) { return Formulas::TotalAssetTurnover.Value(rule, r.GrossIncome, r.TotalAssets); }},
-    {"Market Value $mill   ", "market_value_millions", 19, L, 12, true,
-     [](R r, Rule rule) { return Formulas::MarketValueMillions.Value(rule, r.StockPrice, r.SharesOutstanding); }},
-    {"Reinvestment Rate     ", "reinvestment_rate_pct", 19, Rt, 3, false,
-     [](R r, Rule rule) { return Formulas::ReinvestmentRate.Value(rule, Eps(r, rule), r.Dividend, Bvps(r, rule)); }},
-    {"Inventory Turnover   ", "inventory_turnover", 20, L, 3, false,
-     [](R r, Rule rule) { return Formulas::InventoryTurnover.Value(rule, r.GrossIncome, r.Inventory); }},
-    {"Times Interest Earned ", "times_interest_earned", 20, Rt, 3, false,
-     [](R r, Rule rule) { return Formulas::TimesInterestEarned.Value(rule, r.IncomeBeforeInterestAndTaxes, r.InterestExpense); }},
-    {"Debt To Total Assets ", "debt_to_total_assets_pct", 21, L, 3, false,
-     [](R r, Rule rule) { return Formulas::DebtToTotalAssets.Value(rule, r.TotalDebt, r.TotalAssets); }},
-    {"Debt To Equity        ", "debt_to_equity_pct", 21, Rt, 3, false,
-     [](R r, Rule rule) { return Formulas::DebtToEquity.Value(rule, r.TotalDebt, r.StockholderEquity); }},
+    {"Current Price        ", "current_price", "Price", 7, L, 4, false,
+     Formula{{In(&R::StockPrice, Kept)}, [](V v) { return v[0]; }}},
+    {"Price to Earnings     ", "price_to_earnings", "P/E", 7, Rt, 4, false,
+     Formula{{In(&R::StockPrice, Tested), In(EarningsPerShare, Divisor)}, [](V v) { return v[0] / v[1]; }}},
+    {"Current Dividend     ", "current_dividend", "Dividend", 8, L, 4, false,
+     Formula{{In(&R::Dividend, Kept)}, [](V v) { return v[0]; }}},
+    {"Price to Sales        ", "price_to_sales", "P/S", 8, Rt, 4, false,
+     Formula{{In(&R::StockPrice, Tested), In(&R::SharesOutstanding, Tested), In(&R::GrossIncome, Divisor)},
+             [](V v) { return (v[0] * v[1]) / v[2]; }}},
+    {"Dividend Yield       ", "dividend_yield_pct", "Yield%", 9, L, 3, false,
+     Formula{{In(&R::Dividend, Tested), In(&R::StockPrice, Divisor)}, [](V v) { return (v[0] * 100) / v[1]; }}},
+    {"Price to Dividend     ", "price_to_dividend", "P/D", 9, Rt, 3, false,
+     Formula{{In(&R::StockPrice, Tested), In(&R::Dividend, Divisor)}, [](V v) { return v[0] / v[1]; }}},
+    {"Earnings Yield       ", "earnings_yield_pct", "EYield%", 10, L, 3, false,
+     Formula{{In(EarningsPerShare, Tested), In(&R::StockPrice, Divisor)}, [](V v) { return (v[0] / v[1]) * 100; }}},
+    {"Price to Book Value   ", "price_to_book_value", "P/BV", 10, Rt, 3, false,
+     Formula{{In(&R::StockPrice, Tested), In(BookValuePerShare, Divisor)}, [](V v) { return v[0] / v[1]; }}},
+    {"Earnings per Share   ", "earnings_per_share", "EPS", 11, L, 3, false, EarningsPerShare},
+    // Earnings first, although the dividend is the numerator.
+    {"Dividend Payout Ratio ", "dividend_payout_ratio_pct", "Payout%", 11, Rt, 3, false,
+     Formula{{In(EarningsPerShare, Divisor), In(&R::Dividend, Tested)}, [](V v) { return (v[1] * 100) / v[0]; }}},
+    {"Book Value Per Share ", "book_value_per_share", "BV/Sh", 12, L, 4, false, BookValuePerShare},
+    {"Sales Per Share       ", "sales_per_share", "Sales/Sh", 12, Rt, 3, false,
+     Formula{{In(&R::GrossIncome, Tested), In(&R::SharesOutstanding, Divisor)}, [](V v) { return v[0] / v[1]; }}},
+    {"Profit Margin        ", "profit_margin_pct", "Margin%", 15, L, 3, false,
+     Formula{{In(&R::NetIncome, Tested), In(&R::GrossIncome, Divisor)}, [](V v) { return (v[0] / v[1]) * 100; }}},
+    {"Return On Investments ", "return_on_investments_pct", "ROI%", 15, Rt, 3, false,
+     Formula{{In(&R::NetIncome, Tested), In(&R::TotalAssets, Divisor)}, [](V v) { return (v[0] / v[1]) * 100; }}},
+    {"Current Ratio        ", "current_ratio", "Current", 16, L, 2, false,
+     Formula{{In(&R::CurrentAssets, Tested), In(&R::CurrentLiabilities, Divisor)}, [](V v) { return v[0] / v[1]; }}},
+    {"Return On Equity      ", "return_on_equity_pct", "ROE%", 16, Rt, 3, false,
+     Formula{{In(&R::NetIncome, Tested), In(&R::StockholderEquity, Divisor)}, [](V v) { return (v[0] / v[1]) * 100; }}},
+    // Only the liabilities are tested: a company without inventory (a bank,
+    // most service companies) has a quick ratio, and it is its current ratio.
+    {"Quick Ratio          ", "quick_ratio", "Quick", 17, L, 2, false,
+     Formula{{In(&R::CurrentAssets, Kept), In(&R::Inventory, Kept), In(&R::CurrentLiabilities, Divisor)},
+             [](V v) { return (v[0] - v[1]) / v[2]; }}},
+    // In days of a 360-day year. Sales per day, g / 360, is 0 exactly when
+    // the sales are: no Real6 figure is small enough for the division by 360
+    // to end at zero.
+    {"Avg Collection Period ", "avg_collection_period", "Collect", 17, Rt, 3, false,
+     Formula{{In(&R::AccountsReceivable, Tested), In(&R::GrossIncome, Divisor)},
+             [](V v) { return v[0] / (v[1] / 360); }}},
+    {"Fixed Asset Turnover ", "fixed_asset_turnover", "FA Turn", 18, L, 3, false,
+     Formula{{In(&R::GrossIncome, Tested), In(&R::FixedAssets, Divisor)}, [](V v) { return v[0] / v[1]; }}},
+    {"Total Asset Turnover  ", "total_asset_turnover", "TA Turn", 18, Rt, 3, false,
+     Formula{{In(&R::GrossIncome, Tested), In(&R::TotalAssets, Divisor)}, [](V v) { return v[0] / v[1]; }}},
+    {"Market Value $mill   ", "market_value_millions", "Mkt $M", 19, L, 12, true,
+     Formula{{In(&R::StockPrice, Tested), In(&R::SharesOutstanding, Tested)},
+             [](V v) { return (v[0] * v[1]) / 1000000; }}},
+    // Only the book value is tested, so no earnings or no dividend still gives a rate.
+    {"Reinvestment Rate     ", "reinvestment_rate_pct", "Reinv%", 19, Rt, 3, false,
+     Formula{{In(EarningsPerShare, Kept), In(&R::Dividend, Kept), In(BookValuePerShare, Divisor)},
+             [](V v) { return ((v[0] - v[1]) / v[2]) * 100; }}},
+    {"Inventory Turnover   ", "inventory_turnover", "Inv Turn", 20, L, 3, false,
+     Formula{{In(&R::GrossIncome, Tested), In(&R::Inventory, Divisor)}, [](V v) { return v[0] / v[1]; }}},
+    {"Times Interest Earned ", "times_interest_earned", "Int Cov", 20, Rt, 3, false,
+     Formula{{In(&R::IncomeBeforeInterestAndTaxes, Tested), In(&R::InterestExpense, Divisor)},
+             [](V v) { return v[0] / v[1]; }}},
+    {"Debt To Total Assets ", "debt_to_total_assets_pct", "Debt/TA%", 21, L, 3, false,
+     Formula{{In(&R::TotalDebt, Tested), In(&R::TotalAssets, Divisor)}, [](V v) { return (v[0] / v[1]) * 100; }}},
+    {"Debt To Equity        ", "debt_to_equity_pct", "D/E%", 21, Rt, 3, false,
+     Formula{{In(&R::TotalDebt, Tested), In(&R::StockholderEquity, Divisor)}, [](V v) { return (v[0] / v[1]) * 100; }}},
 }};
+
+const ReportFigure* ReportFigureNamed(std::string_view key) {
+  for (const ReportFigure& f : ReportFigures)
+    if (f.Key == key) return &f;
+  return nullptr;
+}
 
 std::optional<double> ExportedFigure::Value(const CompanyRecord& record) const {
   if (Report != nullptr) return Report->Value(record, Rule::Export);
   return *Figures(record)[Stored];
 }
 
-std::string_view ExportedFigure::Label() const {
-  if (Report == nullptr) return Key;
-  const std::string_view label = Report->Label;
-  return label.substr(0, label.find_last_not_of(' ') + 1);
-}
+std::string_view ExportedFigure::Title() const { return Report != nullptr ? Report->Title() : Key; }
 
 std::span<const ExportedFigure> ReportFigureKeys() {
   static const std::vector<ExportedFigure> keys = [] {
@@ -100,8 +114,7 @@ std::span<const ExportedFigure> ReportFigureKeys() {
 }
 
 std::optional<ExportedFigure> ExportedFigureNamed(std::string_view key) {
-  for (const ExportedFigure& f : ReportFigureKeys())
-    if (f.Key == key) return f;
+  if (const ReportFigure* f = ReportFigureNamed(key)) return ExportedFigure{.Key = f->Key, .Report = f};
   for (const RecordColumn& column : RecordColumns)
     if (column.Is == RecordColumn::Kind::Number && column.Key == key)
       return ExportedFigure{.Key = column.Key, .Stored = column.Field};

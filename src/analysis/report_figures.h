@@ -1,8 +1,9 @@
 #pragma once
-// The 26 figures of the report in reading order: where each stands on the
-// report screen, its name for exported data and how it is computed from a
-// company record; and every figure a key of exported data names. Pure; the
-// screen and the exporters read these tables.
+// The figures table: the 26 figures of the report in reading order, a row
+// each with its key for exported data, its titles, where it stands on the
+// report screen and its formula; and every figure a key of exported data
+// names. Pure; the screen, the text, csv, json and table reports, the
+// history and the command line's keys all read this table.
 
 #include <array>
 #include <cstddef>
@@ -25,18 +26,26 @@ constexpr int LeftLabelColumn = 1, LeftValueColumn = 30, RightLabelColumn = 40, 
 }  // namespace ReportLayout
 
 struct ReportFigure {
-  std::string_view Label;  // at its full width, trailing blanks included
+  std::string_view Label;  // the report's title, at its full width, trailing blanks included
   std::string_view Key;    // the figure's name in exported data
+  std::string_view Short;  // its title over a column of the table
   int Row;                 // console row of the report
   ReportSide Side;
   int Width;          // FormatReal's width
   bool FollowsLabel;  // drawn straight after its label, without a column of its own
+  Formula Compute;
+
   // The figure of a record under a rule: under Rule::Report it always has a
   // value, under Rule::Export none where a division by zero stands.
-  std::optional<double> (*Value)(const CompanyRecord&, Rule);
+  std::optional<double> Value(const CompanyRecord& record, Rule rule) const { return Compute.Value(record, rule); }
+  // The label without its padding.
+  std::string_view Title() const { return Label.substr(0, Label.find_last_not_of(' ') + 1); }
 };
 
 extern const std::array<ReportFigure, 26> ReportFigures;
+
+// The figure of the report key names; nullptr for any other key.
+const ReportFigure* ReportFigureNamed(std::string_view key);
 
 constexpr int LabelColumn(const ReportFigure& f) {
   return f.Side == ReportSide::Left ? ReportLayout::LeftLabelColumn : ReportLayout::RightLabelColumn;
@@ -55,8 +64,8 @@ struct ExportedFigure {
   std::size_t Stored = 0;                // the stored number's index in Figures()
 
   std::optional<double> Value(const CompanyRecord& record) const;
-  // What a person reads: the report's label without its padding, else the key.
-  std::string_view Label() const;
+  // What a person reads: the report's title, else the key.
+  std::string_view Title() const;
 };
 
 // The report's figures in its order: the figures of its csv and json.

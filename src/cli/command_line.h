@@ -1,17 +1,18 @@
 #pragma once
-// The command line around the full-screen program: what a run is asked to do,
-// and the dispatch of what it does without ever touching the terminal; each
-// command has a file of its own (commands.h). The full-screen program is main's.
+// The command line around the full-screen program: what a run is asked to
+// do, read from its arguments (the options table, options.h, says how), and
+// the run of it without ever touching the terminal. Each command has a file
+// of its own (commands.h). The full-screen program is main's.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "record/batch_save.h"
+#include "record/row_writer.h"
 
 enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, ImportFacts, History, Misuse };
-
-enum class OutputFormat { Text, Csv, Json, Table };
 
 struct CommandLine {
   Action Do = Action::RunProgram;
@@ -30,7 +31,7 @@ struct CommandLine {
   std::string Ticker;           // as given; empty when not
   std::optional<double> Price;  // of the latest year
   std::string PricesFile;       // a price history; empty when not given
-  std::string Problem;          // for Misuse: what is wrong, in one line
+  Problem Error;                // for Misuse: what is wrong, in one line
 };
 
 // args without the program's name, through getopt_long: options and FILEs

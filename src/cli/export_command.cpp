@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "cli/command_output.h"
 #include "cli/commands.h"
+#include "cli/data_files.h"
 #include "platform/cp437.h"
 #include "record/record_exchange.h"
 
@@ -26,19 +26,20 @@ std::string WhyNotExported(const DataFileRead& read) {
 
 }  // namespace
 
-int RunExport(const CommandLine& command) {
-  RecordWriter writer(Output(), command.Format == OutputFormat::Json ? ExportFormat::Json : ExportFormat::Csv);
+int RunExport(const CommandLine& command, CommandStreams& io) {
+  RecordWriter writer(io.Out(), command.Format);
   bool allExported = true;
-  const bool allRead = ForEachDataFile(command.Files, PeriodsRead::All, [&](const std::string&, DataFileRead& read) {
-    if (const std::string why = WhyNotExported(read); !why.empty()) {
-      Complain(read.Name + ": not exported: " + why);
-      allExported = false;
-      return true;
-    }
-    for (const CompanyRecord& period : read.Periods) writer.Add(read.Name, period);
-    return SendOutput() == Delivery::Done;
-  });
+  const bool allRead =
+      ForEachDataFile(io, command.Files, PeriodsRead::All, [&](const std::string&, DataFileRead& read) {
+        if (const std::string why = WhyNotExported(read); !why.empty()) {
+          io.Tell({.Kind = Failure::Refused, .Where = read.Name, .What = "not exported: " + why});
+          allExported = false;
+          return true;
+        }
+        for (const CompanyRecord& period : read.Periods) writer.Add(read.Name, period);
+        return io.Send() == Delivery::Done;
+      });
   writer.Finish();
-  if (SendOutput(/*whole=*/true) == Delivery::Stopped) return 1;
+  if (io.Send(/*whole=*/true) == Delivery::Stopped) return 1;
   return allRead && allExported ? 0 : 1;
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "analysis/report_figures.h"
-#include "cli/command_output.h"
+#include "cli/command_input.h"
 #include "cli/commands.h"
 #include "cli/interruption.h"
 #include "imports/facts_explain.h"
@@ -36,7 +36,7 @@ std::string PricedFigures() {
 }
 
 // What was read and saved, a line for each year and one for the file.
-void TellImported(const std::vector<FiscalYear>& years, const SavedFile& file, SaveMode mode) {
+void TellImported(CommandStreams& io, const std::vector<FiscalYear>& years, const SavedFile& file, SaveMode mode) {
   bool unpriced = false;
   for (const FiscalYear& year : years) {
     std::string line = Cp437TextToUtf8(year.Record.DataDate.View()) + ": " +
@@ -46,19 +46,20 @@ void TellImported(const std::vector<FiscalYear>& years, const SavedFile& file, S
       line += (i == 0 ? "; none for " : ", ") + std::string(RecordColumns[4 + year.Missing[i]].Key);
     unpriced = unpriced || std::find(year.Missing.begin(), year.Missing.end(),
                                      FigureIndex(&CompanyRecord::StockPrice)) != year.Missing.end();
-    Tell(line);
+    io.Tell({.What = line});
   }
-  if (unpriced) Tell("without a stock price these stay 0: " + PricedFigures() + "; --price or --prices gives it");
+  if (unpriced)
+    io.Tell({.What = "without a stock price these stay 0: " + PricedFigures() + "; --price or --prices gives it"});
   const std::string periods = std::to_string(years.size()) + (years.size() == 1 ? " period" : " periods");
-  Tell(PrintableUtf8(file.Name) + ": " +
-       (!file.Replaced          ? "created with " + periods
-        : mode == SaveMode::Add ? periods + " added or corrected"
-                                : "replaced by " + periods));
+  io.Tell({.Where = file.Name,
+           .What = !file.Replaced          ? "created with " + periods
+                   : mode == SaveMode::Add ? periods + " added or corrected"
+                                           : "replaced by " + periods});
 }
 
 // A reader's problem, unless the input itself failed, which its read error tells.
-int Refuse(const CommandInput& input, const Problem& problem) {
-  if (!input.TellReadError()) Tell(ProblemLine(problem));
+int Refuse(CommandStreams& io, const CommandInput& input, const Problem& problem) {
+  if (!input.TellReadError()) io.Tell(problem);
   return 1;
 }
 
@@ -66,43 +67,44 @@ int Refuse(const CommandInput& input, const Problem& problem) {
 
 // Everything is read and checked before the data file is written, so that a
 // bad input leaves the directory as it was.
-int RunImportFacts(const CommandLine& command) {
+int RunImportFacts(const CommandLine& command, CommandStreams& io) {
   const InterruptionHandlers handlers;
-  CommandInput facts(command.Files.front());
+  CommandInput facts(command.Files.front(), io);
   if (!facts.IsOpen()) return 1;
   const std::optional<std::string> ticker = StoredTicker(command.Ticker);
   if (!ticker) {
-    Tell(facts.Source() + ": " +
-         (command.Ticker.empty() ? "no --ticker=T: the ticker names the company's data file"
-                                 : "--ticker: \"" + PrintableUtf8(command.Ticker) +
-                                       "\" is not a ticker (1 to 5 letters, digits, '.' or '-', "
-                                       "the first a letter or digit)"));
+    io.Tell({.Kind = Failure::Refused,
+             .Where = facts.Source(),
+             .What = command.Ticker.empty() ? "no --ticker=T: the ticker names the company's data file"
+                                            : "--ticker: \"" + PrintableUtf8(command.Ticker) +
+                                                  "\" is not a ticker (1 to 5 letters, digits, '.' or '-', "
+                                                  "the first a letter or digit)"});
     return 1;
   }
   FactsRead read = ReadFacts(facts.Source(), facts.Bytes());
-  EndIfInterruptedBeforeWriting();
-  if (!read.Ok()) return Refuse(facts, read.Error);
+  EndIfInterruptedBeforeWriting(io);
+  if (!read.Ok()) return Refuse(io, facts, read.Error);
   if (!command.PricesFile.empty()) {
-    CommandInput history(command.PricesFile);
+    CommandInput history(command.PricesFile, io);
     if (!history.IsOpen()) return 1;
     const PriceHistory prices = ReadPrices(history.Source(), history.Bytes());
-    EndIfInterruptedBeforeWriting();
-    if (!prices.Ok()) return Refuse(history, prices.Error);
+    EndIfInterruptedBeforeWriting(io);
+    if (!prices.Ok()) return Refuse(io, history, prices.Error);
     SetPrices(read.Years, prices, history.Source());
   } else if (command.Price) {
     SetPrice(read.Years.back(), *command.Price, "--price");
   }
 
   if (command.Explain) {
-    ExplainYears(Output(), read.Years);
-    return SendOutput(/*whole=*/true) == Delivery::Done ? 0 : 1;
+    ExplainYears(io.Out(), read.Years);
+    return io.Send(/*whole=*/true) == Delivery::Done ? 0 : 1;
   }
   const SaveMode mode = command.Saving;
   const ImportBatch batch = ImportRows(facts.Source(), FiscalYearRows(read.Years, *ticker), mode, Interruption());
-  TellProblems(batch);
+  TellProblems(io, batch);
   if (batch.Ended == BatchEnd::Refused) return 1;
   if (*Interruption() != 0) EndInterrupted();
   if (batch.Ended != BatchEnd::Saved) return 1;
-  TellImported(read.Years, batch.Files.Saved.front(), mode);
+  TellImported(io, read.Years, batch.Files.Saved.front(), mode);
   return 0;
 }

@@ -160,7 +160,7 @@ TEST(HistoryTest, ANarrowTerminalLeavesOutTheOldestPeriods) {
 TEST(HistoryTest, CsvAndJsonHaveARowPerPeriodOldestFirst) {
   const std::vector<CompanyRecord> periods = WorkedYears();
   const std::vector<ExportedFigure> figures = FiguresNamed({"price_to_earnings", "net_income"});
-  const auto written = [&](ReportFormat format) {
+  const auto written = [&](OutputFormat format) {
     std::ostringstream out;
     ReportWriter writer(out, format, figures);
     for (const CompanyRecord& period : periods) writer.Add("data/ACME.KV", period);
@@ -168,7 +168,7 @@ TEST(HistoryTest, CsvAndJsonHaveARowPerPeriodOldestFirst) {
     return out.str();
   };
 
-  const std::optional<CsvRows> rows = ReadCsv(written(ReportFormat::Csv));
+  const std::optional<CsvRows> rows = ReadCsv(written(OutputFormat::Csv));
   ASSERT_TRUE(rows.has_value());
   EXPECT_EQ(*rows, (CsvRows{
                        {"file", "name", "ticker", "date", "price_to_earnings", "net_income"},
@@ -179,7 +179,7 @@ TEST(HistoryTest, CsvAndJsonHaveARowPerPeriodOldestFirst) {
                        {"data/ACME.KV", "Acme Widgets", "ACME", "12/31/23", "20", "25"},
                    }));
 
-  const nlohmann::json json = nlohmann::json::parse(written(ReportFormat::Json));  // throws on anything not JSON
+  const nlohmann::json json = nlohmann::json::parse(written(OutputFormat::Json));  // throws on anything not JSON
   ASSERT_TRUE(json.is_array());
   ASSERT_EQ(json.size(), 5u);
   const nlohmann::json first = {{"file", "data/ACME.KV"}, {"name", "Acme Widgets"},   {"ticker", "ACME"},

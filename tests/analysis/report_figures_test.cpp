@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "analysis/report_columns.h"
+#include "record/record_exchange.h"
 #include "support/worked_example.h"
 
 // One field of the worked example 0 at a time, and what each rule makes of
@@ -152,7 +156,7 @@ TEST(ReportFiguresTest, AKeyNamesAReportFigureOrAStoredNumber) {
     ASSERT_TRUE(figure.has_value());
     EXPECT_EQ(figure->Key, c.key);
     EXPECT_EQ(figure->Value(r), c.want);
-    EXPECT_EQ(figure->Label(), c.label);
+    EXPECT_EQ(figure->Title(), c.label);
   }
   for (const char* notAFigure : {"file", "name", "ticker", "date", "", "Total_Assets", "colour"})
     EXPECT_FALSE(ExportedFigureNamed(notAFigure).has_value()) << notAFigure;
@@ -161,4 +165,36 @@ TEST(ReportFiguresTest, AKeyNamesAReportFigureOrAStoredNumber) {
   noShares.SharesOutstanding = 0;
   EXPECT_EQ(ExportedFigureNamed("earnings_per_share")->Value(noShares), std::nullopt);  // the csv rule
   EXPECT_EQ(ReportFigureKeys().size(), ReportFigures.size());
+}
+
+// A key that named two columns would give a csv two columns of one name and
+// let --sort or --figures pick the wrong one; a figure without a short title
+// would head its table column with nothing.
+TEST(ReportFiguresTest, EachKeyNamesOneColumnAndEachFigureHasItsTitles) {
+  std::vector<std::string_view> keys;
+  for (const ReportText& text : ReportTexts) keys.push_back(text.Key);
+  for (const ReportFigure& f : ReportFigures) {
+    SCOPED_TRACE(f.Key);
+    keys.push_back(f.Key);
+    EXPECT_FALSE(f.Short.empty());
+    EXPECT_FALSE(f.Title().empty());
+    EXPECT_NE(f.Title().back(), ' ');
+    EXPECT_GE(f.Compute.Arity(), 1u);
+    ASSERT_NE(f.Compute.Arithmetic, nullptr);
+    const std::optional<ReportColumn> column = ReportColumnNamed(f.Key);
+    ASSERT_TRUE(column.has_value());
+    EXPECT_EQ(column->Figure, &f);
+    EXPECT_EQ(column->Short(), f.Short);
+  }
+  for (const RecordColumn& column : RecordColumns)
+    if (column.Is == RecordColumn::Kind::Number) keys.push_back(column.Key);
+  std::vector<std::string_view> sorted = keys;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (const ReportText& text : ReportTexts) {
+    SCOPED_TRACE(text.Key);
+    const std::optional<ReportColumn> column = ReportColumnNamed(text.Key);
+    ASSERT_TRUE(column.has_value());
+    EXPECT_EQ(column->Text, &text);
+  }
 }

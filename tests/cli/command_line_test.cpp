@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "cli/help.h"
+#include "cli/options.h"
 
 // Many command lines in one process: each parse starts afresh.
 TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
@@ -163,7 +168,7 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
     if (c.want != Action::Misuse) {
       EXPECT_EQ(got.Files, c.files);
     } else {
-      EXPECT_EQ(got.Problem.substr(0, std::string(c.problem).size()), c.problem);
+      EXPECT_EQ(got.Error.What.substr(0, std::string(c.problem).size()), c.problem);
     }
   }
 }
@@ -193,14 +198,14 @@ TEST(CommandLineTest, TakesTheTableColumnsTheSortTheFiguresAndHowTheImportSaves)
 TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
   const CommandLine all = ParseCommandLine(
       {"--import-facts", "--ticker", "snow", "--price=171.5", "--add", "--explain", "CIK0001640147.json"});
-  ASSERT_EQ(all.Do, Action::ImportFacts) << all.Problem;
+  ASSERT_EQ(all.Do, Action::ImportFacts) << all.Error.What;
   EXPECT_EQ(all.Files, std::vector<std::string>{"CIK0001640147.json"});
   EXPECT_EQ(all.Ticker, "snow");  // checked, and upper-cased, by the import
   EXPECT_EQ(all.Price, 171.5);
   EXPECT_EQ(all.Saving, SaveMode::Add);
   EXPECT_TRUE(all.Explain);
   const CommandLine priced = ParseCommandLine({"--import-facts", "--prices=p.csv", "--replace", "-"});
-  ASSERT_EQ(priced.Do, Action::ImportFacts) << priced.Problem;
+  ASSERT_EQ(priced.Do, Action::ImportFacts) << priced.Error.What;
   EXPECT_EQ(priced.PricesFile, "p.csv");
   EXPECT_EQ(priced.Ticker, "");  // a missing ticker is the import's to tell, naming the file
   EXPECT_EQ(priced.Saving, SaveMode::Replace);
@@ -226,6 +231,38 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
     SCOPED_TRACE(problem);
     const CommandLine got = ParseCommandLine(args);
     EXPECT_EQ(got.Do, Action::Misuse);
-    EXPECT_EQ(got.Problem, problem);
+    EXPECT_EQ(got.Error.What, problem);
   }
+}
+
+// A row that names an option it cannot go with, but misspells it, would
+// check nothing; an option that goes with no action could never be given;
+// an option missing from --help would be found by nobody.
+TEST(CommandLineTest, EveryRowOfTheOptionsTableIsCheckedAndShown) {
+  const std::string help = HelpText();
+  std::vector<Action> asked;
+  for (const CommandOption& option : CommandOptions()) {
+    SCOPED_TRACE(option.Name);
+    EXPECT_NE(
+        help.find("\n      " + OptionName(option) + (option.Value.empty() ? " " : "=" + std::string(option.Value))),
+        std::string::npos);
+    if (option.Group == OptionGroup::Action || option.AtOnce) {
+      EXPECT_NE(option.Asks, Action::RunProgram);
+      EXPECT_EQ(std::count(asked.begin(), asked.end(), option.Asks), 0);
+      asked.push_back(option.Asks);
+      EXPECT_EQ(OptionAsking(option.Asks), &option);
+      continue;
+    }
+    EXPECT_EQ(option.Asks, Action::RunProgram);
+    EXPECT_NE(option.Take, nullptr);
+    EXPECT_FALSE(option.With.Empty());
+    for (std::string_view excluded : option.Excludes) {
+      if (excluded.empty()) continue;
+      const auto named = [&](const CommandOption& o) { return o.Name == excluded; };
+      EXPECT_EQ(std::count_if(CommandOptions().begin(), CommandOptions().end(), named), 1) << excluded;
+    }
+  }
+  for (Action action : {Action::Report, Action::Export, Action::Import, Action::ImportFacts, Action::History,
+                        Action::ShowHelp, Action::ShowVersion})
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), action), 1);
 }

@@ -21,7 +21,7 @@ struct Stored {
   CompanyRecord record;
 };
 
-std::string Exported(const std::vector<Stored>& files, ExportFormat format) {
+std::string Exported(const std::vector<Stored>& files, OutputFormat format) {
   std::ostringstream out;
   RecordWriter writer(out, format);
   for (const Stored& s : files) writer.Add(s.file, s.record);
@@ -68,8 +68,8 @@ std::vector<Stored> Fixtures() {
 
 TEST(RecordExchangeTest, CsvAndJsonGiveBackEveryByteOfTheRecords) {
   const std::vector<Stored> files = Fixtures();
-  for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Json}) {
-    SCOPED_TRACE(format == ExportFormat::Csv ? "csv" : "json");
+  for (OutputFormat format : {OutputFormat::Csv, OutputFormat::Json}) {
+    SCOPED_TRACE(format == OutputFormat::Csv ? "csv" : "json");
     const CheckedRows checked = ReadImport("backup", Exported(files, format));
     EXPECT_EQ(Lines(checked), "");
     ASSERT_EQ(checked.Rows.size(), files.size());
@@ -82,19 +82,19 @@ TEST(RecordExchangeTest, CsvAndJsonGiveBackEveryByteOfTheRecords) {
 }
 
 TEST(RecordExchangeTest, ExportWritesTheStoredRecordWhole) {
-  const std::string csv = Exported({{"data/ACME.KV", WorkedRecord()}}, ExportFormat::Csv);
+  const std::string csv = Exported({{"data/ACME.KV", WorkedRecord()}}, OutputFormat::Csv);
   EXPECT_EQ(csv,
             "file,name,ticker,date,stock_price,dividend,shares_outstanding,gross_income,net_income,total_assets,"
             "current_assets,current_liabilities,stockholder_equity,fixed_assets,accounts_receivable,inventory,"
             "total_debt,income_before_interest_and_taxes,interest_expense,preferred_stock_obligation\r\n"
             "data/ACME.KV,Acme Widgets,ACME,12/31/89,50,2,10,200,25,400,120,60,100,160,30,40,150,50,10,1\r\n");
-  const std::string json = Exported({{"ACME", WorkedRecord()}}, ExportFormat::Json);
+  const std::string json = Exported({{"ACME", WorkedRecord()}}, OutputFormat::Json);
   EXPECT_TRUE(
       json.starts_with("[\n  {\n    \"file\": \"ACME\",\n    \"name\": \"Acme Widgets\",\n"
                        "    \"ticker\": \"ACME\",\n    \"date\": \"12/31/89\",\n    \"stock_price\": 50,\n"))
       << json;
   EXPECT_TRUE(json.ends_with(",\n    \"preferred_stock_obligation\": 1\n  }\n]\n")) << json;
-  EXPECT_EQ(Exported({}, ExportFormat::Json), "[]\n");
+  EXPECT_EQ(Exported({}, OutputFormat::Json), "[]\n");
 }
 
 TEST(RecordImportTest, TakesACsvAsSpreadsheetsSaveIt) {

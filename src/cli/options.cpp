@@ -1,0 +1,254 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "analysis/report_figures.h"
+#include "analysis/report_table.h"
+#include "imports/number_cell.h"
+
+namespace {
+
+constexpr std::array<std::pair<OutputFormat, std::string_view>, 4> FormatNames = {{
+    {OutputFormat::Text, "text"},
+    {OutputFormat::Csv, "csv"},
+    {OutputFormat::Json, "json"},
+    {OutputFormat::Table, "table"},
+}};
+
+// The keys of a comma-separated list, empty ones included.
+std::vector<std::string> CommaList(const std::string& list) {
+  std::vector<std::string> keys;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = list.find(',', from);
+    keys.push_back(list.substr(from, comma - from));
+    if (comma == std::string::npos) return keys;
+    from = comma + 1;
+  }
+}
+
+std::string TakeFormat(CommandLine& command, const std::string& value, const CommandOption& action) {
+  const std::optional<OutputFormat> format = FormatNamed(value);
+  if (format && action.Formats.Has(*format)) {
+    command.Format = *format;
+    return "";
+  }
+  std::vector<std::string_view> names;
+  for (const auto& [f, name] : FormatNames)
+    if (action.Formats.Has(f)) names.push_back(name);
+  std::string problem = "invalid format '" + value + "'";
+  // An action that takes every format needs no naming: no other takes the value.
+  if (names.size() < FormatNames.size()) problem += " for " + OptionName(action);
+  problem += " (use ";
+  for (std::size_t i = 0; i < names.size(); ++i)
+    problem.append(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ").append(names[i]);
+  return problem + ")";
+}
+
+std::string TakeColumns(CommandLine& command, const std::string& value, const CommandOption&) {
+  command.Columns = CommaList(value);
+  for (const std::string& key : command.Columns)
+    if (!IsReportKey(key)) return "unknown key '" + key + "' in --columns";
+  return "";
+}
+
+std::string TakeSort(CommandLine& command, const std::string& value, const CommandOption&) {
+  command.Descending = value.starts_with('-');
+  command.SortKey = value.substr(command.Descending ? 1 : 0);
+  if (!IsReportKey(command.SortKey)) return "unknown key '" + command.SortKey + "' in --sort";
+  return "";
+}
+
+// A missing ticker is the import's to tell, naming the file it was to be read from.
+std::string TakeTicker(CommandLine& command, const std::string& value, const CommandOption&) {
+  command.Ticker = value;
+  return "";
+}
+
+std::string TakePrice(CommandLine& command, const std::string& value, const CommandOption&) {
+  command.Price = ReadNumberCell(value).Value;
+  if (!command.Price || *command.Price <= 0) return "invalid price '" + value + "' for --price (a number above 0)";
+  return "";
+}
+
+std::string TakePrices(CommandLine& command, const std::string& value, const CommandOption&) {
+  if (value.empty()) return "--prices needs a FILE";
+  if (value == "-" && !command.Files.empty() && command.Files.front() == "-")
+    return "standard input can be read only once";
+  command.PricesFile = value;
+  return "";
+}
+
+std::string TakeAdd(CommandLine& command, const std::string&, const CommandOption&) {
+  command.Saving = SaveMode::Add;
+  return "";
+}
+
+std::string TakeReplace(CommandLine& command, const std::string&, const CommandOption&) {
+  command.Saving = SaveMode::Replace;
+  return "";
+}
+
+std::string TakeExplain(CommandLine& command, const std::string&, const CommandOption&) {
+  command.Explain = true;
+  return "";
+}
+
+std::string TakeFigures(CommandLine& command, const std::string& value, const CommandOption&) {
+  for (std::string& key : CommaList(value)) {
+    if (!ExportedFigureNamed(key)) return "unknown figure '" + key + "' in --figures";
+    // A key twice would give a JSON object the same member twice.
+    if (std::find(command.Figures.begin(), command.Figures.end(), key) != command.Figures.end())
+      return "figure '" + key + "' twice in --figures";
+    command.Figures.push_back(std::move(key));
+  }
+  return "";
+}
+
+std::string TakeChart(CommandLine& command, const std::string& value, const CommandOption&) {
+  if (!ExportedFigureNamed(value)) return "unknown figure '" + value + "' in --chart";
+  command.ChartKey = value;
+  return "";
+}
+
+using enum OutputFormat;
+using A = Action;
+
+constexpr std::array<CommandOption, 18> Options = {{
+    {.Name = "report",
+     .Asks = A::Report,
+     .Formats = {Text, Csv, Json, Table},
+     .Group = OptionGroup::Action,
+     .Help = "print the report of each data FILE (its latest\n"
+             "period) on standard output and exit, without\n"
+             "using the terminal"},
+    {.Name = "format",
+     .Value = "FORMAT",
+     .With = {A::Report, A::Export, A::History},
+     .Take = TakeFormat,
+     .Help = "the report as text (the default), csv, json or\n"
+             "table; the history as text (the default), csv\n"
+             "or json; the export as csv (the default) or json"},
+    {.Name = "columns",
+     .Value = "KEY,...",
+     .With = {A::Report},
+     .Needs = Table,
+     .Take = TakeColumns,
+     .Help = "the table's columns (default: file, name, price,\n"
+             "P/E, dividend yield, P/BV, ROE, current ratio,\n"
+             "debt to equity)"},
+    {.Name = "sort",
+     .Value = "[-]KEY",
+     .With = {A::Report},
+     .Take = TakeSort,
+     .Help = "order the companies by KEY, descending with -;\n"
+             "figures that cannot be computed come last"},
+    {.Name = "export",
+     .Asks = A::Export,
+     .Formats = {Csv, Json},
+     .Group = OptionGroup::Action,
+     .Help = "print every period of each data FILE whole, a\n"
+             "row each, in a form --import reads back"},
+    {.Name = "import",
+     .Asks = A::Import,
+     .Files = FileCount::OneOrStandard,
+     .Group = OptionGroup::Action,
+     .Help = "write the rows of FILE (CSV or JSON; - reads\n"
+             "standard input) into the data files they name\n"
+             "in the current directory, a file's rows as its\n"
+             "periods; nothing is written if any row is wrong"},
+    {.Name = "import-facts",
+     .Asks = A::ImportFacts,
+     .Files = FileCount::OneOrStandard,
+     .Group = OptionGroup::Action,
+     .Help = "write the data file T.KV of a company, a period for\n"
+             "each fiscal year, from FILE: the SEC's company\n"
+             "facts file of the company (EDGAR's\n"
+             "CIK##########.json)"},
+    {.Name = "ticker",
+     .Value = "T",
+     .With = {A::ImportFacts},
+     .Take = TakeTicker,
+     .Help = "the company's ticker, 1 to 5 letters, digits, . or -"},
+    {.Name = "price",
+     .Value = "P",
+     .With = {A::ImportFacts},
+     .Excludes = {"prices"},
+     .Take = TakePrice,
+     .Help = "the stock price of the latest fiscal year"},
+    {.Name = "prices",
+     .Value = "FILE",
+     .With = {A::ImportFacts},
+     .Take = TakePrices,
+     .Help = "each year's stock price: the close on or up to 10\n"
+             "days before its end, from a CSV of daily prices\n"
+             "with Date (YYYY-MM-DD) and Close columns"},
+    {.Name = "add",
+     .With = {A::Import, A::ImportFacts},
+     .Group = OptionGroup::Saving,
+     .Take = TakeAdd,
+     .Help = "let --import or --import-facts add each row or\n"
+             "year to its data file as a save does: a period\n"
+             "of the same date is corrected, a new one goes\n"
+             "in date order, and a missing file is made"},
+    {.Name = "explain",
+     .With = {A::ImportFacts},
+     .Take = TakeExplain,
+     .Help = "show where each figure of each year comes from\n"
+             "(tag, form, date filed, accession number) and\n"
+             "write nothing"},
+    {.Name = "replace",
+     .With = {A::Import, A::ImportFacts},
+     .Group = OptionGroup::Saving,
+     .Take = TakeReplace,
+     .Help = "let --import or --import-facts replace data files\n"
+             "that exist"},
+    {.Name = "history",
+     .Asks = A::History,
+     .Formats = {Text, Csv, Json},
+     .Files = FileCount::One,
+     .Group = OptionGroup::Action,
+     .Help = "print every period of one data FILE: a row per\n"
+             "figure and a column per period, then the change\n"
+             "from the period before, the compound annual\n"
+             "growth (CAGR) and a sparkline; in csv and json a\n"
+             "row per period"},
+    {.Name = "figures",
+     .Value = "KEY,...",
+     .With = {A::History},
+     .Take = TakeFigures,
+     .Help = "the figures of --history (default: the report's)"},
+    // A chart draws one figure, so there is nothing to format or choose.
+    {.Name = "chart",
+     .Value = "KEY",
+     .With = {A::History},
+     .Excludes = {"format", "figures"},
+     .Take = TakeChart,
+     .Help = "draw one figure of --history as a bar per period"},
+    {.Name = "help", .Asks = A::ShowHelp, .AtOnce = true, .Help = "display this help and exit"},
+    {.Name = "version", .Asks = A::ShowVersion, .AtOnce = true, .Help = "output version information and exit"},
+}};
+
+}  // namespace
+
+std::span<const CommandOption> CommandOptions() { return Options; }
+
+std::string OptionName(const CommandOption& option) { return "--" + std::string(option.Name); }
+
+const CommandOption* OptionAsking(Action action) {
+  for (const CommandOption& option : Options)
+    if (option.Asks == action) return &option;
+  return nullptr;
+}
+
+std::string_view FormatName(OutputFormat format) {
+  for (const auto& [f, name] : FormatNames)
+    if (f == format) return name;
+  return "";
+}
+
+std::optional<OutputFormat> FormatNamed(std::string_view name) {
+  for (const auto& [format, itsName] : FormatNames)
+    if (itsName == name) return format;
+  return std::nullopt;
+}
