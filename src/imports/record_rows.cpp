@@ -150,11 +150,9 @@ void RowChecker::SetFile(std::string_view text) {
   const bool hasExtension = HasDataFileExtension(text);
   if (text.size() == (hasExtension ? 3 : 0)) return Reject(file, "is empty");
   if (!AllValidUtf8(text)) return Reject(file, Shown(text) + " is not valid UTF-8");
-  if (PrintableUtf8(text) != text || text.find('/') != std::string_view::npos)
-    return Reject(file, Shown(text) + " holds a character a file name cannot have");
-  if (text.front() == '-')
-    return Reject(file, Shown(text) + " begins with '-', which a command line takes for an option");
-  if (text.front() == '.') return Reject(file, Shown(text) + " begins with '.', which hides a file from the listings");
+  if (PrintableUtf8(text) != text) return Reject(file, Shown(text) + " holds a character a file name cannot have");
+  if (const std::optional<std::string_view> why = WhyNoNewFile(text))
+    return Reject(file, Shown(text) + " " + std::string(*why));
   std::string name = hasExtension ? std::string(text) : DataFileName(text);
   if (name.size() > MaxFileNameBytes)
     return Reject(file, Shown(text) + " is longer than " + std::to_string(MaxFileNameBytes) +

@@ -1,5 +1,6 @@
 #include "screens/file_prompt.h"
 
+#include "record/data_file_name.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "screens/field_editor.h"
@@ -9,14 +10,6 @@ namespace {
 constexpr int Row = 11, Col = 32, Height = 3, Width = 19;
 constexpr int NameCells = 8;
 constexpr int NoticeMs = 3500;
-
-// The program works in the current directory only, and a name beginning with
-// '-' would later read as an option to the command line, one beginning with
-// '.' would be hidden from every listing (and "." and ".." are no files).
-bool CanBeSaved(std::string_view baseName) {
-  return baseName.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos && !baseName.starts_with('-') &&
-         !baseName.starts_with('.');
-}
 
 // The words a damaged file gets when it is read; every other failure to read
 // is the file's absence to the user, and every failure to save is one.
@@ -39,7 +32,7 @@ std::string PromptFileName(std::string_view defaultName, NameFor use) {
   std::string name;
   do {
     name = EditField(navigation, 1, 3, 1, NameCells, 0, 15, name);
-  } while (use == NameFor::Saving && !CanBeSaved(name));
+  } while (use == NameFor::Saving && WhyNoNewFile(name).has_value());
   if (name.empty()) name = defaultName;
   return name;
 }
