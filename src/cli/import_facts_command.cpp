@@ -73,10 +73,10 @@ int RunImportFacts(const CommandLine& command) {
   const std::optional<std::string> ticker = StoredTicker(command.Ticker);
   if (!ticker) {
     Tell(facts.Source() + ": " +
-         (command.Ticker.empty() ? "no --ticker=T: the ticker names the company's data file"
-                                 : "--ticker: \"" + PrintableUtf8(command.Ticker) +
-                                       "\" is not a ticker (1 to 5 letters, digits, '.' or '-', "
-                                       "the first a letter or digit)"));
+         (command.Ticker.empty()
+              ? "no --ticker=T: the ticker names the company's data file"
+              : "--ticker: \"" + PrintableUtf8(command.Ticker) + "\" is not a ticker (1 to " +
+                    std::to_string(MaxTickerLength) + " letters, digits, '.' or '-', the first a letter or digit)"));
     return 1;
   }
   FactsRead read = ReadFacts(facts.Source(), facts.Bytes());

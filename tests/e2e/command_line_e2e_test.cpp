@@ -932,8 +932,11 @@ TEST(CommandLineE2eTest, ImportFactsRefusesBadInputInOneLineAndWritesNothing) {
   const std::pair<Args, const char*> cases[] = {
       {{"snow_facts.json"}, "snow_facts.json: no --ticker=T: the ticker names the company's data file"},
       {{"--ticker=-S", "snow_facts.json"},
-       "snow_facts.json: --ticker: \"-S\" is not a ticker (1 to 5 letters, digits, '.' or '-', the first a letter "
+       "snow_facts.json: --ticker: \"-S\" is not a ticker (1 to 8 letters, digits, '.' or '-', the first a letter "
        "or digit)"},
+      {{"--ticker=ABCDEFGHI", "snow_facts.json"},
+       "snow_facts.json: --ticker: \"ABCDEFGHI\" is not a ticker (1 to 8 letters, digits, '.' or '-', the first a "
+       "letter or digit)"},
       {{"--ticker=LPA", "lpa_facts.json"},
        "lpa_facts.json: no us-gaap facts: the company reports under IFRS (ifrs-full), which this import does not "
        "read"},
