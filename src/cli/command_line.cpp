@@ -26,7 +26,7 @@ constexpr std::string_view Help =
     "  or:  kestrova --history [--format=text|csv|json] [--figures=KEY,...]\n"
     "                [--chart=KEY] FILE\n"
     "  or:  kestrova --import-facts --ticker=T [--price=P | --prices=FILE]\n"
-    "                [--replace | --add] [--explain] FILE\n"
+    "                [--ttm] [--replace | --add] [--explain] FILE\n"
     "Basic fundamental analysis of stocks on a full-screen 80x25 terminal.\n"
     "\n"
     "Started without arguments, Kestrova runs its full-screen program in the\n"
@@ -54,11 +54,13 @@ constexpr std::string_view Help =
     "                           each fiscal year, from FILE: the SEC's company\n"
     "                           facts file of the company (EDGAR's\n"
     "                           CIK##########.json)\n"
-    "      --ticker=T         the company's ticker, 1 to 5 letters, digits, . or -\n"
-    "      --price=P          the stock price of the latest fiscal year\n"
-    "      --prices=FILE      each year's stock price: the close on or up to 10\n"
+    "      --ticker=T         the company's ticker, 1 to 8 letters, digits, . or -\n"
+    "      --price=P          the stock price of the latest period\n"
+    "      --prices=FILE      each period's stock price: the close on or up to 10\n"
     "                           days before its end, from a CSV of daily prices\n"
     "                           with Date (YYYY-MM-DD) and Close columns\n"
+    "      --ttm              add a period of the trailing twelve months after the\n"
+    "                           last fiscal year, from the quarterly reports\n"
     "      --add              let --import or --import-facts add each row or\n"
     "                           year to its data file as a save does: a period\n"
     "                           of the same date is corrected, a new one goes\n"
@@ -172,6 +174,7 @@ enum OptionId {
   PriceId,
   PricesId,
   ExplainId,
+  TtmId,
   HelpId,
   VersionId,
   HistoryId,
@@ -180,25 +183,16 @@ enum OptionId {
 };
 
 constexpr option Options[] = {
-    {"report", no_argument, nullptr, ReportId},
-    {"export", no_argument, nullptr, ExportId},
-    {"import", no_argument, nullptr, ImportId},
-    {"import-facts", no_argument, nullptr, ImportFactsId},
-    {"replace", no_argument, nullptr, ReplaceId},
-    {"add", no_argument, nullptr, AddId},
-    {"format", required_argument, nullptr, FormatId},
-    {"columns", required_argument, nullptr, ColumnsId},
-    {"sort", required_argument, nullptr, SortId},
-    {"ticker", required_argument, nullptr, TickerId},
-    {"price", required_argument, nullptr, PriceId},
-    {"prices", required_argument, nullptr, PricesId},
-    {"explain", no_argument, nullptr, ExplainId},
-    {"help", no_argument, nullptr, HelpId},
-    {"version", no_argument, nullptr, VersionId},
-    {"history", no_argument, nullptr, HistoryId},
-    {"figures", required_argument, nullptr, FiguresId},
-    {"chart", required_argument, nullptr, ChartId},
-    {nullptr, 0, nullptr, 0},
+    {"report", no_argument, nullptr, ReportId},       {"export", no_argument, nullptr, ExportId},
+    {"import", no_argument, nullptr, ImportId},       {"import-facts", no_argument, nullptr, ImportFactsId},
+    {"replace", no_argument, nullptr, ReplaceId},     {"add", no_argument, nullptr, AddId},
+    {"format", required_argument, nullptr, FormatId}, {"columns", required_argument, nullptr, ColumnsId},
+    {"sort", required_argument, nullptr, SortId},     {"ticker", required_argument, nullptr, TickerId},
+    {"price", required_argument, nullptr, PriceId},   {"prices", required_argument, nullptr, PricesId},
+    {"explain", no_argument, nullptr, ExplainId},     {"ttm", no_argument, nullptr, TtmId},
+    {"help", no_argument, nullptr, HelpId},           {"version", no_argument, nullptr, VersionId},
+    {"history", no_argument, nullptr, HistoryId},     {"figures", required_argument, nullptr, FiguresId},
+    {"chart", required_argument, nullptr, ChartId},   {nullptr, 0, nullptr, 0},
 };
 
 std::string OptionName(int id) {
@@ -319,6 +313,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case ExplainId:
         command.Explain = true;
         break;
+      case TtmId:
+        command.Trailing = true;
+        break;
       case TickerId:
         ticker = optarg;
         break;
@@ -360,6 +357,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return Misuse(OptionName(savings.front()) + " goes only with --import or --import-facts");
   if (!savings.empty()) command.Saving = savings.front() == ReplaceId ? SaveMode::Replace : SaveMode::Add;
   const std::pair<bool, OptionId> factsOnly[] = {{command.Explain, ExplainId},
+                                                 {command.Trailing, TtmId},
                                                  {ticker.has_value(), TickerId},
                                                  {price.has_value(), PriceId},
                                                  {prices.has_value(), PricesId}};

@@ -1,6 +1,7 @@
-// --import-facts: a company's fiscal years from its SEC company facts file,
-// priced by --price or a price history, saved as the ticker's data file in
-// the current directory; or, with --explain, where each figure came from.
+// --import-facts: a company's fiscal years (and with --ttm the trailing
+// twelve months) from its SEC company facts file, priced by --price or a
+// price history, saved as the ticker's data file in the current directory;
+// or, with --explain, where each figure came from.
 
 #include <algorithm>
 #include <sstream>
@@ -39,9 +40,9 @@ std::string PricedFigures() {
 void TellImported(const std::vector<FiscalYear>& years, const SavedFile& file, SaveMode mode) {
   bool unpriced = false;
   for (const FiscalYear& year : years) {
-    std::string line = Cp437TextToUtf8(year.Record.DataDate.View()) + ": " +
-                       std::to_string(FigureCount - year.Missing.size()) + " of " + std::to_string(FigureCount) +
-                       " figures";
+    std::string line =
+        Cp437TextToUtf8(year.Record.DataDate.View()) + (year.Trailing ? " (trailing twelve months)" : "") + ": " +
+        std::to_string(FigureCount - year.Missing.size()) + " of " + std::to_string(FigureCount) + " figures";
     for (std::size_t i = 0; i < year.Missing.size(); ++i)
       line += (i == 0 ? "; none for " : ", ") + std::string(RecordColumns[4 + year.Missing[i]].Key);
     unpriced = unpriced || std::find(year.Missing.begin(), year.Missing.end(),
@@ -79,9 +80,10 @@ int RunImportFacts(const CommandLine& command) {
                     std::to_string(MaxTickerLength) + " letters, digits, '.' or '-', the first a letter or digit)"));
     return 1;
   }
-  FactsRead read = ReadFacts(facts.Source(), facts.Bytes());
+  FactsRead read = ReadFacts(facts.Source(), facts.Bytes(), {.Trailing = command.Trailing});
   EndIfInterruptedBeforeWriting();
   if (!read.Ok()) return Refuse(facts, read.Error);
+  if (!read.NoTrailing.empty()) Tell(facts.Source() + ": --ttm: " + read.NoTrailing + ", so no trailing year");
   if (!command.PricesFile.empty()) {
     CommandInput history(command.PricesFile);
     if (!history.IsOpen()) return 1;

@@ -108,7 +108,10 @@ void SetPrice(FiscalYear& year, double price, std::string origin) {
   year.Found.erase(std::remove_if(year.Found.begin(), year.Found.end(),
                                   [figure](const FigureOrigin& found) { return found.Figure == figure; }),
                    year.Found.end());
-  FigureOrigin priced{figure, {FactOrigin{std::move(origin), price, "", "", ""}}};
+  FactOrigin close;
+  close.Tag = std::move(origin);
+  close.Value = price;
+  FigureOrigin priced{.Figure = figure, .Facts = {std::move(close)}, .Parts = {}};
   year.Found.insert(std::upper_bound(year.Found.begin(), year.Found.end(), priced,
                                      [](const FigureOrigin& a, const FigureOrigin& b) { return a.Figure < b.Figure; }),
                     std::move(priced));
