@@ -36,20 +36,46 @@ std::string PricedFigures() {
   return keys;
 }
 
-// What was read and saved, a line for each year and one for the file.
-void TellImported(const std::vector<FiscalYear>& years, const SavedFile& file, SaveMode mode) {
-  bool unpriced = false;
+// Where the prices of the periods were to come from.
+enum class Priced { Not, ByPrice, ByHistory };
+
+// What was read and saved, a line for each period and one for the file;
+// the periods still without a price are named, and what would give one.
+void TellImported(const std::vector<FiscalYear>& years, const SavedFile& file, SaveMode mode, Priced priced,
+                  std::string_view history) {
+  std::string unpriced;
+  std::size_t unpricedCount = 0;
   for (const FiscalYear& year : years) {
-    std::string line =
-        Cp437TextToUtf8(year.Record.DataDate.View()) + (year.Trailing ? " (trailing twelve months)" : "") + ": " +
-        std::to_string(FigureCount - year.Missing.size()) + " of " + std::to_string(FigureCount) + " figures";
+    const std::string date = Cp437TextToUtf8(year.Record.DataDate.View());
+    std::string line = date + (year.Trailing ? " (trailing twelve months)" : "") + ": " +
+                       std::to_string(FigureCount - year.Missing.size()) + " of " + std::to_string(FigureCount) +
+                       " figures";
     for (std::size_t i = 0; i < year.Missing.size(); ++i)
       line += (i == 0 ? "; none for " : ", ") + std::string(RecordColumns[4 + year.Missing[i]].Key);
-    unpriced = unpriced || std::find(year.Missing.begin(), year.Missing.end(),
-                                     FigureIndex(&CompanyRecord::StockPrice)) != year.Missing.end();
+    if (std::find(year.Missing.begin(), year.Missing.end(), FigureIndex(&CompanyRecord::StockPrice)) !=
+        year.Missing.end()) {
+      unpriced += (unpriced.empty() ? "" : ", ") + date;
+      ++unpricedCount;
+    }
     Tell(line);
   }
-  if (unpriced) Tell("without a stock price these stay 0: " + PricedFigures() + "; --price or --prices gives it");
+  if (unpricedCount > 0) {
+    const std::string their = unpricedCount == 1 ? "its end" : "their ends";
+    switch (priced) {
+      case Priced::Not:
+        Tell("without a stock price these stay 0: " + PricedFigures() + "; --price or --prices gives it");
+        break;
+      case Priced::ByPrice:
+        Tell("no stock price for " + unpriced + ": --price gives the latest period's alone; these stay 0 for " +
+             (unpricedCount == 1 ? "it: " : "them: ") + PricedFigures());
+        break;
+      case Priced::ByHistory:
+        Tell("no stock price for " + unpriced + ": " + PrintableUtf8(history) + " has no close on or up to " +
+             std::to_string(MaxPriceAgeDays) + " days before " + their + "; these stay 0 for " +
+             (unpricedCount == 1 ? "it: " : "them: ") + PricedFigures());
+        break;
+    }
+  }
   const std::string periods = std::to_string(years.size()) + (years.size() == 1 ? " period" : " periods");
   Tell(PrintableUtf8(file.Name) + ": " +
        (!file.Replaced          ? "created with " + periods
@@ -84,15 +110,23 @@ int RunImportFacts(const CommandLine& command) {
   EndIfInterruptedBeforeWriting();
   if (!read.Ok()) return Refuse(facts, read.Error);
   if (!read.NoTrailing.empty()) Tell(facts.Source() + ": --ttm: " + read.NoTrailing + ", so no trailing year");
+  Priced priced = Priced::Not;
+  std::string historySource;
   if (!command.PricesFile.empty()) {
     CommandInput history(command.PricesFile);
     if (!history.IsOpen()) return 1;
     const PriceHistory prices = ReadPrices(history.Source(), history.Bytes());
     EndIfInterruptedBeforeWriting();
     if (!prices.Ok()) return Refuse(history, prices.Error);
+    if (prices.Skipped > 0)
+      Tell(history.Source() + ": " + std::to_string(prices.Skipped) + (prices.Skipped == 1 ? " row" : " rows") +
+           " without a close (empty or null) skipped");
     SetPrices(read.Years, prices, history.Source());
+    priced = Priced::ByHistory;
+    historySource = history.Source();
   } else if (command.Price) {
     SetPrice(read.Years.back(), *command.Price, "--price");
+    priced = Priced::ByPrice;
   }
 
   if (command.Explain) {
@@ -105,6 +139,6 @@ int RunImportFacts(const CommandLine& command) {
   if (batch.Ended == BatchEnd::Refused) return 1;
   if (*Interruption() != 0) EndInterrupted();
   if (batch.Ended != BatchEnd::Saved) return 1;
-  TellImported(read.Years, batch.Files.Saved.front(), mode);
+  TellImported(read.Years, batch.Files.Saved.front(), mode, priced, historySource);
   return 0;
 }

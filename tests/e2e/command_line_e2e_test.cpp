@@ -825,13 +825,16 @@ std::string OneYearFacts(std::string_view start, std::string_view end, std::stri
 TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
   TempDir dir;
   CopyFacts("snow_facts.json");
+  // A download as a spreadsheet saves it, with a day whose close is null.
   std::ofstream("snow.csv") << "Date,Open,High,Low,Close,Adj Close,Volume\n"
-                               "2025-01-31,1,1,1,181.58,181.58,9\n"
-                               "2024-01-31,1,1,1,195.40,195.40,9\n";
+                               "1/31/2025,1,1,1,181.58,181.58,9\n"
+                               "2024-01-31,1,1,1,195.40,195.40,9\n"
+                               "1/30/2023,null,null,null,null,null,null\n";
   const Finished run = RunKestrova({"--import-facts", "--ticker=snow", "--prices=snow.csv", "snow_facts.json"});
   EXPECT_TRUE(run.Exited(0)) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
+            "kestrova: snow.csv: 1 row without a close (empty or null) skipped\n"
             "kestrova: 1/31/19: 4 of 16 figures; none for stock_price, dividend, shares_outstanding, total_assets, "
             "current_assets, current_liabilities, fixed_assets, accounts_receivable, inventory, total_debt, "
             "interest_expense, preferred_stock_obligation\n"
@@ -844,9 +847,10 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
             "kestrova: 1/31/23: 12 of 16 figures; none for stock_price, dividend, inventory, total_debt\n"
             "kestrova: 1/31/24: 14 of 16 figures; none for dividend, inventory\n"
             "kestrova: 1/31/25: 14 of 16 figures; none for dividend, inventory\n"
-            "kestrova: without a stock price these stay 0: current_price, price_to_earnings, price_to_sales, "
-            "dividend_yield_pct, price_to_dividend, earnings_yield_pct, price_to_book_value, "
-            "market_value_millions; --price or --prices gives it\n"
+            "kestrova: no stock price for 1/31/19, 1/31/20, 1/31/21, 1/31/22, 1/31/23: snow.csv has no close on or "
+            "up to 10 days before their ends; these stay 0 for them: current_price, price_to_earnings, "
+            "price_to_sales, dividend_yield_pct, price_to_dividend, earnings_yield_pct, price_to_book_value, "
+            "market_value_millions\n"
             "kestrova: SNOW.KV: created with 7 periods\n");
   std::vector<CompanyRecord> periods = PeriodsOf("SNOW.KV");
   ASSERT_EQ(periods.size(), 7u);
@@ -872,6 +876,10 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
       RunKestrova({"--import-facts", "--ticker=SNOW", "--replace", "--price=150", "snow_facts.json"});
   EXPECT_TRUE(replaced.Exited(0)) << replaced.err;
   EXPECT_NE(replaced.err.find("kestrova: SNOW.KV: replaced by 7 periods\n"), std::string::npos) << replaced.err;
+  EXPECT_NE(replaced.err.find("kestrova: no stock price for 1/31/19, 1/31/20, 1/31/21, 1/31/22, 1/31/23, 1/31/24: "
+                              "--price gives the latest period's alone; these stay 0 for them: current_price, "),
+            std::string::npos)
+      << replaced.err;
   periods = PeriodsOf("SNOW.KV");
   ASSERT_EQ(periods.size(), 7u);
   EXPECT_EQ(periods[6].StockPrice, 150);
@@ -965,7 +973,7 @@ TEST(CommandLineE2eTest, ImportFactsRefusesBadInputInOneLineAndWritesNothing) {
   std::ofstream("quarter.json") << OneYearFacts("2025-11-01", "2026-01-31", "10-Q");
   std::ofstream("list.json") << "[{\"cik\": 1640147}]";
   std::ofstream("noclose.csv") << "Date,Adj Close\n2025-01-31,181.58\n";
-  std::ofstream("badrow.csv") << "Date,Close\n2025-01-31,181.58\n01/30/2025,180\n";
+  std::ofstream("badrow.csv") << "Date,Close\n2025-01-31,181.58\n2025/01/30,180\n";
   // A trailing year whose quarter of the year before no filing gives.
   std::ofstream("ttm.json")
       << "{\"cik\": 1640147, \"entityName\": \"SNOWFLAKE INC.\", \"facts\": {\"us-gaap\": {\"NetIncomeLoss\": "
@@ -994,7 +1002,7 @@ TEST(CommandLineE2eTest, ImportFactsRefusesBadInputInOneLineAndWritesNothing) {
       {{"--ticker=X", "--prices=noclose.csv", "snow_facts.json"},
        "noclose.csv:1: no column named Close in the header: a price history needs Date and Close"},
       {{"--ticker=X", "--prices=badrow.csv", "snow_facts.json"},
-       "badrow.csv:3: Date: \"01/30/2025\" is not a date (YYYY-MM-DD)"},
+       "badrow.csv:3: Date: \"2025/01/30\" is not a date (YYYY-MM-DD or M/D/YYYY)"},
       {{"--ticker=X", "--ttm", "ttm.json"},
        "ttm.json: --ttm: NetIncomeLoss from 2025-02-01 to 2025-04-30 is in no filing, nor are its quarters from "
        "2025-02-01 on"},
