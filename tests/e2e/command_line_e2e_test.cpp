@@ -660,17 +660,17 @@ TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
   Store("ACME.KV", FiveYears());
   const std::vector<std::string> table = {"--history", "--figures=current_price,price_to_earnings", "acme"};
   const std::string rows =
-      "                   12/31/19  12/31/20  12/31/21  12/31/22  12/31/23   change     CAGR  trend\n"
-      "Current Price         10.00     20.00     30.00     40.00     50.00  +25.00%  +49.53%  ";
+      "                   12/31/19  12/31/20  12/31/21  12/31/22  12/31/23   change          CAGR  trend\n"
+      "Current Price         10.00     20.00     30.00     40.00     50.00  +25.00%       +49.53%  ";
   struct Case {
     const char* locale;
     std::string want;
   };
   const Case cases[] = {
-      {"",
-       rows + " :=+#\nPrice to Earnings    -10.00         -     12.00         -     20.00        -        -   ?+?#\n"},
-      {"LC_ALL=C.UTF-8",
-       rows + "▁▃▅▆█\nPrice to Earnings    -10.00         -     12.00         -     20.00        -        -  ▁-▆-█\n"},
+      {"", rows + " :=+#\nPrice to Earnings    -10.00         -     12.00         -     20.00        -  +29.12% (2y)   "
+                  "?+?#\n"},
+      {"LC_ALL=C.UTF-8", rows + "▁▃▅▆█\nPrice to Earnings    -10.00         -     12.00         -     20.00        -  "
+                                "+29.12% (2y)  ▁-▆-█\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -787,9 +787,9 @@ TEST(CommandLineE2eTest, HistoryOnANarrowTerminalKeepsTheLatestPeriods) {
       session.Stderr(),
       "kestrova: the terminal's 80 columns leave out the oldest 2 of 5 periods (a pipe or a file gets them all)\n");
   const PaneScreen screen = session.Capture();
-  for (const char* row : {"                   12/31/21  12/31/22  12/31/23   change     CAGR  trend",
-                          "Current Price         30.00     40.00     50.00  +25.00%  +49.53%  ▁▃▅▆█",
-                          "Price to Earnings     12.00         -     20.00        -        -  ▁-▆-█"})
+  for (const char* row : {"                   12/31/21  12/31/22  12/31/23   change          CAGR  trend",
+                          "Current Price         30.00     40.00     50.00  +25.00%       +49.53%  ▁▃▅▆█",
+                          "Price to Earnings     12.00         -     20.00        -  +29.12% (2y)  ▁-▆-█"})
     EXPECT_TRUE(screen.Contains(row)) << row << screen.Dump();
 }
 
