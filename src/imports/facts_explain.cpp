@@ -35,11 +35,12 @@ void ExplainRow(std::ostream& out, const std::array<std::string_view, ExplainCel
   out << '\n';
 }
 
-const FactsChain& ChainOf(std::size_t figure) {
-  static const FactsChain price{&CompanyRecord::StockPrice, "USD"};
+// The parts of a figure of several; none for a figure of one, or for one no
+// chain gives.
+std::span<const FactsPart> PartsOfFigure(std::size_t figure) {
   for (const FactsChain& chain : FactsChains())
-    if (FigureIndex(chain.Figure) == figure) return chain;
-  return price;
+    if (FigureIndex(chain.Figure) == figure) return chain.Parts;
+  return {};
 }
 
 // How a split changes a fact: "x4" for a count after a 4-for-1 split, "/4"
@@ -86,7 +87,7 @@ void ExplainYears(std::ostream& out, std::span<const FiscalYear> years) {
       const std::vector<FactOrigin> none;
       if (found == nullptr && figure == FigureIndex(&CompanyRecord::StockPrice)) {
         ExplainRow(out, {date, key, value, "", "", "", "no price given"});
-      } else if (const std::vector<FactsPart> parts = PartsOf(ChainOf(figure)); parts.size() == 1) {
+      } else if (const std::span<const FactsPart> parts = PartsOfFigure(figure); parts.empty()) {
         ExplainFacts(out, date, key, value, *figures[figure], found ? found->Facts : none, year.Trailing);
       } else {
         ExplainRow(out, {date, key, value, "", "", "", "the sum of its parts below"});
