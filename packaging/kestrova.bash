@@ -100,7 +100,7 @@ _kestrova() {
       --export) words='--format=' ;;
       --import) words='--replace --add' ;;
       --history) words='--format= --figures= --chart=' ;;
-      --import-facts) words='--ticker= --price= --prices= --replace --add --explain' ;;
+      --import-facts) words='--ticker= --price= --prices= --ttm --replace --add --explain' ;;
       *) words='--report --export --import --history --import-facts --help --version' ;;
     esac
     mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")

@@ -16,6 +16,15 @@
 
 enum class ReportSide { Left, Right };
 
+// What a figure counts, which decides how a person is shown it.
+enum class FigureKind {
+  Money,     // dollars, stored whole: revenue, net income, assets
+  Count,     // shares, stored whole
+  PerShare,  // dollars per share: price, dividend, earnings per share
+  Ratio,     // a ratio, a percentage or days
+  Millions,  // dollars in millions
+};
+
 // Where the report's texts begin, in console columns: the identification on
 // row 3, and the labels and values of each side. The screen and the plain
 // text output share them.
@@ -34,6 +43,7 @@ struct ReportFigure {
   int Width;          // FormatReal's width
   bool FollowsLabel;  // drawn straight after its label, without a column of its own
   Formula Compute;
+  FigureKind Kind;
 
   // The figure of a record under a rule: under Rule::Report it always has a
   // value, under Rule::Export none where a division by zero stands.
@@ -64,8 +74,9 @@ struct ExportedFigure {
   std::size_t Stored = 0;                // the stored number's index in Figures()
 
   std::optional<double> Value(const CompanyRecord& record) const;
-  // What a person reads: the report's title, else the key.
+  // What a person reads: the report's title, else the stored number's.
   std::string_view Title() const;
+  FigureKind Kind() const;
 };
 
 // The report's figures in its order: the figures of its csv and json.

@@ -29,7 +29,8 @@ struct CommandLine {
   // For ImportFacts:
   bool Explain = false;         // show where each figure comes from instead of saving
   std::string Ticker;           // as given; empty when not
-  std::optional<double> Price;  // of the latest year
+  bool Trailing = false;        // add the trailing twelve months after the years
+  std::optional<double> Price;  // of the latest period
   std::string PricesFile;       // a price history; empty when not given
   Problem Error;                // for Misuse: what is wrong, in one line
 };

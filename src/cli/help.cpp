@@ -15,7 +15,7 @@ constexpr std::string_view Usage =
     "  or:  kestrova --history [--format=text|csv|json] [--figures=KEY,...]\n"
     "                [--chart=KEY] FILE\n"
     "  or:  kestrova --import-facts --ticker=T [--price=P | --prices=FILE]\n"
-    "                [--replace | --add] [--explain] FILE\n"
+    "                [--ttm] [--replace | --add] [--explain] FILE\n"
     "Basic fundamental analysis of stocks on a full-screen 80x25 terminal.\n"
     "\n"
     "Started without arguments, Kestrova runs its full-screen program in the\n"

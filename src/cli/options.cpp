@@ -94,6 +94,11 @@ std::string TakeExplain(CommandLine& command, const std::string&, const CommandO
   return "";
 }
 
+std::string TakeTrailing(CommandLine& command, const std::string&, const CommandOption&) {
+  command.Trailing = true;
+  return "";
+}
+
 std::string TakeFigures(CommandLine& command, const std::string& value, const CommandOption&) {
   for (std::string& key : CommaList(value)) {
     if (!ExportedFigureNamed(key)) return "unknown figure '" + key + "' in --figures";
@@ -114,7 +119,7 @@ std::string TakeChart(CommandLine& command, const std::string& value, const Comm
 using enum OutputFormat;
 using A = Action;
 
-constexpr std::array<CommandOption, 18> Options = {{
+constexpr CommandOption Options[] = {
     {.Name = "report",
      .Asks = A::Report,
      .Formats = {Text, Csv, Json, Table},
@@ -169,20 +174,26 @@ constexpr std::array<CommandOption, 18> Options = {{
      .Value = "T",
      .With = {A::ImportFacts},
      .Take = TakeTicker,
-     .Help = "the company's ticker, 1 to 5 letters, digits, . or -"},
+     .Help = "the company's ticker, 1 to 8 letters, digits, . or -"},
     {.Name = "price",
      .Value = "P",
      .With = {A::ImportFacts},
      .Excludes = {"prices"},
      .Take = TakePrice,
-     .Help = "the stock price of the latest fiscal year"},
+     .Help = "the stock price of the latest period"},
     {.Name = "prices",
      .Value = "FILE",
      .With = {A::ImportFacts},
      .Take = TakePrices,
-     .Help = "each year's stock price: the close on or up to 10\n"
-             "days before its end, from a CSV of daily prices\n"
-             "with Date (YYYY-MM-DD) and Close columns"},
+     .Help = "each period's stock price: the close on or up to 10\n"
+             "days before its end, from a CSV of daily closes\n"
+             "as downloads give them, split-adjusted, with Date\n"
+             "(YYYY-MM-DD or M/D/YYYY) and Close columns"},
+    {.Name = "ttm",
+     .With = {A::ImportFacts},
+     .Take = TakeTrailing,
+     .Help = "add a period of the trailing twelve months after the\n"
+             "last fiscal year, from the quarterly reports"},
     {.Name = "add",
      .With = {A::Import, A::ImportFacts},
      .Group = OptionGroup::Saving,
@@ -227,7 +238,7 @@ constexpr std::array<CommandOption, 18> Options = {{
      .Help = "draw one figure of --history as a bar per period"},
     {.Name = "help", .Asks = A::ShowHelp, .AtOnce = true, .Help = "display this help and exit"},
     {.Name = "version", .Asks = A::ShowVersion, .AtOnce = true, .Help = "output version information and exit"},
-}};
+};
 
 }  // namespace
 

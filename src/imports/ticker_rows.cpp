@@ -5,7 +5,7 @@
 
 std::optional<std::string> StoredTicker(std::string_view text) {
   const auto alnum = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
-  if (text.empty() || text.size() > 5 || !alnum(text.front())) return std::nullopt;
+  if (text.empty() || text.size() > MaxTickerLength || !alnum(text.front())) return std::nullopt;
   for (char c : text)
     if (!alnum(c) && c != '.' && c != '-') return std::nullopt;
   return UpperCased(text);

@@ -147,8 +147,8 @@ TEST(ReportFiguresTest, AKeyNamesAReportFigureOrAStoredNumber) {
   };
   const Case cases[] = {
       {"current_price", 50, "Current Price"},        {"market_value_millions", 50 * 10 / 1e6, "Market Value $mill"},
-      {"debt_to_equity_pct", 150, "Debt To Equity"}, {"stock_price", 50, "stock_price"},
-      {"total_assets", 400, "total_assets"},         {"preferred_stock_obligation", 1, "preferred_stock_obligation"},
+      {"debt_to_equity_pct", 150, "Debt To Equity"}, {"stock_price", 50, "Stock Price"},
+      {"total_assets", 400, "Total Assets"},         {"preferred_stock_obligation", 1, "Preferred Stock Obligation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -160,6 +160,13 @@ TEST(ReportFiguresTest, AKeyNamesAReportFigureOrAStoredNumber) {
   }
   for (const char* notAFigure : {"file", "name", "ticker", "date", "", "Total_Assets", "colour"})
     EXPECT_FALSE(ExportedFigureNamed(notAFigure).has_value()) << notAFigure;
+
+  // Every stored number has a title of its own, as a person reads it.
+  for (const RecordColumn& column : RecordColumns)
+    if (column.Is == RecordColumn::Kind::Number) {
+      const std::string_view label = ExportedFigureNamed(column.Key)->Title();
+      EXPECT_TRUE(!label.empty() && label != column.Key && label.front() >= 'A' && label.front() <= 'Z') << label;
+    }
 
   CompanyRecord noShares = r;
   noShares.SharesOutstanding = 0;

@@ -210,6 +210,8 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
   EXPECT_EQ(priced.Ticker, "");  // a missing ticker is the import's to tell, naming the file
   EXPECT_EQ(priced.Saving, SaveMode::Replace);
   EXPECT_FALSE(priced.Price);
+  EXPECT_FALSE(priced.Trailing);
+  EXPECT_TRUE(ParseCommandLine({"--import-facts", "--ttm", "--ticker=A", "a.json"}).Trailing);
 
   const std::pair<std::vector<std::string>, const char*> wrong[] = {
       {{"--import-facts"}, "--import-facts takes one FILE (- for standard input)"},
@@ -225,6 +227,7 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
       {{"--export", "--explain", "a"}, "--explain goes only with --import-facts"},
       {{"--price=2"}, "--price goes only with --import-facts"},
       {{"--prices=p.csv"}, "--prices goes only with --import-facts"},
+      {{"--history", "--ttm", "a"}, "--ttm goes only with --import-facts"},
       {{"--replace", "a"}, "--replace goes only with --import or --import-facts"},
   };
   for (const auto& [args, problem] : wrong) {

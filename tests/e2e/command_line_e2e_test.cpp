@@ -173,7 +173,7 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
         "--export [--format=csv|json] [FILE...]\n", "--import [--replace|--add] FILE\n",
         "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n",
         "--import-facts --ticker=T [--price=P | --prices=FILE]\n"
-        "                [--replace | --add] [--explain] FILE\n"}) {
+        "                [--ttm] [--replace | --add] [--explain] FILE\n"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
   std::istringstream lines(help.out);
@@ -660,17 +660,17 @@ TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
   Store("ACME.KV", FiveYears());
   const std::vector<std::string> table = {"--history", "--figures=current_price,price_to_earnings", "acme"};
   const std::string rows =
-      "                   12/31/19  12/31/20  12/31/21  12/31/22  12/31/23   change     CAGR  trend\n"
-      "Current Price         10.00     20.00     30.00     40.00     50.00  +25.00%  +49.53%  ";
+      "                   12/31/19  12/31/20  12/31/21  12/31/22  12/31/23   change          CAGR  trend\n"
+      "Current Price         10.00     20.00     30.00     40.00     50.00  +25.00%       +49.53%  ";
   struct Case {
     const char* locale;
     std::string want;
   };
   const Case cases[] = {
-      {"",
-       rows + " :=+#\nPrice to Earnings    -10.00         -     12.00         -     20.00        -        -   ?+?#\n"},
-      {"LC_ALL=C.UTF-8",
-       rows + "▁▃▅▆█\nPrice to Earnings    -10.00         -     12.00         -     20.00        -        -  ▁-▆-█\n"},
+      {"", rows + " :=+#\nPrice to Earnings    -10.00         -     12.00         -     20.00        -  +29.12% (2y)   "
+                  "?+?#\n"},
+      {"LC_ALL=C.UTF-8", rows + "▁▃▅▆█\nPrice to Earnings    -10.00         -     12.00         -     20.00        -  "
+                                "+29.12% (2y)  ▁-▆-█\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -787,9 +787,9 @@ TEST(CommandLineE2eTest, HistoryOnANarrowTerminalKeepsTheLatestPeriods) {
       session.Stderr(),
       "kestrova: the terminal's 80 columns leave out the oldest 2 of 5 periods (a pipe or a file gets them all)\n");
   const PaneScreen screen = session.Capture();
-  for (const char* row : {"                   12/31/21  12/31/22  12/31/23   change     CAGR  trend",
-                          "Current Price         30.00     40.00     50.00  +25.00%  +49.53%  ▁▃▅▆█",
-                          "Price to Earnings     12.00         -     20.00        -        -  ▁-▆-█"})
+  for (const char* row : {"                   12/31/21  12/31/22  12/31/23   change          CAGR  trend",
+                          "Current Price         30.00     40.00     50.00  +25.00%       +49.53%  ▁▃▅▆█",
+                          "Price to Earnings     12.00         -     20.00        -  +29.12% (2y)  ▁-▆-█"})
     EXPECT_TRUE(screen.Contains(row)) << row << screen.Dump();
 }
 
@@ -825,13 +825,16 @@ std::string OneYearFacts(std::string_view start, std::string_view end, std::stri
 TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
   TempDir dir;
   CopyFacts("snow_facts.json");
+  // A download as a spreadsheet saves it, with a day whose close is null.
   std::ofstream("snow.csv") << "Date,Open,High,Low,Close,Adj Close,Volume\n"
-                               "2025-01-31,1,1,1,181.58,181.58,9\n"
-                               "2024-01-31,1,1,1,195.40,195.40,9\n";
+                               "1/31/2025,1,1,1,181.58,181.58,9\n"
+                               "2024-01-31,1,1,1,195.40,195.40,9\n"
+                               "1/30/2023,null,null,null,null,null,null\n";
   const Finished run = RunKestrova({"--import-facts", "--ticker=snow", "--prices=snow.csv", "snow_facts.json"});
   EXPECT_TRUE(run.Exited(0)) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
+            "kestrova: snow.csv: 1 row without a close (empty or null) skipped\n"
             "kestrova: 1/31/19: 4 of 16 figures; none for stock_price, dividend, shares_outstanding, total_assets, "
             "current_assets, current_liabilities, fixed_assets, accounts_receivable, inventory, total_debt, "
             "interest_expense, preferred_stock_obligation\n"
@@ -842,11 +845,12 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
             "kestrova: 1/31/22: 11 of 16 figures; none for stock_price, dividend, inventory, total_debt, "
             "interest_expense\n"
             "kestrova: 1/31/23: 12 of 16 figures; none for stock_price, dividend, inventory, total_debt\n"
-            "kestrova: 1/31/24: 13 of 16 figures; none for dividend, inventory, total_debt\n"
-            "kestrova: 1/31/25: 13 of 16 figures; none for dividend, inventory, total_debt\n"
-            "kestrova: without a stock price these stay 0: current_price, price_to_earnings, price_to_sales, "
-            "dividend_yield_pct, price_to_dividend, earnings_yield_pct, price_to_book_value, "
-            "market_value_millions; --price or --prices gives it\n"
+            "kestrova: 1/31/24: 14 of 16 figures; none for dividend, inventory\n"
+            "kestrova: 1/31/25: 14 of 16 figures; none for dividend, inventory\n"
+            "kestrova: no stock price for 1/31/19, 1/31/20, 1/31/21, 1/31/22, 1/31/23: snow.csv has no close on or "
+            "up to 10 days before their ends; these stay 0 for them: current_price, price_to_earnings, "
+            "price_to_sales, dividend_yield_pct, price_to_dividend, earnings_yield_pct, price_to_book_value, "
+            "market_value_millions\n"
             "kestrova: SNOW.KV: created with 7 periods\n");
   std::vector<CompanyRecord> periods = PeriodsOf("SNOW.KV");
   ASSERT_EQ(periods.size(), 7u);
@@ -855,6 +859,7 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
   EXPECT_EQ(periods[6].CompanyName.View(), "SNOWFLAKE INC.");
   EXPECT_EQ(periods[6].TickerSymbol.View(), "SNOW");
   EXPECT_EQ(periods[6].NetIncome, -1285640000);
+  EXPECT_EQ(periods[6].TotalDebt, 2271529000);
   EXPECT_NEAR(periods[6].StockPrice, 181.58, 1e-9);
   EXPECT_NEAR(periods[5].StockPrice, 195.4, 1e-9);
   EXPECT_EQ(periods[4].StockPrice, 0);
@@ -871,6 +876,10 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
       RunKestrova({"--import-facts", "--ticker=SNOW", "--replace", "--price=150", "snow_facts.json"});
   EXPECT_TRUE(replaced.Exited(0)) << replaced.err;
   EXPECT_NE(replaced.err.find("kestrova: SNOW.KV: replaced by 7 periods\n"), std::string::npos) << replaced.err;
+  EXPECT_NE(replaced.err.find("kestrova: no stock price for 1/31/19, 1/31/20, 1/31/21, 1/31/22, 1/31/23, 1/31/24: "
+                              "--price gives the latest period's alone; these stay 0 for them: current_price, "),
+            std::string::npos)
+      << replaced.err;
   periods = PeriodsOf("SNOW.KV");
   ASSERT_EQ(periods.size(), 7u);
   EXPECT_EQ(periods[6].StockPrice, 150);
@@ -888,6 +897,37 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
   EXPECT_EQ(std::vector<CompanyRecord>(more.begin(), more.begin() + 7), periods);
 }
 
+// --ttm adds the trailing twelve months after the last fiscal year; a
+// ticker longer than the record's five characters names the file whole.
+TEST(CommandLineE2eTest, ImportFactsAddsTheTrailingYearUnderALongTicker) {
+  TempDir dir;
+  CopyFacts("snow_facts.json");
+  const Finished run = RunKestrova({"--import-facts", "--ticker=snow-tt", "--ttm", "--price=170", "snow_facts.json"});
+  EXPECT_TRUE(run.Exited(0)) << run.err;
+  EXPECT_NE(run.err.find("kestrova: 4/30/25 (trailing twelve months): 14 of 16 figures; none for dividend, "
+                         "inventory\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("kestrova: SNOW-TT.KV: created with 8 periods\n"), std::string::npos) << run.err;
+  const std::vector<CompanyRecord> periods = PeriodsOf("SNOW-TT.KV");
+  ASSERT_EQ(periods.size(), 8u);
+  EXPECT_EQ(periods[7].DataDate.View(), "4/30/25");
+  EXPECT_EQ(periods[7].TickerSymbol.View(), "SNOW-");
+  EXPECT_EQ(periods[7].StockPrice, 170);  // --price prices the latest period: the trailing year
+  EXPECT_EQ(periods[7].GrossIncome, 3626396000.0 + 1042074000 - 828709000);
+  EXPECT_EQ(periods[6].StockPrice, 0);
+
+  // A file without a quarter after its years gets none, and is told so.
+  std::ofstream("year.json") << OneYearFacts("2025-02-01", "2026-01-31");
+  const Finished none = RunKestrova({"--import-facts", "--ticker=ONE", "--ttm", "year.json"});
+  EXPECT_TRUE(none.Exited(0)) << none.err;
+  EXPECT_NE(none.err.find("kestrova: year.json: --ttm: no quarterly report ends after the last fiscal year, 1/31/26, "
+                          "so no trailing year\n"),
+            std::string::npos)
+      << none.err;
+  EXPECT_EQ(PeriodsOf("ONE.KV").size(), 1u);
+}
+
 // --explain writes no file: where each figure of each year came from, on
 // standard output.
 TEST(CommandLineE2eTest, ImportFactsExplainsEachFigureAndWritesNothing) {
@@ -900,7 +940,8 @@ TEST(CommandLineE2eTest, ImportFactsExplainsEachFigureAndWritesNothing) {
   std::vector<std::string> lines;
   std::istringstream rows(run.out);
   for (std::string line; std::getline(rows, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 1 + 7 * 16u);
+  // Each year's total debt is a row, and one for each of its two parts.
+  ASSERT_EQ(lines.size(), 1 + 7 * (16 + 2u));
   EXPECT_EQ(
       lines[0],
       "date      figure                                       value  form    filed       accn                  tag");
@@ -912,7 +953,13 @@ TEST(CommandLineE2eTest, ImportFactsExplainsEachFigureAndWritesNothing) {
         "1/31/21   shares_outstanding                       288700000  10-K    2021-03-31  0001640147-21-000073  "
         "dei:EntityCommonStockSharesOutstanding",
         "1/31/24   stock_price                                      0  -       -           -                     "
-        "no price given"}) {
+        "no price given",
+        "1/31/25   total_debt                              2271529000  -       -           -                     "
+        "the sum of its parts below",
+        "            due within a year                              0  -       -           -                     "
+        "no tag of the chain",
+        "            due later                             2271529000  10-K    2025-03-21  0001640147-25-000052  "
+        "ConvertibleDebtNoncurrent"}) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end()) << row;
   }
 }
@@ -926,14 +973,24 @@ TEST(CommandLineE2eTest, ImportFactsRefusesBadInputInOneLineAndWritesNothing) {
   std::ofstream("quarter.json") << OneYearFacts("2025-11-01", "2026-01-31", "10-Q");
   std::ofstream("list.json") << "[{\"cik\": 1640147}]";
   std::ofstream("noclose.csv") << "Date,Adj Close\n2025-01-31,181.58\n";
-  std::ofstream("badrow.csv") << "Date,Close\n2025-01-31,181.58\n01/30/2025,180\n";
+  std::ofstream("badrow.csv") << "Date,Close\n2025-01-31,181.58\n2025/01/30,180\n";
+  // A trailing year whose quarter of the year before no filing gives.
+  std::ofstream("ttm.json")
+      << "{\"cik\": 1640147, \"entityName\": \"SNOWFLAKE INC.\", \"facts\": {\"us-gaap\": {\"NetIncomeLoss\": "
+         "{\"units\": {\"USD\": [{\"start\": \"2025-02-01\", \"end\": \"2026-01-31\", \"val\": -9, \"accn\": \"a\", "
+         "\"form\": \"10-K\", \"filed\": \"2026-03-20\"}, {\"start\": \"2026-02-01\", \"end\": \"2026-04-30\", "
+         "\"val\": -2, "
+         "\"accn\": \"b\", \"form\": \"10-Q\", \"filed\": \"2026-05-30\"}]}}}}}";
   const std::vector<std::string> before = Listing();
   using Args = std::vector<std::string>;
   const std::pair<Args, const char*> cases[] = {
       {{"snow_facts.json"}, "snow_facts.json: no --ticker=T: the ticker names the company's data file"},
       {{"--ticker=-S", "snow_facts.json"},
-       "snow_facts.json: --ticker: \"-S\" is not a ticker (1 to 5 letters, digits, '.' or '-', the first a letter "
+       "snow_facts.json: --ticker: \"-S\" is not a ticker (1 to 8 letters, digits, '.' or '-', the first a letter "
        "or digit)"},
+      {{"--ticker=ABCDEFGHI", "snow_facts.json"},
+       "snow_facts.json: --ticker: \"ABCDEFGHI\" is not a ticker (1 to 8 letters, digits, '.' or '-', the first a "
+       "letter or digit)"},
       {{"--ticker=LPA", "lpa_facts.json"},
        "lpa_facts.json: no us-gaap facts: the company reports under IFRS (ifrs-full), which this import does not "
        "read"},
@@ -945,7 +1002,10 @@ TEST(CommandLineE2eTest, ImportFactsRefusesBadInputInOneLineAndWritesNothing) {
       {{"--ticker=X", "--prices=noclose.csv", "snow_facts.json"},
        "noclose.csv:1: no column named Close in the header: a price history needs Date and Close"},
       {{"--ticker=X", "--prices=badrow.csv", "snow_facts.json"},
-       "badrow.csv:3: Date: \"01/30/2025\" is not a date (YYYY-MM-DD)"},
+       "badrow.csv:3: Date: \"2025/01/30\" is not a date (YYYY-MM-DD or M/D/YYYY)"},
+      {{"--ticker=X", "--ttm", "ttm.json"},
+       "ttm.json: --ttm: NetIncomeLoss from 2025-02-01 to 2025-04-30 is in no filing, nor are its quarters from "
+       "2025-02-01 on"},
       {{"--ticker=X", "--prices=nosuch.csv", "snow_facts.json"}, "nosuch.csv: No such file or directory"},
   };
   for (const auto& [args, problem] : cases) {

@@ -192,7 +192,7 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
       {"import after --replace", {"--import", "--replace", "inputs/n"}, {"inputs/notes.txt"}},
       {"the facts import's options",
        {"--import-facts", "--"},
-       {"--add", "--explain", "--price=", "--prices=", "--replace", "--ticker="}},
+       {"--add", "--explain", "--price=", "--prices=", "--replace", "--ticker=", "--ttm"}},
       {"facts: JSON files and directories",
        {"--import-facts", "--ticker=X", "inputs/"},
        {"inputs/old", "inputs/rows.Json"}},
