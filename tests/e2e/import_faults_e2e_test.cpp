@@ -94,7 +94,9 @@ struct Ended {
 // program the process started here, so that its end is the one waited for.
 class Program {
  public:
-  Program(const std::string& work, const std::string& script) : errFile_(work + ".err") {
+  // Standard error goes to a file of work's name and errSuffix: one for each program that runs at once.
+  Program(const std::string& work, const std::string& script, const std::string& errSuffix = ".err")
+      : errFile_(work + errSuffix) {
     pid_ = ::fork();
     if (pid_ == 0) {
       const int null = ::open("/dev/null", O_RDONLY);
@@ -263,27 +265,27 @@ TEST(ImportFaultsE2ETest, SignalDuringTheRenamesWaitsUntilEveryFileIsInPlace) {
   EXPECT_EQ(Temporaries(tree.Work), 0);
 }
 
+// Another save of Kestrova waits for the lock of the directory, so the name
+// is taken meanwhile by a program that takes no lock.
 TEST(ImportFaultsE2ETest, ImportThatLosesTheRaceForANameSaysItExistsAndReplacesNothing) {
   if (!StraceCanInject()) GTEST_SKIP() << "strace cannot trace and delay calls here";
   ImportTree tree;
   const std::string first = ShellQuote(tree.Input("first.csv", Csv({"AAA", "ACME"}, "First")));
-  const std::string second = ShellQuote(tree.Input("second.csv", Csv({"ACME"}, "Second")));
+  const std::string seconds = tree.Input("second.kv", "Second ACME");
   // The first import has checked that neither file exists and written both;
-  // each of its renames waits, long enough for the second to end meanwhile.
+  // each of its renames waits, long enough for the other program to end meanwhile.
   Program slow(tree.Work, Traced("-e trace=renameat2 -e inject=renameat2:delay_enter=3000000", "--import " + first));
   ASSERT_TRUE(WaitFor([&] { return Temporaries(tree.Work) == 2; }));
-  Program fast(tree.Work, ShellQuote(KESTROVA_BINARY) + " --import " + second);
+  Program fast(tree.Work, "cp " + ShellQuote(seconds) + " ACME.KV");
   const Ended fastEnded = fast.Wait();
   EXPECT_TRUE(fastEnded.Exited(0)) << fastEnded.Status << " " << fastEnded.Err;
-  const std::string secondsFile = Read(tree.Work + "/ACME.KV");
   const Ended slowEnded = slow.Wait();
   EXPECT_TRUE(slowEnded.Exited(1)) << slowEnded.Status;
   EXPECT_EQ(slowEnded.Err, "kestrova: " + tree.Root.Path() +
                                "/first.csv:3: file: ACME.KV exists\n"
                                "kestrova: AAA.KV: already created\n"
                                "kestrova: the files above were imported, no others\n");
-  EXPECT_EQ(Read(tree.Work + "/ACME.KV"), secondsFile);
-  EXPECT_NE(secondsFile.find("Second ACME"), std::string::npos);
+  EXPECT_EQ(Read(tree.Work + "/ACME.KV"), "Second ACME");
   EXPECT_EQ(CountEntries(tree.Work, [](const std::string&) { return true; }), 2);  // AAA.KV, ACME.KV
 }
 
