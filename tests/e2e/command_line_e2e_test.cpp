@@ -439,7 +439,7 @@ TEST(CommandLineE2eTest, ImportAddPutsEachRowInItsFileByTheSaveRule) {
   EXPECT_TRUE(wrong.Exited(1));
   EXPECT_EQ(wrong.err,
             "kestrova: wrong.csv:3: stock_price: \"x\" is not a number\n"
-            "kestrova: wrong.csv:5: date: \"12/31/23\" is the period of line 4 again, for the same file\n"
+            "kestrova: wrong.csv:5: date: \"2023-12-31\" is the period of line 4 again, for the same file\n"
             "kestrova: nothing was imported\n");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"ACME.KV", "BETA.KV", "wrong.csv"}));
   EXPECT_EQ(Contents("ACME.KV"), Periods({dated("12/31/22", 1), dated("12/31/23", 2)}));
