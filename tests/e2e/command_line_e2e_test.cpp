@@ -531,73 +531,105 @@ TEST(CommandLineE2eTest, NoFileMeansEveryDataFileInFileDirectoryOrder) {
   }
 }
 
-// The import's memory does not grow with what an input holds: each of these
-// 64 MiB inputs, fed through a pipe, costs the program a few MiB at most.
-TEST(CommandLineE2eTest, HostileJsonOfSixtyFourMebibytesCostsBoundedMemory) {
-  constexpr std::size_t Size = std::size_t(64) << 20;
-  // AddressSanitizer's shadow memory and quarantine add a few MiB of their
-  // own; an input read whole would still pass either bound many times over.
-  constexpr long BoundKiB = (UnderAddressSanitizer ? 32 : 16) * 1024;
+// A run of the binary whose standard input is a pipe fed size bytes: before,
+// then filler up to size, then after, for as long as it reads. Standard
+// output goes to /dev/null.
+struct PipedRun {
+  int status = -1;
+  std::string err;
+  long maxRssKiB = 0;
+};
+PipedRun RunWithPipedInput(const std::vector<std::string>& args, const std::string& before, char filler,
+                           std::size_t size, const std::string& after) {
+  PipedRun run;
+  int input[2], errors[2];
+  if (::pipe(input) != 0 || ::pipe(errors) != 0) {
+    ADD_FAILURE() << "pipe";
+    return run;
+  }
+  const auto previous = ::signal(SIGPIPE, SIG_IGN);  // a reader that has seen enough closes the pipe
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(errors[1], STDERR_FILENO);
+    for (int fd : {input[0], input[1], errors[0], errors[1], null}) ::close(fd);
+    ::signal(SIGPIPE, SIG_DFL);
+    std::vector<char*> argv = {const_cast<char*>(KESTROVA_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    char* env[] = {nullptr};
+    ::execve(KESTROVA_BINARY, argv.data(), env);
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  ::close(errors[1]);
+  const std::string fill(64 * 1024, filler);
+  std::size_t left = size - before.size() - after.size();
+  bool reading = ::write(input[1], before.data(), before.size()) == ssize_t(before.size());
+  while (reading && left > 0) {
+    const std::size_t chunk = std::min(left, fill.size());
+    reading = ::write(input[1], fill.data(), chunk) == ssize_t(chunk);
+    left -= chunk;
+  }
+  if (reading) (void)!::write(input[1], after.data(), after.size());
+  ::close(input[1]);
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, std::size_t(got));
+  ::close(errors[0]);
+  rusage usage{};
+  EXPECT_EQ(::wait4(pid, &run.status, 0, &usage), pid);
+  run.maxRssKiB = usage.ru_maxrss;
+  ::signal(SIGPIPE, previous);
+  return run;
+}
+
+// What an input costs in memory at most, whatever it holds. AddressSanitizer's
+// shadow memory and quarantine add a few MiB of their own; an input read whole
+// would still pass either bound many times over.
+constexpr long InputBoundKiB = (UnderAddressSanitizer ? 32 : 16) * 1024;
+
+// The imports' memory does not grow with what an input holds: each of these
+// inputs, fed through a pipe, costs the program a few MiB at most: the
+// record import's of 64 MiB, past its caps, and the facts import's of a
+// gigabyte of blanks between tokens, which are only counted.
+TEST(CommandLineE2eTest, HostileJsonCostsBoundedMemory) {
+  constexpr std::size_t Records = std::size_t(64) << 20, Facts = std::size_t(1) << 30;  // the most each may hold
+  const std::vector<std::string> records = {"--import", "-"}, facts = {"--import-facts", "--ticker=X", "-"};
   struct Case {
     const char* name;
+    const std::vector<std::string>& args;
+    std::size_t size;
     std::string before;
     char filler;
     std::string after;
-    const char* problem;
+    std::string told;
   };
+  const std::string refused = "\nkestrova: nothing was imported\n";
   const Case cases[] = {
-      {"a number", "[{\"file\": \"A\", \"dividend\": ", '1', "}]",
-       "(standard input):1: dividend: a cell longer than 4096 bytes"},
-      {"a key", "[{\"", 'k', "\": 1}]", "(standard input):1: a key longer than 4096 bytes"},
-      {"a string", "[{\"file\": \"A\", \"name\": \"", 'x', "\"}]",
-       "(standard input):1: name: a cell longer than 4096 bytes"},
-      {"blank lines", "[", '\n', "", "(standard input):1: not valid JSON here"},
+      {"a number", records, Records, "[{\"file\": \"A\", \"dividend\": ", '1', "}]",
+       "(standard input):1: dividend: a cell longer than 4096 bytes" + refused},
+      {"a key", records, Records, "[{\"", 'k', "\": 1}]", "(standard input):1: a key longer than 4096 bytes" + refused},
+      {"a string", records, Records, "[{\"file\": \"A\", \"name\": \"", 'x', "\"}]",
+       "(standard input):1: name: a cell longer than 4096 bytes" + refused},
+      {"blank lines", records, Records, "[", '\n', "", "(standard input):1: not valid JSON here" + refused},
+      {"facts: spaces before a value", facts, Facts, "{\"cik\": 1, \"facts\": ", ' ', "{}}",
+       "(standard input): no us-gaap facts\n"},
+      {"facts: blank lines inside a fact", facts, Facts,
+       "{\"cik\": 1, \"facts\": {\"us-gaap\": {\"NetIncomeLoss\": {\"units\": {\"USD\": [{\"end\": \"2020-12-31\",",
+       '\n', "\"val\": 1}]}}}}}",
+       "(standard input): no fiscal year: no annual report in it gives a year's net income\n"},
   };
   TempDir dir;
-  const auto previous = ::signal(SIGPIPE, SIG_IGN);  // a reader that has seen enough closes the pipe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int input[2], errors[2];
-    ASSERT_EQ(::pipe(input), 0);
-    ASSERT_EQ(::pipe(errors), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(input[0], STDIN_FILENO);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(errors[1], STDERR_FILENO);
-      for (int fd : {input[0], input[1], errors[0], errors[1], null}) ::close(fd);
-      ::signal(SIGPIPE, SIG_DFL);
-      char* argv[] = {const_cast<char*>(KESTROVA_BINARY), const_cast<char*>("--import"), const_cast<char*>("-"),
-                      nullptr};
-      char* env[] = {nullptr};
-      ::execve(KESTROVA_BINARY, argv, env);
-      ::_exit(127);
-    }
-    ::close(input[0]);
-    ::close(errors[1]);
-    const std::string filler(64 * 1024, c.filler);
-    std::size_t left = Size - c.before.size() - c.after.size();
-    bool reading = ::write(input[1], c.before.data(), c.before.size()) == ssize_t(c.before.size());
-    while (reading && left > 0) {
-      const std::size_t chunk = std::min(left, filler.size());
-      reading = ::write(input[1], filler.data(), chunk) == ssize_t(chunk);
-      left -= chunk;
-    }
-    if (reading) (void)!::write(input[1], c.after.data(), c.after.size());
-    ::close(input[1]);
-    std::string told;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;) told.append(buffer, std::size_t(got));
-    ::close(errors[0]);
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_EQ(told, "kestrova: " + std::string(c.problem) + "\nkestrova: nothing was imported\n");
-    EXPECT_LE(usage.ru_maxrss, BoundKiB);
+    const PipedRun run = RunWithPipedInput(c.args, c.before, c.filler, c.size, c.after);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+    EXPECT_EQ(run.err, "kestrova: " + c.told);
+    EXPECT_LE(run.maxRssKiB, InputBoundKiB);
   }
-  ::signal(SIGPIPE, previous);
+  EXPECT_EQ(Listing(), std::vector<std::string>{});
 }
 
 // To a pipe the table is whole, however many columns; sorted descending,
