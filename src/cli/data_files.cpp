@@ -23,8 +23,9 @@ bool ForEachDataFile(CommandStreams& io, const std::vector<std::string>& files, 
   DataFileReader reader;
   for (const std::string& file : listed ? names : files) {
     Result<DataFileRead> read = reader.Read(file, which);
-    // An empty file holds no company to report or to restore.
-    if (read.Ok() && read.Value.Periods.empty()) read.Error = {Failure::BadData};
+    // An empty file holds no company to report or to restore; a damaged one
+    // read for its whole periods is the caller's to tell.
+    if (read.Ok() && read.Value.Periods.empty() && read.Value.Damage.empty()) read.Error = {Failure::BadData};
     if (!read.Ok()) {
       io.Tell({.Kind = read.Error.Kind, .Where = file, .What = std::string(Reason(read.Error.Kind))});
       allRead = false;

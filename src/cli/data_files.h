@@ -15,7 +15,8 @@ std::string_view Reason(Failure failure);
 
 // Reads each FILE in turn, or with none every data file of the current
 // directory in File Directory's order; one that cannot be read, or holds no
-// period, is told at once and the rest are still read. label is the FILE as
+// period (unless it is damaged and read for its whole periods), is told at
+// once and the rest are still read. label is the FILE as
 // given, or the data file's name. use returns false to stop. False when any
 // failed, the current directory's listing included.
 bool ForEachDataFile(CommandStreams& io, const std::vector<std::string>& files, PeriodsRead which,

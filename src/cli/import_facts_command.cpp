@@ -11,6 +11,7 @@
 #include "cli/command_input.h"
 #include "cli/commands.h"
 #include "cli/interruption.h"
+#include "cli/period_changes.h"
 #include "imports/facts_explain.h"
 #include "imports/facts_import.h"
 #include "imports/import_batch.h"
@@ -78,10 +79,31 @@ void TellImported(CommandStreams& io, const std::vector<FiscalYear>& years, cons
     }
   }
   const std::string periods = std::to_string(years.size()) + (years.size() == 1 ? " period" : " periods");
+  TellPeriodChanges(io, file);
   io.Tell({.Where = file.Name,
            .What = !file.Replaced          ? "created with " + periods
-                   : mode == SaveMode::Add ? periods + " added or corrected"
+                   : mode == SaveMode::Add ? ChangeCounts(file, years.size())
                                            : "replaced by " + periods});
+}
+
+// What --add would do to the ticker's data file, which --explain leaves as it is.
+int ExplainAdding(CommandStreams& io, const std::string& source, const std::vector<FiscalYear>& years,
+                  const std::string& ticker) {
+  CheckedRows rows = FiscalYearRows(years, ticker);
+  std::vector<CompanyRecord> periods;
+  for (const ImportedRow& row : rows.Rows) periods.push_back(row.Record);
+  const ImportBatch batch = CheckImportRows(source, std::move(rows), SaveMode::Add);
+  if (batch.Ended != BatchEnd::Saved) {
+    TellProblems(io, batch);
+    return 1;
+  }
+  const SavedFile& file = batch.Files.Saved.front();
+  if (!file.Replaced)
+    io.Tell({.Where = file.Name,
+             .What = "would be created with " + std::to_string(periods.size()) +
+                     (periods.size() == 1 ? " period" : " periods")});
+  TellPeriodChangesExplained(io, file, periods);
+  return 0;
 }
 
 // A reader's problem, unless the input itself failed, which its read error tells.
@@ -135,7 +157,8 @@ int RunImportFacts(const CommandLine& command, CommandStreams& io) {
 
   if (command.Explain) {
     ExplainYears(io.Out(), read.Years);
-    return io.Send(/*whole=*/true) == Delivery::Done ? 0 : 1;
+    if (io.Send(/*whole=*/true) != Delivery::Done) return 1;
+    return command.Saving == SaveMode::Add ? ExplainAdding(io, facts.Source(), read.Years, *ticker) : 0;
   }
   const SaveMode mode = command.Saving;
   const ImportBatch batch = ImportRows(facts.Source(), FiscalYearRows(read.Years, *ticker), mode, Interruption());

@@ -200,14 +200,17 @@ constexpr CommandOption Options[] = {
      .Take = TakeAdd,
      .Help = "let --import or --import-facts add each row or\n"
              "year to its data file as a save does: a period\n"
-             "of the same date is corrected, a new one goes\n"
-             "in date order, and a missing file is made"},
+             "of the same date is corrected in what the row\n"
+             "gives (an absent column or empty cell keeps the\n"
+             "stored figure), a new one goes in date order,\n"
+             "and a missing file is made"},
     {.Name = "explain",
      .With = {A::ImportFacts},
      .Take = TakeExplain,
      .Help = "show where each figure of each year comes from\n"
              "(tag, form, date filed, accession number) and\n"
-             "write nothing"},
+             "write nothing; with --add, also what it would\n"
+             "change in the data file"},
     {.Name = "replace",
      .With = {A::Import, A::ImportFacts},
      .Group = OptionGroup::Saving,

@@ -48,6 +48,14 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
+// The field a Text column gives (RecordColumn's Field: 0 the name, 1 the
+// ticker); none for the date, which names the period and so is always given.
+std::optional<std::size_t> GivenText(const RecordColumn& column) {
+  if (column.Field == 0) return NameField;
+  if (column.Field == 1) return TickerField;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::size_t> ColumnNamed(std::string_view name) {
@@ -86,6 +94,7 @@ bool RowChecker::BeginRow(long line) {
   }
   ++rows_;
   row_ = ImportedRow{};
+  row_.Given.reset();
   row_.Record.PreferredStockObligation = 1;  // as the untouched input field gives it
   row_.Line = cellLine_ = line;
   fileSeen_ = named_ = false;
@@ -99,10 +108,15 @@ void RowChecker::SetText(std::size_t columnIndex, std::string_view utf8) {
   if (!AllValidUtf8(utf8)) return Reject(column, Shown(utf8) + " is not valid UTF-8");
   const std::optional<std::string> codes = Utf8ToCp437(utf8);
   if (!codes) return Reject(column, Shown(utf8) + " holds a character the code page lacks");
+  // A text of blanks is no more a name than an empty one.
+  if (const std::optional<std::size_t> field = GivenText(column)) row_.Given[*field] = !Trimmed(*codes).empty();
   if (codes->size() <= column.Capacity) return SetColumnText(row_.Record, column, *codes);
   if (column.Key == "date") {
     // 12/31/2023 as a spreadsheet writes it is the 12/31/23 the field holds.
-    if (const std::optional<std::string> date = ShortDataDate(*codes)) return SetColumnText(row_.Record, column, *date);
+    if (const std::optional<std::string> date = ShortDataDate(*codes)) {
+      row_.DateWritten = utf8;
+      return SetColumnText(row_.Record, column, *date);
+    }
     if (DataDateDay(*codes))
       return Reject(column, Shown(utf8) + " is longer than 8 characters, and as M/D/YY it would read as another " +
                                 "year (M/D/YY holds 1969 to 2068)");
@@ -116,6 +130,8 @@ void RowChecker::SetNumber(std::size_t columnIndex, std::string_view text) {
   const NumberCell cell = ReadNumberCell(text);
   if (!cell.Value) return Reject(column, Shown(text) + " " + std::string(cell.Problem));
   *Figures(row_.Record)[column.Field] = *cell.Value;
+  // An empty cell is 0 for a new period, and no value for one it corrects.
+  row_.Given[column.Field] = !Trimmed(text).empty();
 }
 
 void RowChecker::SetNothing(std::size_t columnIndex) {

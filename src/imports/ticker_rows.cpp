@@ -17,6 +17,9 @@ CheckedRows FiscalYearRows(std::span<const FiscalYear> years, std::string_view t
     ImportedRow& row = rows.Rows.emplace_back(
         ImportedRow{.Name = DataFileName(ticker), .WholeName = false, .Record = year.Record, .Line = 0});
     row.Record.TickerSymbol = ticker;
+    // What the facts hold no value for is no value: --add keeps the stored one.
+    for (const std::size_t missing : year.Missing) row.Given.reset(missing);
+    row.Given[NameField] = !year.Record.CompanyName.Empty();
   }
   return rows;
 }

@@ -17,7 +17,13 @@
 #include "record/company_record.h"
 #include "record/periods.h"
 
-enum class PeriodsRead { Current, All };
+enum class PeriodsRead {
+  Current,
+  All,
+  // All, and of a damaged file its whole periods, those its length holds
+  // from its start, so that they can be saved elsewhere.
+  AllOfDamaged,
+};
 
 // A data file found and read.
 struct DataFileRead {
@@ -26,6 +32,9 @@ struct DataFileRead {
   // last MaxPeriods of a longer file. None for an empty file.
   std::vector<CompanyRecord> Periods;
   std::uint64_t PeriodCount = 0;  // the file's, however many were read
+  // For AllOfDamaged, of a damaged file: the damage, as LastRecordOffset
+  // names it; empty for a whole file.
+  std::string Damage{};
 };
 
 // Finds and reads the data files of one command. Each directory is opened

@@ -241,3 +241,38 @@ TEST(RecordImportTest, NamesEachProblemWithItsLineAndColumn) {
     EXPECT_EQ(checked.ProblemCount, checked.Problems.size());
   }
 }
+
+// What a row gives is what --add may change of a period it corrects: a
+// column present and a cell not empty; in JSON a member present and not null
+// or empty. The date names the period and so is not among them.
+TEST(RecordImportTest, ARowGivesTheColumnsItHasAndTheCellsThatAreNotEmpty) {
+  const std::size_t price = FigureIndex(&CompanyRecord::StockPrice);
+  const std::size_t dividend = FigureIndex(&CompanyRecord::Dividend);
+  const std::size_t shares = FigureIndex(&CompanyRecord::SharesOutstanding);
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::size_t> given;
+  };
+  const Case cases[] = {
+      {"csv: a column missing", "file,date,stock_price\nA,1/1/90,5\n", {price}},
+      {"csv: an empty cell and one of blanks", "file,date,stock_price,dividend,name\nA,1/1/90,5,,  \n", {price}},
+      {"csv: a zero is a value",
+       "file,date,stock_price,dividend,ticker\nA,1/1/90,0,0,T\n",
+       {price, dividend, TickerField}},
+      {"json: a member missing, null or empty",
+       "[{\"file\": \"A\", \"date\": \"1/1/90\", \"stock_price\": 5, \"dividend\": null, \"shares_outstanding\": "
+       "\"\", \"name\": \"Acme\"}]",
+       {price, NameField}},
+      {"json: a number as a string", "[{\"file\": \"A\", \"shares_outstanding\": \"7\"}]", {shares}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CheckedRows checked = ReadImport("in", c.input);
+    ASSERT_TRUE(checked.Ok()) << Lines(checked);
+    ASSERT_EQ(checked.Rows.size(), 1u);
+    RecordFields want;
+    for (const std::size_t field : c.given) want.set(field);
+    EXPECT_EQ(checked.Rows[0].Given, want);
+  }
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "facts_file.h"
+#include "imports/price_history.h"
 #include "problem_lines.h"
 
 TEST(TickerRowsTest, TakesATickerOfOneToEightLettersDigitsDotsAndDashes) {
@@ -52,4 +53,19 @@ TEST(TickerRowsTest, GivesTheYearsAsTheRowsOfTheTickersFile) {
       EXPECT_EQ(rows[i].Record.NetIncome, read.Years[i].Record.NetIncome);
     }
   }
+}
+
+// A row gives the figures its year has a value for, and the price where one
+// was set: --add keeps the stored value of each of the others.
+TEST(TickerRowsTest, ARowGivesOnlyTheFiguresItsYearHasAValueFor) {
+  FactsRead read = Read(FactsFile({{"NetIncomeLoss", "2022-01-01", "2022-12-31", 6}, Year2023}));
+  ASSERT_TRUE(read.Ok()) << Line(read.Error);
+  SetPrice(read.Years.back(), 200, "--price");
+  const std::vector<ImportedRow> rows = FiscalYearRows(read.Years, "ACME").Rows;
+  ASSERT_EQ(rows.size(), 2u);
+  RecordFields given;
+  given.set(FigureIndex(&CompanyRecord::NetIncome)).set(NameField).set(TickerField);
+  EXPECT_EQ(rows[0].Given, given);
+  given.set(FigureIndex(&CompanyRecord::StockPrice));
+  EXPECT_EQ(rows[1].Given, given);
 }
