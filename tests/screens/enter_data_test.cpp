@@ -380,8 +380,8 @@ TEST(EnterDataTest, TextThatIsNoNumberIsRefusedAtTheConfirmationOfEitherScreen) 
     const char* text;
     bool onScreenTwo;
   };
-  const Case cases[] = {{"1,000,000", false}, {"$12.50", false}, {"1.5%", false}, {"abc", false},
-                        {"1,000,000", true},  {"$12.50", true},  {"1.5%", true},  {"1e99", true}};
+  const Case cases[] = {{"1,00,000", false}, {"$12.50", false}, {"1.5%", false}, {"abc", false},
+                        {"12,5", true},      {"$12.50", true},  {"1.5%", true},  {"1e99", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.text << (c.onScreenTwo ? " on screen two" : " on screen one"));
     TempDir dir;
