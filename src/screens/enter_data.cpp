@@ -5,9 +5,11 @@
 #include <span>
 #include <string>
 
+#include "platform/text.h"
 #include "record/company_file.h"
 #include "record/exported_text.h"
 #include "record/number_text.h"
+#include "record/periods.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "screens/field_editor.h"
@@ -16,10 +18,18 @@
 
 namespace {
 
+// What a field's text becomes in the record, and so what it must be.
+enum class FieldKind {
+  Text,    // stored as typed
+  Date,    // the Data Date: see StoredDataDate
+  Figure,  // a number, as ReadFieldNumber reads it
+};
+
 struct InputField {
   const char* Label;
   int Row;
   int Width;
+  FieldKind Kind = FieldKind::Figure;
 };
 
 struct InputScreen {
@@ -32,10 +42,19 @@ struct InputScreen {
 // Texts 1-3 are the record's texts; the sixteen after them its figures.
 constexpr std::size_t FirstFigureText = 3;
 
+// The Data Date has two cells more than the record holds, so that a year
+// typed in four digits is not cut to another year.
 constexpr InputField ScreenOneFields[] = {
-    {"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5},       {"Data Date", 7, 8},      {"Stock Price", 9, 8},
-    {"Dividend", 11, 8},        {"Shares Outstanding", 13, 20}, {"Gross Income", 15, 20}, {"Net Income", 17, 20},
-    {"Total Assets", 19, 20},   {"Current Assets", 21, 20},
+    {"Name of Company", 3, 25, FieldKind::Text},
+    {"Ticker Symbol ", 5, 5, FieldKind::Text},
+    {"Data Date", 7, 10, FieldKind::Date},
+    {"Stock Price", 9, 8},
+    {"Dividend", 11, 8},
+    {"Shares Outstanding", 13, 20},
+    {"Gross Income", 15, 20},
+    {"Net Income", 17, 20},
+    {"Total Assets", 19, 20},
+    {"Current Assets", 21, 20},
 };
 
 constexpr InputField ScreenTwoFields[] = {
@@ -63,6 +82,47 @@ struct StartingFigures {
   std::array<double, FigureCount> Values{};
   std::array<std::string, FigureCount> Texts;
 };
+
+// Whether a text that reads as a date writes its year in four digits: then
+// they stand first (YYYY-MM-DD) or last (M/D/YYYY).
+bool YearHasFourDigits(std::string_view date) {
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return date.size() >= 4 && (digits(date.substr(0, 4)) || digits(date.substr(date.size() - 4)));
+}
+
+// How a typed Data Date is stored in the record's 8 characters: a date whose
+// year has four digits in the short form M/D/YY that the import gives it
+// too, so that 12/31/2019 is never cut to 12/31/20, a day of 2020; any other
+// text that fits, as typed; a longer date of a two-digit year without its
+// blanks. Nothing for a longer text that has no such form.
+std::optional<std::string> StoredDataDate(std::string_view typed) {
+  const std::string_view date = Trimmed(typed, " ");
+  if (DataDateDay(date) && YearHasFourDigits(date))
+    if (std::optional<std::string> shortDate = ShortDataDate(date)) return shortDate;
+  if (typed.size() <= sizeof(CompanyRecord::DataDate.Chars)) return std::string(typed);
+  return ShortDataDate(date);
+}
+
+// The notice for a field whose text cannot be stored as it stands, naming
+// the field; nothing for one that can.
+std::optional<std::string> RefusalOf(const InputField& field, std::string_view text) {
+  const std::string name(Trimmed(field.Label, " "));
+  switch (field.Kind) {
+    case FieldKind::Figure:
+      if (!ReadFieldNumber(text)) return " Not A Number: " + name + " ";
+      break;
+    case FieldKind::Date:
+      // A date of a year beyond the short form's, or a text too long.
+      if (!StoredDataDate(text))
+        return (DataDateDay(text) ? " Year Outside 1969-2068: " : " Over 8 Characters: ") + name + " ";
+      break;
+    case FieldKind::Text:
+      break;
+  }
+  return std::nullopt;
+}
 
 int FieldWidth(std::size_t text) {
   const std::size_t screenOne = std::size(ScreenOneFields);
@@ -93,14 +153,19 @@ std::optional<StartingFigures> StartFields(InputTextList& texts, const std::stri
   return figures;
 }
 
-// The first of the screen's fields (counted from 1) whose text is not a
-// number, or 0 when every one is.
-int FirstFieldNotANumber(const InputScreen& screen, const InputTextList& texts) {
+struct RefusedField {
+  std::int16_t Field;  // of the screen, counted from 1
+  std::string Notice;
+};
+
+// The first of the screen's fields whose text cannot be stored, if any.
+std::optional<RefusedField> FirstRefusedField(const InputScreen& screen, const InputTextList& texts) {
   for (std::size_t i = 0; i < screen.Fields.size(); ++i) {
-    const std::size_t text = static_cast<std::size_t>(screen.FirstText) + i;
-    if (text >= FirstFigureText && !ReadFieldNumber(texts[text].View())) return static_cast<int>(i) + 1;
+    const std::string_view text = texts[static_cast<std::size_t>(screen.FirstText) + i].View();
+    if (std::optional<std::string> notice = RefusalOf(screen.Fields[i], text))
+      return RefusedField{static_cast<std::int16_t>(i + 1), std::move(*notice)};
   }
-  return 0;
+  return std::nullopt;
 }
 
 void DrawScreen(const InputScreen& screen, const InputTextList& texts) {
@@ -121,7 +186,8 @@ void DrawScreen(const InputScreen& screen, const InputTextList& texts) {
 }
 
 // Edits the screen's fields until the user confirms it with Y while every
-// figure's text is a number; Y with one that is not shows so and edits it again.
+// field's text can be stored; Y with one that cannot shows so and edits it
+// again.
 void EditScreen(const InputScreen& screen, ScreenState& state) {
   const int fieldCount = static_cast<int>(screen.Fields.size());
   std::int16_t& currentField = state.Navigation.CurrentField;
@@ -139,10 +205,11 @@ void EditScreen(const InputScreen& screen, ScreenState& state) {
       const std::uint8_t answer = WaitKeyPress();
       confirmed = answer == 'Y' || answer == 'y';
       currentField = 1;
-      if (const int wrong = confirmed ? FirstFieldNotANumber(screen, state.InputTexts) : 0; wrong != 0) {
-        ShowTimedNotice(" Not A Number ", NoticeEnd::OnKey);
+      if (const std::optional<RefusedField> refused =
+              confirmed ? FirstRefusedField(screen, state.InputTexts) : std::nullopt) {
+        ShowTimedNotice(refused->Notice, NoticeEnd::OnKey);
         confirmed = false;
-        currentField = static_cast<std::int16_t>(wrong);
+        currentField = refused->Field;
       }
     }
   }
@@ -151,7 +218,8 @@ void EditScreen(const InputScreen& screen, ScreenState& state) {
 void FillCompany(CompanyRecord& company, const InputTextList& texts, const std::optional<StartingFigures>& starting) {
   company.CompanyName.Assign(texts[0].View());
   company.TickerSymbol.Assign(texts[1].View());
-  company.DataDate.Assign(texts[2].View());
+  // Screen One is confirmed only with a Data Date that has a stored form.
+  company.DataDate.Assign(StoredDataDate(texts[2].View()).value_or(""));
   const auto figures = Figures(company);
   for (std::size_t i = 0; i < FigureCount; ++i) {
     const std::string_view text = texts[FirstFigureText + i].View();
