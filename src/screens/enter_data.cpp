@@ -11,6 +11,7 @@
 #include "record/number_text.h"
 #include "record/periods.h"
 #include "screen/console.h"
+#include "screen/keys.h"
 #include "screen/window_stack.h"
 #include "screens/field_editor.h"
 #include "screens/file_prompt.h"
@@ -129,16 +130,15 @@ int FieldWidth(std::size_t text) {
   return text < screenOne ? ScreenOneFields[text].Width : ScreenTwoFields[text - screenOne].Width;
 }
 
-// The fields start from the current period of baseName's data file when it
-// has one, and empty (the preferred stock's preset 1 aside) when it has none.
-std::optional<StartingFigures> StartFields(InputTextList& texts, const std::string& baseName) {
+// The fields start from the current period of the file typed when it has
+// one, and empty (the preferred stock's preset 1 aside) when it has none.
+std::optional<StartingFigures> StartFields(InputTextList& texts, const CompanyRecord* current) {
   for (auto& text : texts) text.Assign("");
-  const Result<CompanyRecord> stored = ReadCompanyFile(".", baseName);
-  if (!stored.Ok()) {
+  if (current == nullptr) {
     texts[18].Assign("1");
     return std::nullopt;
   }
-  const CompanyRecord& record = stored.Value;
+  const CompanyRecord& record = *current;
   texts[0].Assign(record.CompanyName.View());
   texts[1].Assign(record.TickerSymbol.View());
   texts[2].Assign(record.DataDate.View());
@@ -185,10 +185,12 @@ void DrawScreen(const InputScreen& screen, const InputTextList& texts) {
   }
 }
 
+enum class ScreenEnd { Confirmed, Left };
+
 // Edits the screen's fields until the user confirms it with Y while every
 // field's text can be stored; Y with one that cannot shows so and edits it
-// again.
-void EditScreen(const InputScreen& screen, ScreenState& state) {
+// again. Esc at the question leaves the screen unconfirmed.
+ScreenEnd EditScreen(const InputScreen& screen, ScreenState& state) {
   const int fieldCount = static_cast<int>(screen.Fields.size());
   std::int16_t& currentField = state.Navigation.CurrentField;
   currentField = 1;
@@ -203,6 +205,7 @@ void EditScreen(const InputScreen& screen, ScreenState& state) {
       MoveTo(1, 23);
       PutText("Is Everything OK ? (y/n) ");
       const std::uint8_t answer = WaitKeyPress();
+      if (answer == Key::Esc.Code) return ScreenEnd::Left;
       confirmed = answer == 'Y' || answer == 'y';
       currentField = 1;
       if (const std::optional<RefusedField> refused =
@@ -213,6 +216,7 @@ void EditScreen(const InputScreen& screen, ScreenState& state) {
       }
     }
   }
+  return ScreenEnd::Confirmed;
 }
 
 void FillCompany(CompanyRecord& company, const InputTextList& texts, const std::optional<StartingFigures>& starting) {
@@ -240,28 +244,39 @@ void ReportTypedCompany(const CompanyRecord& company, const std::string& baseNam
   ShowReport(company);
 }
 
+// Screen One, then Screen Two once the first is confirmed: whether both were.
+bool EditBothScreens(ScreenState& state) {
+  DrawScreen(ScreenOne, state.InputTexts);
+  if (EditScreen(ScreenOne, state) == ScreenEnd::Left) return false;
+  ClearWindow();
+  state.Navigation.EscapeSeen = false;
+  DrawScreen(ScreenTwo, state.InputTexts);
+  return EditScreen(ScreenTwo, state) == ScreenEnd::Confirmed;
+}
+
 }  // namespace
 
 void EnterData(ScreenState& state) {
   const std::string baseName = PromptFileName("Noname", NameFor::Saving);
+  const Result<std::vector<CompanyRecord>> stored = ReadCompanyPeriods(".", baseName);
+  // Told over the prompt as Retrieve File tells it, for a damaged file is
+  // not replaced by the save either: what is typed is then only reported.
+  if (stored.Error.Kind == Failure::BadData) ShowFileProblem(stored.Error, NameFor::Reading);
   ClearWindow();
   OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
 
-  const std::optional<StartingFigures> starting = StartFields(state.InputTexts, baseName);
-  DrawScreen(ScreenOne, state.InputTexts);
-  EditScreen(ScreenOne, state);
-
-  ClearWindow();
-  state.Navigation.EscapeSeen = false;
-  DrawScreen(ScreenTwo, state.InputTexts);
-  EditScreen(ScreenTwo, state);
-
-  FillCompany(state.CurrentCompany, state.InputTexts, starting);
-  // A failed save is told, and the typed company is still reported: nothing
-  // typed is lost, and an earlier file of that name is left as it was.
-  const Status saved = SaveCompanyFile(baseName, state.CurrentCompany);
-  if (!saved.Ok()) ShowFileProblem(saved.Error, NameFor::Saving);
-  if (!state.Navigation.EscapeSeen) ReportTypedCompany(state.CurrentCompany, baseName, saved.Ok());
+  const bool hasPeriod = stored.Ok() && !stored.Value.empty();
+  const std::optional<StartingFigures> starting =
+      StartFields(state.InputTexts, hasPeriod ? &stored.Value.back() : nullptr);
+  // Left unconfirmed, Enter Data saves nothing and the company held stays.
+  if (EditBothScreens(state)) {
+    FillCompany(state.CurrentCompany, state.InputTexts, starting);
+    // A failed save is told, and the typed company is still reported: nothing
+    // typed is lost, and an earlier file of that name is left as it was.
+    const Status saved = SaveCompanyFile(baseName, state.CurrentCompany);
+    if (!saved.Ok()) ShowFileProblem(saved.Error, NameFor::Saving);
+    if (!state.Navigation.EscapeSeen) ReportTypedCompany(state.CurrentCompany, baseName, saved.Ok());
+  }
 
   CloseWindow();
   HideCursor();

@@ -1,8 +1,12 @@
-// Enter Data in a terminal as a new user types: a year in four digits, and
-// numbers with separators and scales (and the ones refused, naming their
-// field).
+// Enter Data in a terminal as a new user types: a year in four digits, a way
+// out at either question, numbers with separators and scales (and the ones
+// refused, naming their field), and a damaged file under the typed name.
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,13 @@ const std::vector<std::string> BoltScreenTwo = {"30", "70", "90", "20", "15", "4
 
 // Screen row and column of a field: console row + 1, console column + 1.
 constexpr int ScreenOneCol = 21, ScreenTwoCol = 33;
+
+std::set<std::string> FilesIn(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
 
 ::testing::AssertionResult AtInputScreenTwo(TmuxSession& session) {
   // The first screen's question is cleared with it; the one awaited next is the second's.
@@ -86,6 +97,31 @@ TEST(EnterDataE2ETest, YearOfFourDigitsShowsWholeAndIsStoredAsMonthDayAndTwoDigi
   EXPECT_TRUE(ReportLeftAndProgramQuit(session, mainScreen));
 }
 
+// Esc at the question of either screen: back at the main menu, the bar on
+// Enter Data and the screen as before, and no file written.
+TEST(EnterDataE2ETest, EscAtEitherQuestionReturnsToTheMenuWithNothingSaved) {
+  TmuxSession session;
+  PaneScreen mainScreen;
+  ASSERT_TRUE(StartAtMainMenu(session, mainScreen));
+
+  ASSERT_TRUE(ChooseWithName(session, "bolt"));
+  ASSERT_TRUE(session.WaitForText("Input Screen One"));
+  ASSERT_TRUE(FillScreen(session, BoltScreenOne, "Escape"));
+  ASSERT_TRUE(WaitForScreen(session, mainScreen, "the main menu after Esc on screen one"));
+
+  ASSERT_TRUE(ChooseWithName(session, "bolt"));
+  ASSERT_TRUE(session.WaitForText("Input Screen One"));
+  ASSERT_TRUE(FillScreen(session, BoltScreenOne));
+  ASSERT_TRUE(AtInputScreenTwo(session));
+  ASSERT_TRUE(FillScreen(session, BoltScreenTwo, "Escape"));
+  ASSERT_TRUE(WaitForScreen(session, mainScreen, "the main menu after Esc on screen two"));
+
+  EXPECT_TRUE(FilesIn(session.WorkDir()).empty());
+  ASSERT_TRUE(session.SendKeys({"q"}));
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
 // A field that is no number is refused at its screen's question in a notice
 // that names it; a key ends the notice, the field is corrected, and the
 // numbers written with separators and scales are stored as the whole numbers
@@ -136,6 +172,32 @@ TEST(EnterDataE2ETest, NumbersAsPeopleWriteThemAreStoredAndOthersRefusedNamingTh
   EXPECT_EQ(stored.CurrentLiabilities, 383285000000.0);
   EXPECT_EQ(stored.Inventory, 15);
   EXPECT_EQ(stored.TotalDebt, 2500000000.0);
+  EXPECT_TRUE(ReportLeftAndProgramQuit(session, mainScreen));
+}
+
+// A damaged file under the name typed is told at the prompt as Retrieve File
+// tells it; the screens start empty, and the save is refused and told, the
+// file keeping every byte, while the typed company is still reported.
+TEST(EnterDataE2ETest, DamagedFileIsToldAtThePromptAndNotReplacedBySave) {
+  TmuxSession session;
+  const std::string damaged = std::string(137, '\0') + "x";
+  std::ofstream(session.WorkDir() + "/ODD.KV", std::ios::binary) << damaged;
+  PaneScreen mainScreen;
+  ASSERT_TRUE(StartEnterData(session, mainScreen, "odd"));
+  ASSERT_TRUE(
+      WaitForScreen(session, Notice(" Bad Data File "), "the notice at the prompt", NoticeCells(" Bad Data File ")));
+  ASSERT_TRUE(session.WaitUntil(
+      [](const PaneScreen& screen) {
+        return screen.Contains("Input Screen One") && screen.Text(4, ScreenOneCol, 25) == std::string(25, ' ');
+      },
+      "the first input screen, empty"));
+  ASSERT_TRUE(FillScreen(session, BoltScreenOne));
+  ASSERT_TRUE(AtInputScreenTwo(session));
+  ASSERT_TRUE(FillScreen(session, BoltScreenTwo));
+  ASSERT_TRUE(WaitForScreen(session, Notice(" File Not Saved "), "the save refused", NoticeCells(" File Not Saved ")));
+  ASSERT_TRUE(AtReport(session));
+  std::ifstream in(session.WorkDir() + "/ODD.KV", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
   EXPECT_TRUE(ReportLeftAndProgramQuit(session, mainScreen));
 }
 

@@ -360,22 +360,54 @@ TEST(EnterDataTest, UntouchedFieldsKeepTheStoredFiguresAndAChangedOneTakesItsVal
   }
 }
 
-TEST(EnterDataTest, EmptyOrDamagedFileStartsFromEmptyFields) {
-  for (const std::size_t bytes : {std::size_t(0), std::size_t(140)}) {
-    SCOPED_TRACE(bytes);
+// A damaged file is told at the prompt as Retrieve File tells it, for the
+// whole 3.5 s with keys kept for the fields; an empty one is no damage.
+TEST(EnterDataTest, EmptyOrDamagedFileStartsFromEmptyFieldsAndDamageIsTold) {
+  struct Case {
+    std::size_t bytes;
+    std::vector<int> pauses;
+  };
+  const Case cases[] = {{0, {}}, {140, {3500}}, {137 * 3 + 1, {3500}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
     TempDir dir;
     HeadlessConsole console;
     ScreenState state;
-    std::ofstream("ODD.KV", std::ios::binary) << std::string(bytes, 'x');
+    std::ofstream("ODD.KV", std::ios::binary) << std::string(c.bytes, 'x');
     console.ScriptText("odd");
     console.ScriptKeys({Key::Enter});
     Script(console, FillScreen(std::vector<std::string>(10, "")));
     const Grid two = ScreenAtNextWait(console, state);
+    EXPECT_EQ(console.Pauses(), c.pauses);
+    if (!c.pauses.empty()) {
+      EXPECT_EQ(Text(console.Device().PresentedAtPause, 33, 12, 16), " Bad Data File  ");
+      // Its frame stands where the prompt's title did.
+      EXPECT_EQ(Text(console.Device().PresentedAtPause, 34, 11, 15), std::string(15, '\xCD'));
+    }
     EXPECT_EQ(state.InputTexts[0].View(), "");
     EXPECT_EQ(state.InputTexts[3].View(), "");
     EXPECT_EQ(Text(two, 33, 4, 20), std::string(20, ' '));
     EXPECT_EQ(Text(two, 33, 20, 2), "1 ");  // the preset
   }
+}
+
+// A save never replaces a damaged file: the company typed is told not saved,
+// still reported, and the file keeps every byte it had.
+TEST(EnterDataTest, SaveIntoADamagedFileIsRefusedAndTheFileKept) {
+  TempDir dir;
+  HeadlessConsole console;
+  ScreenState state;
+  const std::string damaged = std::string(137, 'x') + "y";
+  std::ofstream("ODD.KV", std::ios::binary) << damaged;
+  ScriptSession(console, "odd", WorkedScreenOne, WorkedScreenTwo);
+  console.ScriptKeys({Key::F7});
+  EnterData(state);
+  EXPECT_TRUE(console.KeysLeft().empty());
+  EXPECT_EQ(console.Pauses(), (std::vector<int>{3500, 3500}));  // Bad Data File, then File Not Saved
+  EXPECT_EQ(Text(console.Device().PresentedAtPause, 33, 12, 16), " File Not Saved ");
+  EXPECT_EQ(FileBytes("ODD.KV"), std::vector<std::uint8_t>(damaged.begin(), damaged.end()));
+  EXPECT_EQ(state.CurrentCompany, WorkedRecord());
+  EXPECT_EQ(OpenWindowCount(), 0);
 }
 
 // A Data Date that reads as a date of a four-digit year is stored as M/D/YY,
@@ -416,6 +448,47 @@ TEST(EnterDataTest, DataDateOfAFourDigitYearIsStoredAsMonthDayAndTwoDigits) {
     const Result<CompanyRecord> read = ReadCompanyFile(".", "ACME");
     ASSERT_TRUE(read.Ok());
     EXPECT_EQ(read.Value.DataDate.View(), c.stored);
+  }
+}
+
+// Esc at either screen's question leaves Enter Data at once: nothing is
+// saved, an earlier file keeps its bytes, the company held stays, and every
+// window of the command is closed, the screen as it was before.
+TEST(EnterDataTest, EscAtTheQuestionLeavesWithoutSaving) {
+  struct Case {
+    const char* name;
+    bool onScreenTwo;
+    bool fileExists;
+  };
+  const Case cases[] = {
+      {"screen one, new name", false, false},
+      {"screen two, new name", true, false},
+      {"screen one, stored company", false, true},
+      {"screen two, stored company", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    HeadlessConsole console;
+    ScreenState state;
+    state.CurrentCompany.CompanyName = "Held";
+    CompanyRecord old;
+    old.CompanyName = "Old";
+    if (c.fileExists) Store("ACME", old);
+    const auto oldBytes = FileBytes("ACME.KV");
+    FillArea(1, 1, 25, 80, '.', 0x13);  // what the main menu leaves beneath
+    const Grid before = console.Snapshot();
+    console.ScriptText("acme");
+    console.ScriptKeys({Key::Enter});
+    Script(console, FillScreen(WorkedScreenOne, c.onScreenTwo ? KeyPress('y') : Key::Esc, c.fileExists));
+    if (c.onScreenTwo) Script(console, FillScreen(WorkedScreenTwo, Key::Esc, c.fileExists));
+    EnterData(state);  // no F7 scripted: a report would throw
+    EXPECT_TRUE(console.KeysLeft().empty());
+    EXPECT_TRUE(console.Pauses().empty());
+    EXPECT_EQ(FileBytes("ACME.KV"), oldBytes);
+    EXPECT_EQ(state.CurrentCompany.CompanyName.View(), "Held");
+    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(console.Snapshot(), before);
   }
 }
 
