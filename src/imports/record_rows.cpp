@@ -99,13 +99,15 @@ void RowChecker::SetText(std::size_t columnIndex, std::string_view utf8) {
   if (!AllValidUtf8(utf8)) return Reject(column, Shown(utf8) + " is not valid UTF-8");
   const std::optional<std::string> codes = Utf8ToCp437(utf8);
   if (!codes) return Reject(column, Shown(utf8) + " holds a character the code page lacks");
-  if (codes->size() <= column.Capacity) return SetColumnText(row_.Record, column, *codes);
   if (column.Key == "date") {
     // 12/31/2023 as a spreadsheet writes it is the 12/31/23 the field holds.
-    if (const std::optional<std::string> date = ShortDataDate(*codes)) return SetColumnText(row_.Record, column, *date);
+    if (const std::optional<std::string> date = StoredDataDate(*codes))
+      return SetColumnText(row_.Record, column, *date);
     if (DataDateDay(*codes))
       return Reject(column, Shown(utf8) + " is longer than 8 characters, and as M/D/YY it would read as another " +
                                 "year (M/D/YY holds 1969 to 2068)");
+  } else if (codes->size() <= column.Capacity) {
+    return SetColumnText(row_.Record, column, *codes);
   }
   Reject(column, Shown(utf8) + " is longer than " + std::to_string(column.Capacity) + " characters");
 }

@@ -84,28 +84,6 @@ struct StartingFigures {
   std::array<std::string, FigureCount> Texts;
 };
 
-// Whether a text that reads as a date writes its year in four digits: then
-// they stand first (YYYY-MM-DD) or last (M/D/YYYY).
-bool YearHasFourDigits(std::string_view date) {
-  const auto digits = [](std::string_view part) {
-    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  return date.size() >= 4 && (digits(date.substr(0, 4)) || digits(date.substr(date.size() - 4)));
-}
-
-// How a typed Data Date is stored in the record's 8 characters: a date whose
-// year has four digits in the short form M/D/YY that the import gives it
-// too, so that 12/31/2019 is never cut to 12/31/20, a day of 2020; any other
-// text that fits, as typed; a longer date of a two-digit year without its
-// blanks. Nothing for a longer text that has no such form.
-std::optional<std::string> StoredDataDate(std::string_view typed) {
-  const std::string_view date = Trimmed(typed, " ");
-  if (DataDateDay(date) && YearHasFourDigits(date))
-    if (std::optional<std::string> shortDate = ShortDataDate(date)) return shortDate;
-  if (typed.size() <= sizeof(CompanyRecord::DataDate.Chars)) return std::string(typed);
-  return ShortDataDate(date);
-}
-
 // The notice for a field whose text cannot be stored as it stands, naming
 // the field; nothing for one that can.
 std::optional<std::string> RefusalOf(const InputField& field, std::string_view text) {

@@ -6,12 +6,12 @@
 #include <iterator>
 
 #include "platform/file_ops.h"
-#include "support/failing_file_ops.h"
 #include "record/company_file.h"
 #include "record/real6.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "session_keys.h"
+#include "support/failing_file_ops.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
@@ -410,8 +410,9 @@ TEST(EnterDataTest, SaveIntoADamagedFileIsRefusedAndTheFileKept) {
   EXPECT_EQ(OpenWindowCount(), 0);
 }
 
-// A Data Date that reads as a date of a four-digit year is stored as M/D/YY,
-// whatever its form; any other text that fits is stored as typed.
+// A Data Date too long for the record's 8 characters that reads as a date of
+// a four-digit year is stored as M/D/YY, as the import stores it; any text
+// that fits is stored as typed.
 TEST(EnterDataTest, DataDateOfAFourDigitYearIsStoredAsMonthDayAndTwoDigits) {
   struct Case {
     const char* typed;
@@ -421,10 +422,10 @@ TEST(EnterDataTest, DataDateOfAFourDigitYearIsStoredAsMonthDayAndTwoDigits) {
       {"12/31/2019", "12/31/19"},
       {"6/30/2019", "6/30/19"},
       {"2019-12-31", "12/31/19"},
-      {"1/1/2019", "1/1/19"},
+      {"1/1/2019", "1/1/2019"},
       {"01/05/1970", "1/5/70"},
       {"12/31/1969", "12/31/69"},
-      {"1/1/2068", "1/1/68"},
+      {"1/1/2068", "1/1/2068"},
       {"12/31/89", "12/31/89"},
       {"01/05/89", "01/05/89"},
       {" 12/31/89 ", "12/31/89"},
