@@ -110,16 +110,17 @@ void RowChecker::SetText(std::size_t columnIndex, std::string_view utf8) {
   if (!codes) return Reject(column, Shown(utf8) + " holds a character the code page lacks");
   // A text of blanks is no more a name than an empty one.
   if (const std::optional<std::size_t> field = GivenText(column)) row_.Given[*field] = !Trimmed(*codes).empty();
-  if (codes->size() <= column.Capacity) return SetColumnText(row_.Record, column, *codes);
   if (column.Key == "date") {
     // 12/31/2023 as a spreadsheet writes it is the 12/31/23 the field holds.
-    if (const std::optional<std::string> date = ShortDataDate(*codes)) {
+    if (const std::optional<std::string> date = StoredDataDate(*codes)) {
       row_.DateWritten = utf8;
       return SetColumnText(row_.Record, column, *date);
     }
     if (DataDateDay(*codes))
       return Reject(column, Shown(utf8) + " is longer than 8 characters, and as M/D/YY it would read as another " +
                                 "year (M/D/YY holds 1969 to 2068)");
+  } else if (codes->size() <= column.Capacity) {
+    return SetColumnText(row_.Record, column, *codes);
   }
   Reject(column, Shown(utf8) + " is longer than " + std::to_string(column.Capacity) + " characters");
 }

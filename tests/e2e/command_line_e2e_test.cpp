@@ -375,8 +375,8 @@ TEST(CommandLineE2eTest, ImportIsAllOrNothingAndReplacesOnlyWhenTold) {
   const Finished bad = RunKestrova({"--import", "bad.csv"});
   EXPECT_TRUE(bad.Exited(1));
   EXPECT_EQ(bad.err,
-            "kestrova: bad.csv:3: dividend: \"1,5\" is not a number: write decimals with a point, and no thousands "
-            "separator\n"
+            "kestrova: bad.csv:3: dividend: \"1,5\" is not a number: write decimals with a point and thousands in "
+            "groups of three, as in 1,234.5\n"
             "kestrova: bad.csv:4: file: \"X/Y\" holds a character a file name cannot have\n"
             "kestrova: bad.csv:3: file: ACME.KV exists (--replace replaces it, --add adds to its periods)\n"
             "kestrova: bad.csv:5: file: OTHER.KV exists (--replace replaces it, --add adds to its periods)\n"

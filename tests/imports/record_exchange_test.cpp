@@ -147,7 +147,8 @@ TEST(RecordImportTest, NamesEachProblemWithItsLineAndColumn) {
   const std::string header = "file,name,ticker,total_assets\n";
   const std::string keys = "not a column of a record (kestrova --help lists them)";
   const std::string range = "is larger than 1.7E38, the largest number a data file holds";
-  const std::string comma = "is not a number: write decimals with a point, and no thousands separator";
+  const std::string comma =
+      "is not a number: write decimals with a point and thousands in groups of three, as in 1,234.5";
   struct Case {
     const char* name;
     std::string input;
@@ -174,7 +175,7 @@ TEST(RecordImportTest, NamesEachProblemWithItsLineAndColumn) {
        "in:2: name: \"\xE6\x97\xA5\" holds a character the code page lacks"},
       {"control character", header + "A,\"a\x01\",,\n", "in:2: name: \"a?\" holds a character the code page lacks"},
       {"invalid UTF-8", header + "A,\xC3(,,\n", "in:2: name: \"?(\" is not valid UTF-8"},
-      {"thousands separator", header + "A,,,\"1,200\"\n", "in:2: total_assets: \"1,200\" " + comma},
+      {"thousands separator out of place", header + "A,,,\"1,2000\"\n", "in:2: total_assets: \"1,2000\" " + comma},
       {"decimal comma", "file;total_assets\nA;1,5\n", "in:2: total_assets: \"1,5\" " + comma},
       {"out of range", header + "A,,,1e39\n", "in:2: total_assets: \"1e39\" " + range},
       {"a long cell is quoted short", header + "A,,," + std::string(50, '7') + "x\n",
