@@ -76,9 +76,10 @@ TEST(CommandsTest, ACommandWritesToTheStreamsItIsGivenAndReturnsItsExitCode) {
         "book_value_per_share,sales_per_share,profit_margin_pct,return_on_investments_pct,current_ratio,"
         "return_on_equity_pct,quick_ratio,avg_collection_period,fixed_asset_turnover,total_asset_turnover,"
         "market_value_millions,reinvestment_rate_pct,inventory_turnover,times_interest_earned,"
-        "debt_to_total_assets_pct,debt_to_equity_pct\r",
+        "debt_to_total_assets_pct,debt_to_equity_pct,revenue_growth_pct,net_income_growth_pct,eps_growth_pct,"
+        "graham_number,f_score_6\r",
         "acme,Acme Widgets,ACME,12/31/89,50,20,2,2.5,4,25,5,5,2.5,80,10,20,12.5,6.25,2,25,1.33333333333,54,1.25,0.5,"
-        "0.0005,5,5,5,37.5,150\r"},
+        "0.0005,5,5,5,37.5,150,,,,23.7170824513,\r"},
        ""},
       {"a file that cannot be read", {"--history", "bad"}, 1, {}, "kestrova: bad: damaged\n"},
       {"a missing file",

@@ -696,7 +696,8 @@ TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
     EXPECT_EQ(row.at(3), FiveYears()[i - 1].DataDate.View());
   }
 
-  // Every figure of the report unless told otherwise.
+  // Every figure of the report unless told otherwise, each period's against
+  // the one before it: net income -10, 0, 25, 0, 25.
   const Finished json = RunKestrova({"--history", "--format=json", "ACME.KV"});
   EXPECT_TRUE(json.Exited(0)) << json.err;
   EXPECT_FALSE(HasControlBytes(json.out));
@@ -705,8 +706,15 @@ TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
   ASSERT_EQ(objects->Items.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
     const JsonValue& period = objects->Items[i];
-    EXPECT_EQ(period.Keys.size(), 4u + 26u);
+    EXPECT_EQ(period.Keys.size(), 4u + 26u + 5u);
     EXPECT_EQ(period.Member("date")->Text, FiveYears()[i].DataDate.View());
+    const char* const growth[] = {nullptr, "100", nullptr, "-100", nullptr};
+    const JsonValue* netIncomeGrowth = period.Member("net_income_growth_pct");
+    ASSERT_NE(netIncomeGrowth, nullptr);
+    EXPECT_EQ(netIncomeGrowth->Type, growth[i] != nullptr ? JsonValue::Kind::Number : JsonValue::Kind::Null);
+    if (growth[i] != nullptr) {
+      EXPECT_EQ(netIncomeGrowth->Text, growth[i]);
+    }
     EXPECT_EQ(period.Member("current_price")->Text, std::to_string(10 * (i + 1)));
   }
 

@@ -169,7 +169,7 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
        {"--sort=-dividend_payout_ratio_pct", "--sort=-dividend_yield_pct"}},
       {"the last column of a list, not one given",
        {"--report", "--columns=file,f"},
-       {"--columns=file,fixed_asset_turnover"}},
+       {"--columns=file,f_score_6", "--columns=file,fixed_asset_turnover"}},
       {"a column list split at the =", {"--report", "--columns", "=", "name,tic"}, {"name,ticker"}},
       {"report: data files in any case, and directories, not hidden ones",
        {"--report", ""},
