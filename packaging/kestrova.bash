@@ -97,8 +97,8 @@ _kestrova() {
   if [[ ! $ended && ( $cur == -* || ! $command ) ]]; then
     local words
     case $command in
-      --report) words='--format= --columns= --sort=' ;;
-      --export) words='--format=' ;;
+      --report) words='--format= --columns= --sort= --where=' ;;
+      --export) words='--format= --where=' ;;
       --import) words='--replace --add' ;;
       --history) words='--format= --figures= --chart=' ;;
       --import-facts) words='--ticker= --price= --prices= --replace --add --explain' ;;

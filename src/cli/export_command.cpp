@@ -1,5 +1,6 @@
 // --export: every period of each data file whole, under the file's own name,
-// in a form --import reads back.
+// in a form --import reads back; with --where only the companies whose
+// latest period passes it.
 
 #include <string>
 
@@ -27,10 +28,13 @@ std::string WhyNotExported(const DataFileRead& read) {
 }  // namespace
 
 int RunExport(const CommandLine& command, CommandStreams& io) {
+  CompanyScreen screen;
+  if (!screen.Start(command, io)) return 1;
   RecordWriter writer(io.Out(), command.Format);
   bool allExported = true;
   const bool allRead =
       ForEachDataFile(io, command.Files, PeriodsRead::All, [&](const std::string&, DataFileRead& read) {
+        if (!screen.Keeps(ReportedFrom(read.Name, read))) return true;
         if (const std::string why = WhyNotExported(read); !why.empty()) {
           io.Tell({.Kind = Failure::Refused, .Where = read.Name, .What = "not exported: " + why});
           allExported = false;

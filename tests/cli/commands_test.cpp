@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -97,6 +98,11 @@ TEST(CommandsTest, ACommandWritesToTheStreamsItIsGivenAndReturnsItsExitCode) {
        2,
        {},
        "kestrova: invalid format 'xml' (use text, csv, json or table)\n" + tryHelp},
+      {"a screen that cannot be read",
+       {"--report", "--where=(pe < 15", "acme"},
+       2,
+       {},
+       "kestrova: --where column 1: '(' is never closed\n" + tryHelp},
       {"the version", {"--version"}, 0, {"kestrova " KESTROVA_VERSION}, ""},
       {"a table narrower than its columns, in a locale without UTF-8",
        {"--report", "--format=table", "--columns=file,name,current_price,price_to_earnings,debt_to_equity_pct", "acme"},
@@ -180,4 +186,54 @@ TEST(CommandsTest, AnImportInProcessRestoresWhatAnExportWrote) {
   EXPECT_EQ(again.err,
             "kestrova: backup.csv:2: file: ACME.KV exists (--replace replaces it, --add adds to its periods)\n"
             "kestrova: nothing was imported\n");
+}
+
+// --where keeps the companies whose latest period passes, in every format of
+// the report and in the export, which then writes every period of each.
+TEST(CommandsTest, WhereKeepsOnlyTheCompaniesThatPass) {
+  TempDir dir;
+  CompanyRecord cheap = WorkedRecord();  // P/E 20, current ratio 2
+  cheap.StockPrice = 25;                 // P/E 10
+  CompanyRecord loss = WorkedRecord();
+  loss.NetIncome = -25;  // P/E -20: no meaning, never under 15
+  CompanyRecord grown = cheap;
+  grown.DataDate = "12/31/90";
+  grown.GrossIncome = 250;
+  WriteBytes("ACME.KV", Encoded({WorkedRecord()}));
+  WriteBytes("CHEAP.KV", Encoded({cheap}));
+  WriteBytes("LOSS.KV", Encoded({loss}));
+  WriteBytes("GROWN.KV", Encoded({cheap, grown}));
+  // The files in the order the output names them, once a row or a block.
+  const auto named = [](const std::string& out) {
+    std::vector<std::pair<std::size_t, std::string>> found;
+    for (const char* file : {"ACME.KV", "CHEAP.KV", "LOSS.KV", "GROWN.KV"})
+      for (std::size_t at = out.find(file); at != std::string::npos; at = out.find(file, at + 1))
+        found.emplace_back(at, file);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> files;
+    for (const auto& [at, file] : found) files.push_back(file);
+    return files;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {{"--report", "--where=pe < 15"}, {"CHEAP.KV", "GROWN.KV"}},
+      {{"--report", "--format=csv", "--where=pe < 15"}, {"CHEAP.KV", "GROWN.KV"}},
+      {{"--report", "--format=json", "--where=pe < 15"}, {"CHEAP.KV", "GROWN.KV"}},
+      {{"--report", "--format=table", "--where=P/E<15 and not current > 2", "--sort=-file"}, {"GROWN.KV", "CHEAP.KV"}},
+      {{"--report", "--format=csv", "--where=revenue_growth_pct > 20"}, {"GROWN.KV"}},
+      {{"--export", "--where=sales_growth > 20"}, {"GROWN.KV", "GROWN.KV"}},
+      {{"--report", "--format=csv", "--where=pe > 1000"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += arg + " ";
+    SCOPED_TRACE(name);
+    const Ran ran = RunInProcess(c.args);
+    EXPECT_EQ(ran.exit, 0);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(named(ran.out), c.want) << ran.out;
+  }
 }

@@ -169,8 +169,8 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(help.Exited(0));
   EXPECT_EQ(help.out.substr(0, 16), "Usage: kestrova\n");
   for (const char* usage :
-       {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                [FILE...]\n",
-        "--export [--format=csv|json] [FILE...]\n", "--import [--replace|--add] FILE\n",
+       {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                [--where=EXPR] [FILE...]\n",
+        "--export [--format=csv|json] [--where=EXPR] [FILE...]\n", "--import [--replace|--add] FILE\n",
         "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n",
         "--import-facts --ticker=T [--price=P | --prices=FILE]\n"
         "                [--replace | --add] [--explain] FILE\n"}) {
@@ -772,7 +772,9 @@ TEST(CommandLineE2eTest, HistoryOfAFileThatCannotBeShownIsToldWithItsExitCode) {
       {{"--history", "--chart=net_income", "--format=csv", "acme"},
        2,
        "kestrova: --chart and --format cannot go together\n"},
-      {{"--history", "--figures=colour", "acme"}, 2, "kestrova: unknown figure 'colour' in --figures\n"},
+      {{"--history", "--figures=colour", "acme"},
+       2,
+       "kestrova: unknown figure 'colour' in --figures (nearest: Collect; --help lists them all)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
