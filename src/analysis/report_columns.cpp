@@ -86,26 +86,9 @@ const std::vector<ExportedFigure>& StoredNumbers() {
   return stored;
 }
 
-// Letters to change, insert or delete to make one name the other, case
-// ignored; a letter changed for a sign or a sign for a letter counts twice,
-// since people mistype letters, so that "pee" is nearer pe than P/E.
-std::size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const char x = LowerAscii(a[i - 1]), y = LowerAscii(b[j - 1]);
-      const std::size_t change = x == y                                                                           ? 0
-                                 : (std::isalnum((unsigned char)x) != 0) == (std::isalnum((unsigned char)y) != 0) ? 1
-                                                                                                                  : 2;
-      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + change});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
+// Whether a name holds only what a key does: letters, digits and _.
+bool KeyLike(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum((unsigned char)c) != 0 || c == '_'; });
 }
 
 }  // namespace
@@ -132,10 +115,14 @@ std::string_view NearestName(std::string_view name, bool storedNumbers) {
   // A name cut short is nearest the shortest name it begins, before any
   // that takes fewer changes: "cur" is the current ratio, not EPS.
   bool begins = false;
+  const std::string lowered = LowerCased(name);
   const auto consider = [&](std::string_view candidate) {
     const bool prefix =
         !name.empty() && candidate.size() > name.size() && EqualIgnoringCase(candidate.substr(0, name.size()), name);
-    const std::size_t d = prefix ? candidate.size() - name.size() : Distance(name, candidate);
+    // Letters are what people mistype, so of names as near a key-like one
+    // wins: "pee" is pe, not P/E.
+    const std::size_t d = 2 * (prefix ? candidate.size() - name.size() : EditDistance(lowered, LowerCased(candidate))) +
+                          (KeyLike(candidate) ? 0 : 1);
     if ((prefix && !begins) || (prefix == begins && d < best)) best = d, nearest = candidate, begins = prefix;
   };
   for (const ColumnName& called : ReportColumnNames())
