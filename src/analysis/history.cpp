@@ -57,13 +57,10 @@ void PadRight(std::string& line, std::string_view text, std::size_t width) {
   line.append(width - std::min(width, Utf8Length(text)), ' ');
 }
 
-// The last value against the one before, relative to its size, so that a loss
-// that shrinks is a rise.
+// The last value against the one before.
 Figure Change(std::span<const Figure> values) {
   if (values.size() < 2) return std::nullopt;
-  const Figure before = values[values.size() - 2], last = values.back();
-  if (!before || !last || *before == 0) return std::nullopt;
-  return (*last - *before) / std::fabs(*before) * 100;
+  return PercentChange(values[values.size() - 2], values.back());
 }
 
 using Day = std::optional<std::int32_t>;
@@ -151,7 +148,7 @@ HistoryTable FormatHistory(std::span<const CompanyRecord> periods, std::span<con
   for (const ExportedFigure& figure : figures) {
     Row row{std::string(figure.Title()), {}, {}, {}, {}};
     for (std::size_t i = 0; i < count; ++i) {
-      row.Values.push_back(figure.Value(periods[i]));
+      row.Values.push_back(figure.Value(periods[i], i > 0 ? &periods[i - 1] : nullptr));
       row.Cells.push_back(Number(row.Values.back(), figure.Kind()));
       columnWidths[i] = std::max(columnWidths[i], row.Cells.back().size());
     }
@@ -208,8 +205,9 @@ std::string FormatChart(std::span<const CompanyRecord> periods, const ExportedFi
   std::vector<std::string> texts;
   std::size_t dateWidth = 0, negativeWidth = 0, positiveWidth = 0;
   double mostNegative = 0, mostPositive = 0;
-  for (const CompanyRecord& period : periods) {
-    values.push_back(figure.Value(period));
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    const CompanyRecord& period = periods[i];
+    values.push_back(figure.Value(period, i > 0 ? &periods[i - 1] : nullptr));
     texts.push_back(Number(values.back(), figure.Kind()));
     dateWidth = std::max(dateWidth, Utf8Length(Date(period)));
     if (values.back() && *values.back() < 0) {

@@ -25,6 +25,7 @@ struct CommandLine {
   std::string ChartKey;              // for History: the figure to chart instead of the table
   std::string SortKey;               // for Report: empty keeps the order of Files
   bool Descending = false;
+  std::string Where;                // for Report and Export: the expression a company must satisfy; empty for none
   SaveMode Saving = SaveMode::New;  // for Import and ImportFacts: New, or Replace or Add as asked
   // For ImportFacts:
   bool Explain = false;         // show where each figure comes from instead of saving

@@ -35,3 +35,21 @@ bool ForEachDataFile(CommandStreams& io, const std::vector<std::string>& files, 
   }
   return allRead;
 }
+
+ReportedCompany ReportedFrom(const std::string& label, const DataFileRead& read) {
+  const std::vector<CompanyRecord>& periods = read.Periods;
+  ReportedCompany company{label, periods.back()};
+  if (periods.size() > 1) company.Before = periods[periods.size() - 2];
+  return company;
+}
+
+bool CompanyScreen::Start(const CommandLine& command, CommandStreams& io) {
+  if (command.Where.empty()) return true;
+  ParsedFilter parsed = ParseFilter(command.Where);
+  if (!parsed.Ok()) {
+    io.Tell({.Kind = Failure::Refused, .Where = "--where", .What = parsed.Fault.What});
+    return false;
+  }
+  filter_ = std::move(parsed.Filter);
+  return true;
+}

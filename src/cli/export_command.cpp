@@ -1,5 +1,6 @@
 // --export: every period of each data file whole, under the file's own name,
-// in a form --import reads back.
+// in a form --import reads back; with --where only the companies whose
+// latest period passes it.
 
 #include <string>
 
@@ -37,6 +38,8 @@ std::string DamageTold(const DataFileRead& read) {
 }  // namespace
 
 int RunExport(const CommandLine& command, CommandStreams& io) {
+  CompanyScreen screen;
+  if (!screen.Start(command, io)) return 1;
   RecordWriter writer(io.Out(), command.Format);
   bool allExported = true;
   const bool allRead =
@@ -47,6 +50,7 @@ int RunExport(const CommandLine& command, CommandStreams& io) {
           allExported = false;
           if (read.Periods.empty()) return true;
         }
+        if (!screen.Keeps(ReportedFrom(read.Name, read))) return true;
         if (const std::string why = WhyNotExported(read); !why.empty()) {
           io.Tell({.Kind = Failure::Refused, .Where = read.Name, .What = "not exported: " + why});
           allExported = false;

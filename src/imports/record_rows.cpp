@@ -32,22 +32,6 @@ std::string KeyOfHeader(std::string_view name) {
   return key;
 }
 
-// The least number of characters to insert, delete or change to make a into b.
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // The field a Text column gives (RecordColumn's Field: 0 the name, 1 the
 // ticker); none for the date, which names the period and so is always given.
 std::optional<std::size_t> GivenText(const RecordColumn& column) {

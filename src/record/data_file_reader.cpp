@@ -66,7 +66,10 @@ Result<DataFileRead> ReadPeriods(OpenedDataFile& opened, PeriodsRead which) {
     return {.Error = last.Error};
   }
   const std::uint64_t count = opened.Length / RecordSize;
-  const std::uint64_t wanted = std::min<std::uint64_t>(count, which == PeriodsRead::Current ? 1 : MaxPeriods);
+  const std::uint64_t most = which == PeriodsRead::Current            ? 1
+                             : which == PeriodsRead::CurrentAndBefore ? 2
+                                                                      : MaxPeriods;
+  const std::uint64_t wanted = std::min<std::uint64_t>(count, most);
   Result<std::vector<CompanyRecord>> read = ReadRecords(opened, (count - wanted) * RecordSize, std::size_t(wanted));
   if (!read.Ok()) return {.Error = read.Error};
   return {.Value = {.Name = std::move(opened.Name),

@@ -17,8 +17,11 @@
 #include "record/company_record.h"
 #include "record/periods.h"
 
+// The current period alone, it and the one before (what figures that
+// compare two periods need), or every period.
 enum class PeriodsRead {
   Current,
+  CurrentAndBefore,
   All,
   // All, and of a damaged file its whole periods, those its length holds
   // from its start, so that they can be saved elsewhere.
@@ -28,8 +31,9 @@ enum class PeriodsRead {
 // A data file found and read.
 struct DataFileRead {
   std::string Name;  // as it stands in its directory
-  // Oldest first: the current period alone, or every period but only the
-  // last MaxPeriods of a longer file. None for an empty file.
+  // Oldest first: the current period alone, or with the one before it, or
+  // every period but only the last MaxPeriods of a longer file. None for an
+  // empty file.
   std::vector<CompanyRecord> Periods;
   std::uint64_t PeriodCount = 0;  // the file's, however many were read
   // For AllOfDamaged, of a damaged file: the damage, as LastRecordOffset

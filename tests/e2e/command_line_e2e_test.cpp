@@ -169,8 +169,8 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(help.Exited(0));
   EXPECT_EQ(help.out.substr(0, 16), "Usage: kestrova\n");
   for (const char* usage :
-       {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                [FILE...]\n",
-        "--export [--format=csv|json] [FILE...]\n", "--import [--replace|--add] FILE\n",
+       {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                [--where=EXPR] [FILE...]\n",
+        "--export [--format=csv|json] [--where=EXPR] [FILE...]\n", "--import [--replace|--add] FILE\n",
         "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n",
         "--import-facts --ticker=T [--price=P | --prices=FILE]\n"
         "                [--ttm] [--replace | --add] [--explain] FILE\n"}) {
@@ -732,7 +732,8 @@ TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
     EXPECT_EQ(row.at(3), FiveYears()[i - 1].DataDate.View());
   }
 
-  // Every figure of the report unless told otherwise.
+  // Every figure of the report unless told otherwise, each period's against
+  // the one before it: net income -10, 0, 25, 0, 25.
   const Finished json = RunKestrova({"--history", "--format=json", "ACME.KV"});
   EXPECT_TRUE(json.Exited(0)) << json.err;
   EXPECT_FALSE(HasControlBytes(json.out));
@@ -741,8 +742,15 @@ TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
   ASSERT_EQ(objects->Items.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
     const JsonValue& period = objects->Items[i];
-    EXPECT_EQ(period.Keys.size(), 4u + 26u);
+    EXPECT_EQ(period.Keys.size(), 4u + 26u + 5u);
     EXPECT_EQ(period.Member("date")->Text, FiveYears()[i].DataDate.View());
+    const char* const growth[] = {nullptr, "100", nullptr, "-100", nullptr};
+    const JsonValue* netIncomeGrowth = period.Member("net_income_growth_pct");
+    ASSERT_NE(netIncomeGrowth, nullptr);
+    EXPECT_EQ(netIncomeGrowth->Type, growth[i] != nullptr ? JsonValue::Kind::Number : JsonValue::Kind::Null);
+    if (growth[i] != nullptr) {
+      EXPECT_EQ(netIncomeGrowth->Text, growth[i]);
+    }
     EXPECT_EQ(period.Member("current_price")->Text, std::to_string(10 * (i + 1)));
   }
 
@@ -800,7 +808,9 @@ TEST(CommandLineE2eTest, HistoryOfAFileThatCannotBeShownIsToldWithItsExitCode) {
       {{"--history", "--chart=net_income", "--format=csv", "acme"},
        2,
        "kestrova: --chart and --format cannot go together\n"},
-      {{"--history", "--figures=colour", "acme"}, 2, "kestrova: unknown figure 'colour' in --figures\n"},
+      {{"--history", "--figures=colour", "acme"},
+       2,
+       "kestrova: unknown figure 'colour' in --figures (nearest: Collect; --help lists them all)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
