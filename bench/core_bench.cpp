@@ -9,7 +9,6 @@
 
 #include "analysis/format_real.h"
 #include "analysis/report_figures.h"
-#include "record/data_file.h"
 #include "record/number_text.h"
 #include "record/real6.h"
 #include "screen/console.h"

@@ -13,7 +13,7 @@
 #include "fuzz_check.h"
 #include "real6_reference.h"
 #include "record/company_record.h"
-#include "record/data_file.h"
+#include "record/data_file_reader.h"
 
 namespace {
 

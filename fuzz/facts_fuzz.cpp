@@ -1,10 +1,11 @@
-// The readers of --import-facts on any bytes, as a facts file, as a price
-// history of one ticker or many and as a ticker file: they never crash, a
-// problem is one printable line, and what they accept holds together: years
-// oldest first, each figure either found or named missing, every figure a
-// six-byte real, every Data Date the year's end, an explanation a terminal
-// can show, closes by day, all above 0, and each company's file a ticker of
-// its own.
+// The readers of --import-facts on any bytes, as a facts file (with and
+// without the trailing year), as a price history of one ticker or many and
+// as a ticker file: they never crash, a problem is one printable line and
+// says why the file gives no years, and what they accept holds together:
+// years oldest first, a trailing year last, each figure either found or
+// named missing, every figure a six-byte real, every Data Date the year's
+// end, an explanation a terminal can show, closes by day, all above 0, and
+// each company's file a ticker of its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,7 @@ void CheckYears(const FactsRead& read) {
   for (std::size_t i = 0; i < read.Years.size(); ++i) {
     const FiscalYear& year = read.Years[i];
     Require(i == 0 || read.Years[i - 1].End < year.End, "the years come oldest first, each once");
+    Require(!year.Trailing || i + 1 == read.Years.size(), "a trailing year comes last");
     Require(year.Found.size() + year.Missing.size() == FigureCount, "each figure is found or named missing");
     for (const FigureOrigin& found : year.Found) Require(!found.Facts.empty(), "a figure found has its facts");
     for (const double* figure : Figures(year.Record))
@@ -89,11 +91,14 @@ void CheckManyCompanies(std::string_view content) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view content(reinterpret_cast<const char*>(data), size);
   CheckManyCompanies(content);
-  const FactsRead read = ReadFacts("in", ContentSource(content));
-  if (read.Ok())
-    CheckYears(read);
-  else
-    CheckProblem(read.Error);
+  for (const bool trailing : {false, true}) {
+    const FactsRead read = ReadFacts("in", ContentSource(content), {.Trailing = trailing});
+    Require(read.Ok() == (read.Gap == FactsGap::None), "a file gives no years for a reason, and only then");
+    if (read.Ok())
+      CheckYears(read);
+    else
+      CheckProblem(read.Error);
+  }
 
   const PriceHistory prices = ReadPrices("in", ContentSource(content));
   if (!prices.Ok()) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-void CheckReadBack(const CheckedRows& accepted, ExportFormat format) {
+void CheckReadBack(const CheckedRows& accepted, OutputFormat format) {
   std::ostringstream out;
   RecordWriter writer(out, format);
   for (const ImportedRow& row : accepted.Rows) writer.Add(row.Name, row.Record);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!checked.Ok()) return 0;
   Require(checked.Rows.size() <= MaxImportRows, "no more rows than the limit");
-  CheckReadBack(checked, ExportFormat::Csv);
-  CheckReadBack(checked, ExportFormat::Json);
+  CheckReadBack(checked, OutputFormat::Csv);
+  CheckReadBack(checked, OutputFormat::Json);
   return 0;
 }

@@ -7,8 +7,9 @@ set -euo pipefail
 
 # nlohmann-json and libcsv read what --import is given, libzip the SEC's
 # bulk archive of company facts, which --import-facts reads in place, and
-# zlib inflates its members.
-run_packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcsv-dev libzip-dev zlib1g-dev)
+# zlib inflates its members; muparser evaluates the expressions of --where.
+run_packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcsv-dev libzip-dev zlib1g-dev
+  libmuparser-dev)
 # tmux runs the program on a terminal and strace fails its calls for the end
 # to end tests. clang and libclang-rt-dev (libFuzzer and clang's sanitizer
 # runtimes) are for the fuzz preset; g++ brings its own sanitizer runtimes for

@@ -1,12 +1,12 @@
 #include "analysis/report_export.h"
 
-#include <array>
+#include <algorithm>
+#include <cassert>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "analysis/format_real.h"
-#include "analysis/report_figures.h"
+#include "analysis/report_columns.h"
 #include "platform/cp437.h"
 #include "record/exported_text.h"
 
@@ -43,7 +43,10 @@ void WriteTextBlock(std::ostream& out, std::string_view file, const CompanyRecor
   for (const ReportFigure& f : ReportFigures) {
     std::string& line = rows[f.Row];
     PutAt(line, LabelColumn(f), f.Label);
-    const std::string value = FormatReal(*f.Value(r, Rule::Report), f.Width, 2);
+    std::string value = FormatReal(*f.Value(r, Rule::Report), f.Width, 2);
+    if (!f.Meaningful(r))
+      value =
+          std::string(std::size_t(std::max(0, f.Width - int(NotMeaningful.size()))), ' ') + std::string(NotMeaningful);
     if (f.FollowsLabel)
       line += value;
     else
@@ -59,71 +62,38 @@ void WriteTextBlock(std::ostream& out, std::string_view file, const CompanyRecor
   }
 }
 
-// The texts of a company with their keys, in the output's order, as UTF-8.
-std::array<std::pair<std::string_view, std::string>, 4> TextsOf(std::string_view file, const CompanyRecord& r) {
-  return {{{"file", PrintableUtf8(file)},
-           {"name", Cp437TextToUtf8(r.CompanyName.View())},
-           {"ticker", Cp437TextToUtf8(r.TickerSymbol.View())},
-           {"date", Cp437TextToUtf8(r.DataDate.View())}}};
-}
-
-void WriteCsvRow(std::ostream& out, std::string_view file, const CompanyRecord& r,
-                 std::span<const ExportedFigure> figures) {
-  for (const auto& text : TextsOf(file, r)) out << CsvField(text.second) << ',';
-  for (std::size_t i = 0; i < figures.size(); ++i) {
-    if (i > 0) out << ',';
-    if (const std::optional<double> value = figures[i].Value(r)) out << TwelveDigits(*value);
-  }
-  out << "\r\n";
-}
-
-void WriteJsonObject(std::ostream& out, std::string_view file, const CompanyRecord& r,
-                     std::span<const ExportedFigure> figures) {
-  out << "  {\n";
-  for (const auto& [key, text] : TextsOf(file, r)) out << "    \"" << key << "\": " << JsonString(text) << ",\n";
-  for (std::size_t i = 0; i < figures.size(); ++i) {
-    const std::optional<double> value = figures[i].Value(r);
-    out << "    \"" << figures[i].Key << "\": " << (value ? TwelveDigits(*value) : "null")
-        << (i + 1 < figures.size() ? ",\n" : "\n");
-  }
-  out << "  }";
+std::vector<std::string_view> Keys(std::span<const ExportedFigure> figures) {
+  std::vector<std::string_view> keys;
+  for (const ReportText& text : ReportTexts) keys.push_back(text.Key);
+  for (const ExportedFigure& f : figures) keys.push_back(f.Key);
+  return keys;
 }
 
 }  // namespace
 
-ReportWriter::ReportWriter(std::ostream& out, ReportFormat format, std::span<const ExportedFigure> figures)
-    : out_(out), format_(format), figures_(figures) {
-  switch (format_) {
-    case ReportFormat::Text:
-      break;
-    case ReportFormat::Csv:
-      out_ << "file,name,ticker,date";
-      for (const ExportedFigure& f : figures_) out_ << ',' << f.Key;
-      out_ << "\r\n";
-      break;
-    case ReportFormat::Json:
-      out_ << '[';
-      break;
-  }
+ReportWriter::ReportWriter(std::ostream& out, OutputFormat format, std::span<const ExportedFigure> figures)
+    : out_(out), figures_(figures) {
+  assert(format == OutputFormat::Text || format == OutputFormat::Csv || format == OutputFormat::Json);
+  if (format != OutputFormat::Text) rows_.emplace(out, format, Keys(figures));
 }
 
-void ReportWriter::Add(std::string_view file, const CompanyRecord& record) {
-  switch (format_) {
-    case ReportFormat::Text:
-      if (added_ > 0) out_ << '\n';
-      WriteTextBlock(out_, file, record);
-      break;
-    case ReportFormat::Csv:
-      WriteCsvRow(out_, file, record, figures_);
-      break;
-    case ReportFormat::Json:
-      out_ << (added_ > 0 ? ",\n" : "\n");
-      WriteJsonObject(out_, file, record, figures_);
-      break;
+void ReportWriter::Add(std::string_view file, const CompanyRecord& record, const CompanyRecord* before) {
+  if (!rows_) {
+    if (added_ > 0) out_ << '\n';
+    WriteTextBlock(out_, file, record);
+  } else {
+    for (const ReportText& text : ReportTexts) rows_->Text(text.Shown(file, record));
+    for (const ExportedFigure& f : figures_) {
+      if (const std::optional<double> value = f.Value(record, before))
+        rows_->Number(TwelveDigits(*value));
+      else
+        rows_->Empty();
+    }
+    rows_->EndRow();
   }
   ++added_;
 }
 
 void ReportWriter::Finish() {
-  if (format_ == ReportFormat::Json) out_ << (added_ > 0 ? "\n]\n" : "]\n");
+  if (rows_) rows_->Finish();
 }

@@ -1,77 +1,10 @@
 #include "analysis/report_table.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
+#include <cassert>
 #include <optional>
 
-#include "analysis/format_real.h"
-#include "analysis/report_figures.h"
 #include "platform/cp437.h"
-#include "record/periods.h"
-
-namespace {
-
-constexpr std::string_view TextKeys[] = {"file", "name", "ticker", "date"};
-
-// A short title for each key, so that the default columns fit 80 columns.
-struct Title {
-  std::string_view Key, Text;
-};
-constexpr std::array<Title, 30> Titles = {{
-    {"file", "File"},
-    {"name", "Name"},
-    {"ticker", "Ticker"},
-    {"date", "Date"},
-    {"current_price", "Price"},
-    {"price_to_earnings", "P/E"},
-    {"current_dividend", "Dividend"},
-    {"price_to_sales", "P/S"},
-    {"dividend_yield_pct", "Yield%"},
-    {"price_to_dividend", "P/D"},
-    {"earnings_yield_pct", "EYield%"},
-    {"price_to_book_value", "P/BV"},
-    {"earnings_per_share", "EPS"},
-    {"dividend_payout_ratio_pct", "Payout%"},
-    {"book_value_per_share", "BV/Sh"},
-    {"sales_per_share", "Sales/Sh"},
-    {"profit_margin_pct", "Margin%"},
-    {"return_on_investments_pct", "ROI%"},
-    {"current_ratio", "Current"},
-    {"return_on_equity_pct", "ROE%"},
-    {"quick_ratio", "Quick"},
-    {"avg_collection_period", "Collect"},
-    {"fixed_asset_turnover", "FA Turn"},
-    {"total_asset_turnover", "TA Turn"},
-    {"market_value_millions", "Mkt $M"},
-    {"reinvestment_rate_pct", "Reinv%"},
-    {"inventory_turnover", "Inv Turn"},
-    {"times_interest_earned", "Int Cov"},
-    {"debt_to_total_assets_pct", "Debt/TA%"},
-    {"debt_to_equity_pct", "D/E%"},
-}};
-
-std::string_view TitleOf(std::string_view key) {
-  for (const Title& t : Titles)
-    if (t.Key == key) return t.Text;
-  return key;
-}
-
-const ReportFigure* FigureOf(std::string_view key) {
-  for (const ReportFigure& f : ReportFigures)
-    if (f.Key == key) return &f;
-  return nullptr;
-}
-
-// The text a text key names, as the output shows it.
-std::string TextOf(const ReportedCompany& c, std::string_view key) {
-  if (key == "file") return PrintableUtf8(c.File);
-  if (key == "name") return Cp437TextToUtf8(c.Record.CompanyName.View());
-  if (key == "ticker") return Cp437TextToUtf8(c.Record.TickerSymbol.View());
-  return Cp437TextToUtf8(c.Record.DataDate.View());
-}
-
-}  // namespace
 
 const std::vector<std::string> DefaultTableColumns = {"file",
                                                       "name",
@@ -83,45 +16,43 @@ const std::vector<std::string> DefaultTableColumns = {"file",
                                                       "current_ratio",
                                                       "debt_to_equity_pct"};
 
-bool IsReportKey(std::string_view key) {
-  return std::find(std::begin(TextKeys), std::end(TextKeys), key) != std::end(TextKeys) || FigureOf(key) != nullptr;
-}
+bool IsReportKey(std::string_view key) { return ReportColumnNamed(key).has_value(); }
 
 void SortReported(std::vector<ReportedCompany>& companies, std::string_view key, bool descending) {
   // Each company's key once, not once per comparison: a number where it has
   // one (a figure, or the day a date names), else its text. Numbers come
-  // first either way: figures that cannot be computed, and dates that do not
-  // read as dates, after them.
+  // first either way, then figures without meaning; figures that cannot be
+  // computed, and dates that do not read as dates, after them.
+  enum class Tier { Number, NotMeaningful, Other };
   struct Keyed {
-    std::optional<double> Number;
-    std::string_view Text;
-    std::size_t Index;
+    Tier Is = Tier::Other;
+    double Number = 0;
+    std::string_view Text = {};
+    std::size_t Index = 0;
   };
-  const ReportFigure* figure = FigureOf(key);
+  const std::optional<ReportColumn> column = ReportColumnNamed(key);
+  assert(column.has_value());
   std::vector<Keyed> keyed;
   keyed.reserve(companies.size());
   for (std::size_t i = 0; i < companies.size(); ++i) {
     const ReportedCompany& c = companies[i];
-    Keyed k;
-    k.Index = i;
-    if (figure != nullptr) {
-      k.Number = figure->Value(c.Record, Rule::Export);
-    } else if (key == "file") {
-      k.Text = c.File;
-    } else if (key == "name") {
-      k.Text = c.Record.CompanyName.View();
-    } else if (key == "ticker") {
-      k.Text = c.Record.TickerSymbol.View();
-    } else if (const std::optional<std::int32_t> day = DataDateDay(c.Record.DataDate.View())) {
-      k.Number = *day;
+    Keyed k{.Index = i};
+    std::optional<double> number;
+    if (column->Figure) {
+      number = column->Value(c);
+      if (number && !column->Figure->Meaningful(c.Record)) k.Is = Tier::NotMeaningful;
     } else {
-      k.Text = c.Record.DataDate.View();
+      const std::string_view stored = column->Text->Stored(c.File, c.Record);
+      if (column->Text->Day != nullptr) number = column->Text->Day(stored);
+      // The same day written two ways goes by the file's name, not by its text.
+      if (!number) k.Text = stored;
     }
+    if (number && k.Is == Tier::Other) k.Is = Tier::Number, k.Number = *number;
     keyed.push_back(k);
   }
   std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    if (a.Number.has_value() != b.Number.has_value()) return a.Number.has_value();
-    if (a.Number && *a.Number != *b.Number) return descending ? *a.Number > *b.Number : *a.Number < *b.Number;
+    if (a.Is != b.Is) return a.Is < b.Is;
+    if (a.Is == Tier::Number && a.Number != b.Number) return descending ? a.Number > b.Number : a.Number < b.Number;
     if (const int order = a.Text.compare(b.Text); order != 0) return descending ? order > 0 : order < 0;
     return companies[a.Index].File < companies[b.Index].File;
   });
@@ -135,22 +66,17 @@ ReportTable FormatReportTable(std::span<const ReportedCompany> companies, std::s
                               std::size_t width, std::string_view keep, std::string_view cutMark) {
   struct Column {
     std::string_view Key;
-    const ReportFigure* Figure;
+    ReportColumn Is;
     std::vector<std::string> Cells;  // the title first
     std::size_t Width = 0;
     bool Shown = true;
   };
   std::vector<Column> table;
   for (const std::string& key : columns) {
-    Column column{key, FigureOf(key), {std::string(TitleOf(key))}};
-    for (const ReportedCompany& c : companies) {
-      if (column.Figure == nullptr) {
-        column.Cells.push_back(TextOf(c, key));
-      } else {
-        const std::optional<double> value = column.Figure->Value(c.Record, Rule::Export);
-        column.Cells.push_back(value ? FormatReal(*value, 0, 2) : "-");
-      }
-    }
+    const std::optional<ReportColumn> is = ReportColumnNamed(key);
+    assert(is.has_value());
+    Column column{key, *is, {std::string(is->Short())}};
+    for (const ReportedCompany& c : companies) column.Cells.push_back(column.Is.Cell(c));
     for (const std::string& cell : column.Cells) column.Width = std::max(column.Width, DisplayWidth(cell));
     table.push_back(std::move(column));
   }
@@ -193,7 +119,7 @@ ReportTable FormatReportTable(std::span<const ReportedCompany> companies, std::s
       const std::string padding(column.Width - DisplayWidth(cell), ' ');
       if (!first) line.append(Gap, ' ');
       first = false;
-      line += column.Figure != nullptr ? padding + cell : cell + padding;
+      line += column.Is.Figure ? padding + cell : cell + padding;
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out.Text += line + '\n';

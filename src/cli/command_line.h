@@ -1,17 +1,18 @@
 #pragma once
-// The command line around the full-screen program: what a run is asked to do,
-// and the dispatch of what it does without ever touching the terminal; each
-// command has a file of its own (commands.h). The full-screen program is main's.
+// The command line around the full-screen program: what a run is asked to
+// do, read from its arguments (the options table, options.h, says how), and
+// the run of it without ever touching the terminal. Each command has a file
+// of its own (commands.h). The full-screen program is main's.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "record/data_file.h"
+#include "platform/result.h"
+#include "record/batch_save.h"
+#include "record/row_writer.h"
 
 enum class Action { RunProgram, ShowHelp, ShowVersion, Report, Export, Import, ImportFacts, History, Misuse };
-
-enum class OutputFormat { Text, Csv, Json, Table };
 
 struct CommandLine {
   Action Do = Action::RunProgram;
@@ -24,17 +25,19 @@ struct CommandLine {
   std::string ChartKey;              // for History: the figure to chart instead of the table
   std::string SortKey;               // for Report: empty keeps the order of Files
   bool Descending = false;
+  std::string Where;                // for Report and Export: the expression a company must satisfy; empty for none
   SaveMode Saving = SaveMode::New;  // for Import and ImportFacts: New, or Replace or Add as asked
   // For ImportFacts:
   bool Explain = false;         // show where each figure comes from instead of saving
   std::string Ticker;           // as given; empty when not
-  std::optional<double> Price;  // of the latest year
+  bool Trailing = false;        // add the trailing twelve months after the years
+  std::optional<double> Price;  // of the latest period
   std::string PricesFile;       // a price history; empty when not given
   // With a ticker file, Files are the SOURCEs of many companies (an archive,
   // directories, facts files), each company to its ticker's data file.
   std::string TickersFile;  // empty when not given
   unsigned Jobs = 0;        // threads reading the SOURCEs; 0 for one per core
-  std::string Problem;      // for Misuse: what is wrong, in one line
+  Problem Error;            // for Misuse: what is wrong, in one line
 };
 
 // args without the program's name, through getopt_long: options and FILEs

@@ -1,83 +1,66 @@
 #pragma once
-// What every command of the command line shares: writing to standard output
-// and standard error as a filter does, and reading the data files it names.
+// Where a command writes: its output, held and sent in blocks as a filter
+// sends it, and its messages, each made from a Problem in the one place that
+// makes them: "kestrova: where: what". The process binds the streams to its
+// descriptors (process_output.h); a test gives its own, and runs a command
+// in-process.
 
 #include <cstddef>
 #include <functional>
-#include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "imports/import_batch.h"
-#include "imports/input_bytes.h"
-#include "platform/file_ops.h"
 #include "platform/result.h"
-#include "record/data_file.h"
 
 enum class Delivery { Done, Stopped };
 
-// Writes all of text to fd. A reader that went away (a closed pipe) stops
-// the run quietly, as it would any filter; any other failure is told.
-Delivery WriteAll(int fd, std::string_view text);
+// One line for standard error: "kestrova: " and the problem's where, what and
+// the system's reason (strerror of Errno), those it has, each after ": ".
+// Nothing a file or an input gave reaches a terminal as a control byte.
+std::string MessageLine(const Problem& problem);
 
-// Where a command writes what goes to standard output. It is held and sent
-// in blocks, so that many small companies cost few writes.
-std::ostream& Output();
-// Sends what Output() holds once it fills a block of 64 KiB, or all of it
-// when whole. Stopped once any write of the run has failed.
-Delivery SendOutput(bool whole = false);
-
-// One line on standard error: "kestrova: " and line, which must be printable.
-// What Output() holds goes out first, so that the line stands where it happened.
-void Tell(std::string_view line);
-// The same for a line that may hold anything a file or an input gave.
-void Complain(std::string_view problem);
-
-// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) is UTF-8, which decides
-// between drawing characters and plain ASCII in what goes to a terminal.
-bool UserLocaleIsUtf8();
-
-// The columns of the terminal standard output goes to; 0 when it is no
-// terminal (a pipe or a file), which takes lines of any length.
-std::size_t TerminalColumns();
-
-// An input file a command reads, or standard input for "-", open for its scope.
-class CommandInput {
+class CommandStreams {
  public:
-  // A file that cannot be opened is told at once.
-  explicit CommandInput(const std::string& file);
-  bool IsOpen() const { return standardInput_ || opened_.IsOpen(); }
-  // How a problem names the input: the file, printable, or "(standard input)".
-  const std::string& Source() const { return source_; }
-  // The input's bytes for a reader; a failed read ends them.
-  ByteSource Bytes();
-  // Tells the failed read that ended the bytes, if one did; true when it did.
-  bool TellReadError() const;
+  // Takes the whole of text, or fails: 0, or the errno of the write that
+  // failed (EPIPE for a reader that went away).
+  using Sink = std::function<int(std::string_view text)>;
+
+  // columns: the terminal's width where the output goes to one, else 0 (a
+  // pipe or a file, which takes lines of any length). utf8: whether the
+  // user's locale writes UTF-8, which decides between drawing characters
+  // and plain ASCII.
+  CommandStreams(Sink out, Sink err, std::size_t columns, bool utf8);
+  CommandStreams(const CommandStreams&) = delete;
+  CommandStreams& operator=(const CommandStreams&) = delete;
+
+  // What goes to the output. It is held and sent in blocks, so that many
+  // small companies cost few writes.
+  std::ostream& Out() { return held_; }
+  // Sends what Out() holds once it fills a block of 64 KiB, or all of it
+  // when whole. Stopped once any write of the run has failed; a failure
+  // other than a reader that went away is told.
+  Delivery Send(bool whole = false);
+
+  // The line of problem; what Out() holds goes out first, so that the line
+  // stands where it happened.
+  void Tell(const Problem& problem);
+  // The same for a wrong command line, with where to read how to write one.
+  void TellMisuse(const Problem& problem);
+
+  std::size_t Columns() const { return columns_; }
+  bool Utf8() const { return utf8_; }
 
  private:
-  bool standardInput_;
-  std::string source_;
-  FileHandle opened_;
-  int readError_ = 0;
+  Sink out_, err_;
+  std::size_t columns_;
+  bool utf8_;
+  std::ostringstream held_;
+  bool stopped_ = false;
 };
-
-// A problem as the line that tells it: "WHERE: WHAT", and the system's
-// reason when it has one.
-std::string ProblemLine(const Problem& problem);
 
 // What went wrong with an import's batch, a line each, and what was imported
 // or not: for Refused the problems, capped with a count of the rest; for
 // NotSaved what failed and the files already in place. Nothing for Saved.
-void TellProblems(const ImportBatch& batch);
-
-// What a failed read of a data file is called.
-std::string_view Reason(Failure failure);
-
-// Reads each FILE in turn, or with none every data file of the current
-// directory in File Directory's order; one that cannot be read, or holds no
-// period, is named on standard error at once and the rest are still read.
-// label is the FILE as given, or the data file's name. use returns false to
-// stop. False when any failed, the current directory's listing included.
-bool ForEachDataFile(const std::vector<std::string>& files, PeriodsRead which,
-                     const std::function<bool(const std::string& label, DataFileRead& read)>& use);
+void TellProblems(CommandStreams& io, const ImportBatch& batch);

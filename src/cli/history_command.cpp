@@ -1,16 +1,14 @@
 // --history: every period of one data file as a table of its figures, as CSV
 // or JSON a row per period, or one figure's bars.
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "analysis/history.h"
 #include "analysis/report_export.h"
-#include "cli/command_output.h"
 #include "cli/commands.h"
-#include "record/data_file.h"
+#include "cli/data_files.h"
+#include "record/data_file_reader.h"
 
 namespace {
 
@@ -24,52 +22,52 @@ std::vector<ExportedFigure> ChosenFigures(const std::vector<std::string>& keys) 
   return figures;
 }
 
-int WriteRows(const std::string& file, const std::vector<CompanyRecord>& periods,
-              const std::vector<ExportedFigure>& figures, ReportFormat format) {
-  ReportWriter writer(Output(), format, figures);
-  for (const CompanyRecord& period : periods) {
-    writer.Add(file, period);
-    if (SendOutput() == Delivery::Stopped) return 1;
+int WriteRows(CommandStreams& io, const std::string& file, const std::vector<CompanyRecord>& periods,
+              const std::vector<ExportedFigure>& figures, OutputFormat format) {
+  ReportWriter writer(io.Out(), format, figures);
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    writer.Add(file, periods[i], i > 0 ? &periods[i - 1] : nullptr);
+    if (io.Send() == Delivery::Stopped) return 1;
   }
   writer.Finish();
-  return SendOutput(/*whole=*/true) == Delivery::Stopped ? 1 : 0;
+  return io.Send(/*whole=*/true) == Delivery::Stopped ? 1 : 0;
 }
 
 }  // namespace
 
-int RunHistory(const CommandLine& command) {
+int RunHistory(const CommandLine& command, CommandStreams& io) {
   const std::string& file = command.Files.front();
   DataFileReader reader;
   const Result<DataFileRead> read = reader.Read(file, PeriodsRead::All);
   if (!read.Ok()) {
-    Complain(file + ": " + std::string(Reason(read.Error.Kind)));
+    io.Tell({.Kind = read.Error.Kind, .Where = file, .What = std::string(Reason(read.Error.Kind))});
     return 1;
   }
   const std::vector<CompanyRecord>& periods = read.Value.Periods;
   if (periods.empty()) {
-    Complain(file + ": holds no periods");
+    io.Tell({.Kind = Failure::BadData, .Where = file, .What = "holds no periods"});
     return 1;
   }
 
   if (command.Format == OutputFormat::Csv || command.Format == OutputFormat::Json)
-    return WriteRows(file, periods, ChosenFigures(command.Figures),
-                     command.Format == OutputFormat::Csv ? ReportFormat::Csv : ReportFormat::Json);
+    return WriteRows(io, file, periods, ChosenFigures(command.Figures), command.Format);
 
-  const Glyphs glyphs = UserLocaleIsUtf8() ? Glyphs::Unicode : Glyphs::Ascii;
-  const std::size_t columns = TerminalColumns();
+  const Glyphs glyphs = io.Utf8() ? Glyphs::Unicode : Glyphs::Ascii;
+  const std::size_t columns = io.Columns();
   if (!command.ChartKey.empty()) {
-    const std::string chart =
-        FormatChart(periods, *ExportedFigureNamed(command.ChartKey), columns != 0 ? columns : ChartColumns, glyphs);
-    return WriteAll(STDOUT_FILENO, chart) == Delivery::Done ? 0 : 1;
+    io.Out() << FormatChart(periods, *ExportedFigureNamed(command.ChartKey), columns != 0 ? columns : ChartColumns,
+                            glyphs);
+    return io.Send(/*whole=*/true) == Delivery::Done ? 0 : 1;
   }
 
   const HistoryTable table = FormatHistory(periods, ChosenFigures(command.Figures), columns, glyphs);
   if (table.LeftOut > 0) {
     std::string trend;
     if (table.Pictured < periods.size()) trend = ", and the trends show the latest " + std::to_string(table.Pictured);
-    Tell("the terminal's " + std::to_string(columns) + " columns leave out the oldest " +
-         std::to_string(table.LeftOut) + " of " + std::to_string(periods.size()) + " periods" + trend +
-         " (a pipe or a file gets them all)");
+    io.Tell({.What = "the terminal's " + std::to_string(columns) + " columns leave out the oldest " +
+                     std::to_string(table.LeftOut) + " of " + std::to_string(periods.size()) + " periods" + trend +
+                     " (a pipe or a file gets them all)"});
   }
-  return WriteAll(STDOUT_FILENO, table.Text) == Delivery::Done ? 0 : 1;
+  io.Out() << table.Text;
+  return io.Send(/*whole=*/true) == Delivery::Done ? 0 : 1;
 }

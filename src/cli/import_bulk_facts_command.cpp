@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "cli/command_input.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
+#include "cli/import_facts_parts.h"
 #include "cli/interruption.h"
+#include "cli/period_changes.h"
 #include "cli/progress_line.h"
 #include "imports/bulk_facts.h"
-#include "imports/facts_explain.h"
 #include "imports/facts_sources.h"
 #include "imports/import_batch.h"
 #include "imports/ordered_pool.h"
@@ -32,12 +34,6 @@ std::string Counted(std::size_t count, std::string_view one, std::string_view ma
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// A reader's problem, unless the input itself failed, which its read error tells.
-int Refuse(const CommandInput& input, const Problem& problem) {
-  if (!input.TellReadError()) Tell(ProblemLine(problem));
-  return 1;
-}
-
 // The one line that ends an import: what was written, and who was passed over why.
 std::string Summary(const ImportBatch& batch, std::size_t periods, std::optional<std::size_t> priced,
                     const BulkRead& read, std::size_t passedOver) {
@@ -47,6 +43,9 @@ std::string Summary(const ImportBatch& batch, std::size_t periods, std::optional
   if (replaced > 0) line += " (" + std::to_string(replaced) + " of them replaced)";
   line += ", " + Counted(periods, "period", "periods");
   if (priced) line += " (" + std::to_string(*priced) + " priced)";
+  if (read.NoTrailing > 0)
+    line += "; " + Counted(read.NoTrailing, "company", "companies") +
+            " without a trailing year (no quarterly report ends after the last fiscal year)";
   std::string skipped;
   for (std::size_t reason = 0; reason < SkipCount; ++reason)
     if (read.Skipped[reason] > 0)
@@ -59,11 +58,13 @@ std::string Summary(const ImportBatch& batch, std::size_t periods, std::optional
 
 // --explain --ticker=T: the company that lists T, read from its member with
 // every figure's origin, priced as the import prices it.
-int ExplainCompany(const CommandLine& command, const FactsSources& sources, const TickerIndex& tickers,
-                   const std::string& tickersSource, std::optional<CommandInput>& prices) {
+int ExplainCompany(CommandStreams& io, const CommandLine& command, const FactsSources& sources,
+                   const TickerIndex& tickers, const std::string& tickersSource, std::optional<CommandInput>& prices) {
   const std::optional<std::uint64_t> cik = tickers.CompanyListing(command.Ticker);
   if (!cik) {
-    Tell(tickersSource + ": no company lists the ticker \"" + PrintableUtf8(command.Ticker) + "\"");
+    io.Tell({.Kind = Failure::NotFound,
+             .Where = tickersSource,
+             .What = "no company lists the ticker \"" + PrintableUtf8(command.Ticker) + "\""});
     return 1;
   }
   const FactsMember* found = nullptr;
@@ -78,29 +79,34 @@ int ExplainCompany(const CommandLine& command, const FactsSources& sources, cons
       break;
     }
   }
-  EndIfInterruptedBeforeWriting();
+  EndIfInterruptedBeforeWriting(io);
   const std::string company = PrintableUtf8(command.Ticker) + " (CIK " + std::to_string(*cik) + ")";
   if (found == nullptr) {
-    Tell("no company facts file of " + company + " in the SOURCEs");
+    io.Tell({.Kind = Failure::NotFound, .What = "no company facts file of " + company + " in the SOURCEs"});
     return 1;
   }
-  MemberRead read = ReadMember(sources, *found, tickers, /*origins=*/true, Interruption());
-  EndIfInterruptedBeforeWriting();
+  MemberRead read =
+      ReadMember(sources, *found, tickers, /*origins=*/true, {.Trailing = command.Trailing}, Interruption());
+  EndIfInterruptedBeforeWriting(io);
   if (read.Skipped) {
-    Tell(read.Told.Kind != Failure::None
-             ? ProblemLine(read.Told)
-             : found->Name + ": " + company + " is passed over: " + std::string(SkipTexts[std::size_t(*read.Skipped)]));
+    if (read.Told.Kind != Failure::None)
+      io.Tell(read.Told);
+    else
+      io.Tell({.Where = found->Name,
+               .What = company + " is passed over: " + std::string(SkipTexts[std::size_t(*read.Skipped)])});
     return 1;
   }
+  if (!read.NoTrailing.empty())
+    io.Tell({.Where = found->Name, .What = "--ttm: " + read.NoTrailing + ", so no trailing year"});
   if (prices) {
     BulkCompany one{read.Ticker, std::move(read.Years)};
-    const Problem refused = PriceCompanies(std::span(&one, 1), prices->Source(), prices->Bytes());
-    EndIfInterruptedBeforeWriting();
-    if (refused.Kind != Failure::None) return Refuse(*prices, refused);
+    const CompaniesPriced priced = PriceCompanies(std::span(&one, 1), prices->Source(), prices->Bytes());
+    EndIfInterruptedBeforeWriting(io);
+    if (!priced.Ok()) return Refuse(io, *prices, priced.Error);
+    TellSkippedCloses(io, prices->Source(), priced.Skipped);
     read.Years = std::move(one.Years);
   }
-  ExplainYears(Output(), read.Years);
-  return SendOutput(/*whole=*/true) == Delivery::Done ? 0 : 1;
+  return ExplainFacts(io, command.Saving, found->Name, read.Years, read.Ticker);
 }
 
 }  // namespace
@@ -108,43 +114,44 @@ int ExplainCompany(const CommandLine& command, const FactsSources& sources, cons
 // Everything is read and checked before the first data file is written, so
 // that a refused import leaves the directory as it was; a damaged member is
 // named and passed over, and the run then ends with 1.
-int RunImportBulkFacts(const CommandLine& command) {
+int RunImportBulkFacts(const CommandLine& command, CommandStreams& io) {
   const InterruptionHandlers handlers;
-  CommandInput tickerFile(command.TickersFile);
+  CommandInput tickerFile(command.TickersFile, io);
   if (!tickerFile.IsOpen()) return 1;
   const TickerIndex tickers = ReadTickerFile(tickerFile.Source(), tickerFile.Bytes());
-  EndIfInterruptedBeforeWriting();
-  if (!tickers.Ok()) return Refuse(tickerFile, tickers.Error);
+  EndIfInterruptedBeforeWriting(io);
+  if (!tickers.Ok()) return Refuse(io, tickerFile, tickers.Error);
   std::optional<CommandInput> prices;
-  if (!command.PricesFile.empty() && !prices.emplace(command.PricesFile).IsOpen()) return 1;
+  if (!command.PricesFile.empty() && !prices.emplace(command.PricesFile, io).IsOpen()) return 1;
   const FactsSources sources(command.Files);
-  for (const Problem& problem : sources.Problems()) Tell(ProblemLine(problem));
+  for (const Problem& problem : sources.Problems()) io.Tell(problem);
   if (!sources.Problems().empty()) {
-    Tell("nothing was imported");
+    io.Tell({.What = "nothing was imported"});
     return 1;
   }
-  if (command.Explain) return ExplainCompany(command, sources, tickers, tickerFile.Source(), prices);
+  if (command.Explain) return ExplainCompany(io, command, sources, tickers, tickerFile.Source(), prices);
 
   ProgressLine progress;
   BulkRead read = ReadMembers(
       sources, tickers, command.Jobs != 0 ? command.Jobs : MachineJobs(), /*keepYears=*/prices.has_value(),
-      Interruption(),
+      {.Trailing = command.Trailing}, Interruption(),
       [&](const Problem& problem) {
         progress.Clear();
-        Tell(ProblemLine(problem));
+        io.Tell(problem);
       },
       [&](const BulkProgress& done) { progress.Show(done); });
   progress.Clear();
-  EndIfInterruptedBeforeWriting();
+  EndIfInterruptedBeforeWriting(io);
   std::optional<std::size_t> priced;
   if (prices) {
-    const Problem refused = PriceCompanies(read.Companies, prices->Source(), prices->Bytes());
-    EndIfInterruptedBeforeWriting();
-    if (refused.Kind != Failure::None) {
-      Refuse(*prices, refused);
-      Tell("nothing was imported");
+    const CompaniesPriced closes = PriceCompanies(read.Companies, prices->Source(), prices->Bytes());
+    EndIfInterruptedBeforeWriting(io);
+    if (!closes.Ok()) {
+      Refuse(io, *prices, closes.Error);
+      io.Tell({.What = "nothing was imported"});
       return 1;
     }
+    TellSkippedCloses(io, prices->Source(), closes.Skipped);
     AddCompanyRows(read.Companies, read.Rows);
     priced = std::size_t(std::count_if(read.Rows.Rows.begin(), read.Rows.Rows.end(),
                                        [](const ImportedRow& row) { return row.Record.StockPrice > 0; }));
@@ -155,11 +162,13 @@ int RunImportBulkFacts(const CommandLine& command) {
   const std::string source = command.Files.size() == 1 ? PrintableUtf8(command.Files.front()) : "";
   const ImportBatch batch = ImportRows(source, std::move(read.Rows), command.Saving, Interruption());
   progress.Clear();
-  TellProblems(batch);
+  TellProblems(io, batch);
   if (batch.Ended == BatchEnd::Refused) return 1;
   if (*Interruption() != 0) EndInterrupted();
   if (batch.Ended != BatchEnd::Saved) return 1;
-  Tell(Summary(batch, periods, priced, read, sources.PassedOver()));
+  // As --import tells them: no stored period changes without a word.
+  for (const SavedFile& file : batch.Files.Saved) TellPeriodChanges(io, file);
+  io.Tell({.What = Summary(batch, periods, priced, read, sources.PassedOver())});
   const bool named = read.Skipped[std::size_t(Skip::Damaged)] + read.Skipped[std::size_t(Skip::Repeated)] > 0;
   return named ? 1 : 0;
 }

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "cli/command_output.h"
-
 namespace {
 
 volatile std::sig_atomic_t interruption = 0;
@@ -32,9 +30,9 @@ InterruptionHandlers::~InterruptionHandlers() {
 
 const volatile std::sig_atomic_t* Interruption() { return &interruption; }
 
-void EndIfInterruptedBeforeWriting() {
+void EndIfInterruptedBeforeWriting(CommandStreams& io) {
   if (interruption == 0) return;
-  Tell("interrupted: nothing was imported");
+  io.Tell({.Kind = Failure::Interrupted, .What = "interrupted: nothing was imported"});
   EndInterrupted();
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <csignal>
 
+#include "cli/command_output.h"
+
 // For its scope the three signals set Interruption() instead of ending the
 // process. A signal ignored from the start (nohup) stays ignored.
 class InterruptionHandlers {
@@ -24,9 +26,9 @@ class InterruptionHandlers {
 // The signal that came, or 0; what a batch save looks at between its files.
 const volatile std::sig_atomic_t* Interruption();
 
-// Where nothing is written yet: when a signal came, says that nothing was
+// Where nothing is written yet: when a signal came, tells that nothing was
 // imported and ends the process by it.
-void EndIfInterruptedBeforeWriting();
+void EndIfInterruptedBeforeWriting(CommandStreams& io);
 
 // After what was told: the process ends by the signal that came, so that the
 // shell sees the command was interrupted.

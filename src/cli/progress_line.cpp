@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "cli/command_output.h"
+#include "cli/process_output.h"
 
 namespace {
 

@@ -131,7 +131,7 @@ std::optional<std::uint64_t> CikInFacts(const ByteSource& input) {
 }
 
 MemberRead ReadMember(const FactsSources& sources, const FactsMember& member, const TickerIndex& tickers, bool origins,
-                      const volatile std::sig_atomic_t* stop) {
+                      FactsOptions options, const volatile std::sig_atomic_t* stop) {
   MemberRead read;
   const auto damaged = [&](std::string what) {
     read.Skipped = Skip::Damaged;
@@ -164,7 +164,8 @@ MemberRead ReadMember(const FactsSources& sources, const FactsMember& member, co
     return read;
   }
   read.Ticker = *ticker;
-  FactsRead facts = small ? ReadFacts(member.Name, ContentSource(*small)) : ReadFacts(member.Name, BytesOf(*reading));
+  FactsRead facts = small ? ReadFacts(member.Name, ContentSource(*small), options)
+                          : ReadFacts(member.Name, BytesOf(*reading), options);
   if (!reading->Fault().empty() || (facts.Ok() && !small && !ReadToEnd(*reading))) return damaged(reading->Fault());
   if (!facts.Ok()) {
     read.Skipped = SkipOfGap(facts.Gap);
@@ -172,6 +173,7 @@ MemberRead ReadMember(const FactsSources& sources, const FactsMember& member, co
     return read;
   }
   read.Years = std::move(facts.Years);
+  read.NoTrailing = std::move(facts.NoTrailing);
   if (!origins)
     for (FiscalYear& year : read.Years) {
       std::vector<FigureOrigin>().swap(year.Found);
@@ -181,7 +183,8 @@ MemberRead ReadMember(const FactsSources& sources, const FactsMember& member, co
 }
 
 BulkRead ReadMembers(const FactsSources& sources, const TickerIndex& tickers, unsigned jobs, bool keepYears,
-                     const volatile std::sig_atomic_t* stop, const std::function<void(const Problem&)>& told,
+                     FactsOptions options, const volatile std::sig_atomic_t* stop,
+                     const std::function<void(const Problem&)>& told,
                      const std::function<void(const BulkProgress&)>& progress) {
   const std::span<const FactsMember> members = sources.Members();
   BulkRead out;
@@ -190,7 +193,7 @@ BulkRead ReadMembers(const FactsSources& sources, const TickerIndex& tickers, un
   std::unordered_map<std::uint64_t, std::size_t> readFrom;
   jobs = std::max(jobs, 1u);
   OrderedPool<MemberRead> pool(members.size(), jobs, WindowPerJob * jobs, [&](std::size_t index) {
-    return ReadMember(sources, members[index], tickers, /*origins=*/false, stop);
+    return ReadMember(sources, members[index], tickers, /*origins=*/false, options, stop);
   });
   progress(done);
   while (done.Done < members.size()) {
@@ -217,6 +220,7 @@ BulkRead ReadMembers(const FactsSources& sources, const TickerIndex& tickers, un
         ++out.Skipped[std::size_t(*read->Skipped)];
         if (read->Told.Kind != Failure::None) told(read->Told);
       } else {
+        out.NoTrailing += !read->NoTrailing.empty();
         BulkCompany& company = out.Companies.emplace_back(BulkCompany{std::move(read->Ticker), std::move(read->Years)});
         if (!keepYears) AddCompanyRows(std::span(&company, 1), out.Rows);
       }
@@ -228,12 +232,13 @@ BulkRead ReadMembers(const FactsSources& sources, const TickerIndex& tickers, un
   return out;
 }
 
-Problem PriceCompanies(std::span<BulkCompany> companies, std::string_view source, const ByteSource& input) {
+CompaniesPriced PriceCompanies(std::span<BulkCompany> companies, std::string_view source, const ByteSource& input) {
   PriceWindows windows;
   for (const BulkCompany& company : companies) windows.Want(company.Ticker, company.Years);
-  if (Problem refused = ReadTickerPrices(source, input, windows); refused.Kind != Failure::None) return refused;
+  if (Problem refused = ReadTickerPrices(source, input, windows); refused.Kind != Failure::None)
+    return {.Error = std::move(refused)};
   for (BulkCompany& company : companies) SetPrices(company.Years, windows.HistoryOf(company.Ticker), source);
-  return {};
+  return {.Skipped = windows.Skipped()};
 }
 
 void AddCompanyRows(std::span<BulkCompany> companies, CheckedRows& rows) {

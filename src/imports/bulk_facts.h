@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "imports/checked_rows.h"
+#include "imports/facts_import.h"
 #include "imports/facts_sources.h"
 #include "imports/fiscal_years.h"
 #include "imports/ticker_files.h"
@@ -42,15 +43,17 @@ struct MemberRead {
   std::uint64_t Cik = 0;        // where known
   std::string Ticker;           // of its data file
   std::vector<FiscalYear> Years;
-  Problem Told;  // for Damaged and Repeated: what is wrong, at the member
+  std::string NoTrailing;  // why the trailing year asked for is not there, as FactsRead says it
+  Problem Told;            // for Damaged and Repeated: what is wrong, at the member
 };
 
 // Reads member, skipping one that is empty, whose company has no file
 // ticker in tickers (unread), or whose facts give no years, and naming one
 // that is damaged. A member whose name gives no CIK says its company by its
-// "cik". The years keep where each figure came from only with origins.
+// "cik". The years are read as options asks, and keep where each figure came
+// from only with origins.
 MemberRead ReadMember(const FactsSources& sources, const FactsMember& member, const TickerIndex& tickers, bool origins,
-                      const volatile std::sig_atomic_t* stop = nullptr);
+                      FactsOptions options = {}, const volatile std::sig_atomic_t* stop = nullptr);
 
 // The "cik" of a company facts file, from its first bytes when it comes first.
 std::optional<std::uint64_t> CikInFacts(const ByteSource& input);
@@ -72,21 +75,29 @@ struct BulkRead {
   std::vector<BulkCompany> Companies;
   CheckedRows Rows;
   std::array<std::size_t, SkipCount> Skipped{};
-  bool Interrupted = false;  // stop was set: the rest were not read
+  std::size_t NoTrailing = 0;  // companies read without the trailing year asked for
+  bool Interrupted = false;    // stop was set: the rest were not read
 };
 
-// Reads every member on jobs threads. With keepYears each company keeps its
-// years, to be priced; otherwise they become its rows at once, which cost
-// less. told gets each member named as damaged or repeated, in the members'
-// order; progress is called after each member and at least ten times a
-// second while one takes long.
+// Reads every member on jobs threads, each as options asks. With keepYears
+// each company keeps its years, to be priced; otherwise they become its rows
+// at once, which cost less. told gets each member named as damaged or
+// repeated, in the members' order; progress is called after each member and
+// at least ten times a second while one takes long.
 BulkRead ReadMembers(const FactsSources& sources, const TickerIndex& tickers, unsigned jobs, bool keepYears,
-                     const volatile std::sig_atomic_t* stop, const std::function<void(const Problem&)>& told,
+                     FactsOptions options, const volatile std::sig_atomic_t* stop,
+                     const std::function<void(const Problem&)>& told,
                      const std::function<void(const BulkProgress&)>& progress);
 
+struct CompaniesPriced {
+  std::size_t Skipped = 0;  // the companies' rows without a close: empty or null
+  Problem Error{};          // what refused the price file; None when read
+  bool Ok() const { return Error.Kind == Failure::None; }
+};
+
 // Prices each company's years by its ticker from a long price file (Date,
-// Ticker or Symbol, Close), read once; the problem that refused it, or None.
-Problem PriceCompanies(std::span<BulkCompany> companies, std::string_view source, const ByteSource& input);
+// Ticker or Symbol, Close), read once.
+CompaniesPriced PriceCompanies(std::span<BulkCompany> companies, std::string_view source, const ByteSource& input);
 
 // Adds the rows of each company's data file to rows, for the one batch, as
 // the import of one file makes them; the companies are emptied on the way.

@@ -9,7 +9,7 @@
 
 #include "imports/checked_rows.h"
 #include "imports/import_files.h"
-#include "record/data_file.h"
+#include "record/batch_save.h"
 
 // How an import's batch ended.
 enum class BatchEnd {
@@ -37,3 +37,7 @@ struct ImportBatch {
 // in place.
 ImportBatch ImportRows(std::string_view source, CheckedRows rows, SaveMode mode,
                        const volatile std::sig_atomic_t* stop = nullptr);
+
+// The same up to the save, which is only checked (CheckImportedFiles): what
+// it would do, and nothing written. Its Checked keeps its rows.
+ImportBatch CheckImportRows(std::string_view source, CheckedRows rows, SaveMode mode);

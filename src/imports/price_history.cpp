@@ -10,6 +10,7 @@
 #include "imports/number_cell.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "record/periods.h"
 
 namespace {
 
@@ -24,9 +25,10 @@ std::optional<std::size_t> ColumnOf(const std::vector<std::string>& header, std:
   return std::nullopt;
 }
 
-// Takes each close read with its ticker, upper-cased (nullptr in a file
-// without a ticker column): the problem that ends the reading, or None.
-using CloseSink = std::function<Problem(const std::string* ticker, const DailyClose& close)>;
+// Takes each row read with its ticker, upper-cased (nullptr in a file
+// without a ticker column), and its close (nullptr for a row whose close is
+// empty or null): the problem that ends the reading, or None.
+using CloseSink = std::function<Problem(const std::string* ticker, const DailyClose* close)>;
 
 // Each row of a price history, checked as it comes; reading stops at the
 // first problem.
@@ -41,14 +43,24 @@ class PriceRows {
     if (cells.size() != width_)
       return Refuse(line, "", std::to_string(cells.size()) + " cells where the header has " + std::to_string(width_));
     const std::string& date = cells[*dateAt_];
-    const std::optional<std::int32_t> day = DayOf(Trimmed(date));
-    if (!day) return Refuse(line, DateColumn, Shown(date) + " is not a date (YYYY-MM-DD)");
+    // The dates a Data Date reads as, so that a download a spreadsheet saved
+    // reads as it is.
+    const std::optional<std::int32_t> day = DataDateDay(date);
+    if (!day) return Refuse(line, DateColumn, Shown(date) + " is not a date (YYYY-MM-DD or M/D/YYYY)");
     const std::string& close = cells[*closeAt_];
+    const std::string ticker = tickerAt_ ? UpperCased(Trimmed(cells[*tickerAt_])) : std::string();
+    const std::string* of = tickerAt_ ? &ticker : nullptr;
+    // Downloads give a day the market did not close, or whose close is not
+    // known, as an empty or null close.
+    if (const std::string_view closed = Trimmed(close); closed.empty() || EqualIgnoringCase(closed, "null")) {
+      error_ = sink_(of, nullptr);
+      return error_.Kind == Failure::None;
+    }
     const NumberCell price = ReadNumberCell(close);
     if (!price.Value) return Refuse(line, CloseColumn, Shown(close) + " " + std::string(price.Problem));
     if (*price.Value <= 0) return Refuse(line, CloseColumn, Shown(close) + " is not a price above 0");
-    const std::string ticker = tickerAt_ ? UpperCased(Trimmed(cells[*tickerAt_])) : std::string();
-    error_ = sink_(tickerAt_ ? &ticker : nullptr, {*day, *price.Value, line});
+    const DailyClose read{*day, *price.Value, line};
+    error_ = sink_(of, &read);
     return error_.Kind == Failure::None;
   }
 
@@ -113,13 +125,17 @@ PriceHistory ReadPrices(std::string_view source, const ByteSource& input, std::s
   const std::string wanted = UpperCased(ticker);
   PriceRows prices(
       source, /*tickerNeeded=*/false,
-      [&](const std::string* of, const DailyClose& close) {
+      [&](const std::string* of, const DailyClose* close) {
         if (of != nullptr && *of != wanted) return Problem{};
+        if (close == nullptr) {
+          ++read.Skipped;
+          return Problem{};
+        }
         if (read.Closes.size() == MaxImportRows)
-          return ImportProblem(PrintableUtf8(source), close.Line, "",
+          return ImportProblem(PrintableUtf8(source), close->Line, "",
                                "more than " + std::to_string(MaxImportRows) + " rows" +
                                    (of == nullptr ? "" : " of " + PrintableUtf8(*of)));
-        read.Closes.push_back(close);
+        read.Closes.push_back(*close);
         return Problem{};
       },
       read.Error);
@@ -145,9 +161,14 @@ void PriceWindows::Want(const std::string& ticker, std::span<const FiscalYear> y
   wanted.Closes.assign(wanted.Ends.size(), DailyClose{});
 }
 
-Problem PriceWindows::Take(std::string_view source, std::string_view ticker, const DailyClose& close) {
+Problem PriceWindows::Take(std::string_view source, std::string_view ticker, const DailyClose* given) {
   const auto found = byTicker_.find(std::string(ticker));
   if (found == byTicker_.end()) return {};
+  if (given == nullptr) {
+    ++skipped_;
+    return {};
+  }
+  const DailyClose& close = *given;
   Years& years = found->second;
   // Each year ending on this day or in the MaxPriceAgeDays after it.
   for (auto end = std::lower_bound(years.Ends.begin(), years.Ends.end(), close.Day);
@@ -177,7 +198,7 @@ Problem ReadTickerPrices(std::string_view source, const ByteSource& input, Price
   Problem error;
   PriceRows prices(
       source, /*tickerNeeded=*/true,
-      [&](const std::string* ticker, const DailyClose& close) { return windows.Take(source, *ticker, close); }, error);
+      [&](const std::string* ticker, const DailyClose* close) { return windows.Take(source, *ticker, close); }, error);
   ReadRows(prices, input, error);
   return error;
 }
@@ -189,7 +210,10 @@ void SetPrice(FiscalYear& year, double price, std::string origin) {
   year.Found.erase(std::remove_if(year.Found.begin(), year.Found.end(),
                                   [figure](const FigureOrigin& found) { return found.Figure == figure; }),
                    year.Found.end());
-  FigureOrigin priced{figure, {FactOrigin{std::move(origin), price, "", "", ""}}};
+  FactOrigin close;
+  close.Tag = std::move(origin);
+  close.Value = price;
+  FigureOrigin priced{.Figure = figure, .Facts = {std::move(close)}, .Parts = {}};
   year.Found.insert(std::upper_bound(year.Found.begin(), year.Found.end(), priced,
                                      [](const FigureOrigin& a, const FigureOrigin& b) { return a.Figure < b.Figure; }),
                     std::move(priced));

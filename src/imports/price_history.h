@@ -4,6 +4,7 @@
 // shortly before it. A long CSV of many tickers, as bulk downloads give
 // them, prices many companies in one read.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,6 +27,7 @@ struct DailyClose {
 };
 struct PriceHistory {
   std::vector<DailyClose> Closes{};  // none unless read
+  std::size_t Skipped = 0;           // rows without a close: empty or null
   // BadData at "SOURCE:LINE" (or the source), "column: what", printable;
   // None when read.
   Problem Error{};
@@ -36,10 +38,12 @@ struct PriceHistory {
 // price a year, so its memory does not grow with its size.
 constexpr std::size_t MaxPriceFileBytes = std::size_t(4) << 30;
 
-// A CSV with Date (YYYY-MM-DD) and Close columns, named in any letter case,
-// in any order of rows; other columns are not read. A file that also has a
-// Ticker (or Symbol) column gives the closes of ticker's rows alone, its
-// cells read in any letter case.
+// A CSV with Date (YYYY-MM-DD, M/D/YYYY or M/D/YY) and Close columns, named
+// in any letter case, in any order of rows; a row whose close is empty or
+// null is skipped and counted; other columns are not read. The closes are
+// taken as they are: a download's are split-adjusted. A file that also has
+// a Ticker (or Symbol) column gives the closes of ticker's rows alone, its
+// cells read in any letter case, and counts the skipped rows of ticker's.
 PriceHistory ReadPrices(std::string_view source, const ByteSource& input, std::string_view ticker = {});
 
 // The closes that price the years of many companies, each under its
@@ -50,12 +54,15 @@ class PriceWindows {
  public:
   // The years of the company priced by ticker (as a record stores it).
   void Want(const std::string& ticker, std::span<const FiscalYear> years);
-  // A close of a row of the file; BadData at the row when it contradicts
-  // the close of the same day kept for a year.
-  Problem Take(std::string_view source, std::string_view ticker, const DailyClose& close);
+  // A row of the file, with its close or nullptr for a row without one;
+  // BadData at the row when it contradicts the close of the same day kept
+  // for a year.
+  Problem Take(std::string_view source, std::string_view ticker, const DailyClose* close);
   // The closes kept for ticker's years, oldest first: what SetPrices takes
   // of them is what it would take of every close of the file.
   PriceHistory HistoryOf(const std::string& ticker) const;
+  // The rows without a close (empty or null) of the tickers wanted.
+  std::size_t Skipped() const { return skipped_; }
 
  private:
   struct Years {
@@ -63,6 +70,7 @@ class PriceWindows {
     std::vector<DailyClose> Closes;  // the one kept for each end; a Line of 0 for none yet
   };
   std::unordered_map<std::string, Years> byTicker_;
+  std::size_t skipped_ = 0;
 };
 
 // Reads a CSV with Date, Ticker (or Symbol) and Close columns once, each

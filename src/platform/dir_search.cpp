@@ -1,14 +1,12 @@
 #include "platform/dir_search.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -46,15 +44,6 @@ struct Search {
 
 Search search;
 
-// Only names that would enter the batch get a stat, so a pass costs little
-// more than reading the directory's entries.
-bool IsOrdinaryFile(DIR* dir, const dirent& entry) {
-  if (entry.d_type == DT_REG) return true;
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
-  struct stat info;
-  return ::fstatat(::dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
-}
-
 // Fills the batch with the first names after `after` (from the first name
 // when there is none); errno of a failure to open or read the directory,
 // which leaves what was read before it.
@@ -63,28 +52,23 @@ int ReadBatch(const std::optional<ShortName>& after) {
   heap.clear();
   search.Next = 0;
   search.MoreBeyond = false;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("."), &::closedir);
-  if (!dir) return errno;
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (!MatchesSearch(name, search.Extension)) continue;
+  const FileHandle dir(Files().OpenDirectory(AT_FDCWD, "."));
+  if (!dir.IsOpen()) return errno;
+  const bool listed = Files().ListDirectory(dir.Fd(), [&](const char* entry, unsigned char type) {
+    const std::string_view name = entry;
+    if (!MatchesSearch(name, search.Extension)) return true;
     ShortName candidate{};
     std::memcpy(candidate.Bytes.data(), name.data(), name.size());
     candidate.Size = static_cast<std::uint8_t>(name.size());
-    if (after && !Before(*after, candidate)) continue;
+    if (after && !Before(*after, candidate)) return true;
     const bool full = heap.size() == BatchSize;
     if (full && !Before(candidate, heap.front())) {
       search.MoreBeyond = true;
-      continue;
+      return true;
     }
-    if (!IsOrdinaryFile(dir.get(), *entry)) continue;
+    // Only names that would enter the batch get a stat, so a pass costs little
+    // more than reading the directory's entries.
+    if (!IsRegularEntry(dir.Fd(), entry, type)) return true;
     if (full) {
       std::pop_heap(heap.begin(), heap.end(), Before);
       heap.pop_back();
@@ -92,7 +76,9 @@ int ReadBatch(const std::optional<ShortName>& after) {
     }
     heap.push_back(candidate);
     std::push_heap(heap.begin(), heap.end(), Before);
-  }
+    return true;
+  });
+  const int error = listed ? 0 : errno != 0 ? errno : EIO;
   std::sort_heap(heap.begin(), heap.end(), Before);
   return error;
 }

@@ -3,34 +3,22 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <unordered_map>
-
-#include "platform/text.h"
 
 namespace {
 
-PosixFileOps posixOps;
+FileOps posixOps;
 FileOps* installed = &posixOps;
 
 int Fail(int error) {
   errno = error;
   return -1;
 }
-
-// Through the seam, so that a test counts what a lookup costs.
-bool IsRegularFile(int dir, const std::string& name) {
-  struct stat info;
-  return Files().StatAt(dir, name, info, /*followLink=*/true) == 0 && S_ISREG(info.st_mode);
-}
-
-// Names up to this many are looked for by a stat of each before any listing.
-constexpr std::size_t StatFirstNames = 4;
 
 // A directory this user may enter but not list still gives its files by
 // their exact names, as a path through it does; it just cannot be listed,
@@ -43,67 +31,111 @@ int OpenDirectoryAt(int at, const std::string& path, int flags) {
 
 }  // namespace
 
-int PosixFileOps::OpenDirectory(int at, const std::string& path) { return OpenDirectoryAt(at, path, 0); }
+int FileOps::Fault(FileCall) { return 0; }
 
-int PosixFileOps::OpenDirectoryEntry(int dir, const std::string& name) {
+int FileOps::OpenDirectory(int at, const std::string& path) {
+  if (const int error = Fault(FileCall::OpenDirectory)) return Fail(error);
+  return OpenDirectoryAt(at, path, 0);
+}
+
+int FileOps::OpenDirectoryEntry(int dir, const std::string& name) {
+  if (const int error = Fault(FileCall::OpenDirectoryEntry)) return Fail(error);
   return OpenDirectoryAt(dir, name, O_NOFOLLOW);
 }
 
-int PosixFileOps::CreateExclusive(int dir, const std::string& name, mode_t mode) {
+int FileOps::CreateExclusive(int dir, const std::string& name, mode_t mode) {
+  if (const int error = Fault(FileCall::CreateExclusive)) return Fail(error);
   return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 }
 
-int PosixFileOps::OpenForReading(int dir, const std::string& name) {
+int FileOps::OpenForReading(int dir, const std::string& name) {
+  if (const int error = Fault(FileCall::OpenForReading)) return Fail(error);
   return ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
-int PosixFileOps::OpenForWriting(int dir, const std::string& name) {
+int FileOps::OpenForWriting(int dir, const std::string& name) {
+  if (const int error = Fault(FileCall::OpenForWriting)) return Fail(error);
   return ::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
-ssize_t PosixFileOps::WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+ssize_t FileOps::WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  if (const int error = Fault(FileCall::WriteAt)) return Fail(error);
   return ::pwrite(fd, bytes.data(), bytes.size(), offset);
 }
 
-ssize_t PosixFileOps::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
+ssize_t FileOps::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
+  if (const int error = Fault(FileCall::ReadAt)) return Fail(error);
   return ::pread(fd, buffer.data(), buffer.size(), offset);
 }
 
-int PosixFileOps::ChangeMode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileOps::ChangeMode(int fd, mode_t mode) {
+  if (const int error = Fault(FileCall::ChangeMode)) return Fail(error);
+  return ::fchmod(fd, mode);
+}
 
-int PosixFileOps::ChangeOwner(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int FileOps::ChangeOwner(int fd, uid_t owner, gid_t group) {
+  if (const int error = Fault(FileCall::ChangeOwner)) return Fail(error);
+  return ::fchown(fd, owner, group);
+}
 
-int PosixFileOps::Truncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int FileOps::Truncate(int fd, off_t length) {
+  if (const int error = Fault(FileCall::Truncate)) return Fail(error);
+  return ::ftruncate(fd, length);
+}
 
-int PosixFileOps::SyncFile(int fd) { return ::fsync(fd); }
+int FileOps::SyncFile(int fd) {
+  if (const int error = Fault(FileCall::SyncFile)) return Fail(error);
+  return ::fsync(fd);
+}
 
-int PosixFileOps::SyncFileSystem(int fd) { return ::syncfs(fd); }
+int FileOps::SyncFileSystem(int fd) {
+  if (const int error = Fault(FileCall::SyncFileSystem)) return Fail(error);
+  return ::syncfs(fd);
+}
 
-int PosixFileOps::Close(int fd) { return ::close(fd); }
+int FileOps::Close(int fd) {
+  const int closed = ::close(fd);
+  if (const int error = Fault(FileCall::Close)) return Fail(error);
+  return closed;
+}
 
-int PosixFileOps::Rename(int dir, const std::string& from, const std::string& to) {
+int FileOps::Rename(int dir, const std::string& from, const std::string& to) {
+  if (const int error = Fault(FileCall::Rename)) return Fail(error);
   return ::renameat(dir, from.c_str(), dir, to.c_str());
 }
 
-int PosixFileOps::RenameNoReplace(int dir, const std::string& from, const std::string& to) {
+int FileOps::RenameNoReplace(int dir, const std::string& from, const std::string& to) {
+  if (const int error = Fault(FileCall::RenameNoReplace)) return Fail(error);
   return ::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
 }
 
-int PosixFileOps::Link(int dir, const std::string& from, const std::string& to) {
+int FileOps::Link(int dir, const std::string& from, const std::string& to) {
+  if (const int error = Fault(FileCall::Link)) return Fail(error);
   return ::linkat(dir, from.c_str(), dir, to.c_str(), 0);
 }
 
-int PosixFileOps::SyncDirectory(int dir) { return ::fsync(dir); }
+int FileOps::SyncDirectory(int dir) {
+  if (const int error = Fault(FileCall::SyncDirectory)) return Fail(error);
+  return ::fsync(dir);
+}
 
-int PosixFileOps::StatAt(int dir, const std::string& name, struct stat& info, bool followLink) {
+int FileOps::StatAt(int dir, const std::string& name, struct stat& info, bool followLink) {
+  if (const int error = Fault(FileCall::StatAt)) return Fail(error);
   return ::fstatat(dir, name.c_str(), &info, followLink ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
-int PosixFileOps::StatOpen(int fd, struct stat& info) { return ::fstat(fd, &info); }
+int FileOps::StatOpen(int fd, struct stat& info) {
+  if (const int error = Fault(FileCall::StatOpen)) return Fail(error);
+  return ::fstat(fd, &info);
+}
 
-int PosixFileOps::StatFileSystem(int fd, struct statfs& info) { return ::fstatfs(fd, &info); }
+int FileOps::StatFileSystem(int fd, struct statfs& info) {
+  if (const int error = Fault(FileCall::StatFileSystem)) return Fail(error);
+  return ::fstatfs(fd, &info);
+}
 
-int PosixFileOps::ReadLink(int dir, const std::string& name, std::string& target) {
+int FileOps::ReadLink(int dir, const std::string& name, std::string& target) {
+  if (const int error = Fault(FileCall::ReadLink)) return Fail(error);
   // A link's size is what lstat says, but it can change under us: grow until the target fits.
   for (std::size_t size = 256;; size *= 2) {
     target.resize(size);
@@ -117,18 +149,37 @@ int PosixFileOps::ReadLink(int dir, const std::string& name, std::string& target
   }
 }
 
-int PosixFileOps::Remove(int dir, const std::string& name) { return ::unlinkat(dir, name.c_str(), 0); }
+int FileOps::Remove(int dir, const std::string& name) {
+  if (const int error = Fault(FileCall::Remove)) return Fail(error);
+  return ::unlinkat(dir, name.c_str(), 0);
+}
 
-bool PosixFileOps::MayWrite(int dir, const std::string& name) { return ::faccessat(dir, name.c_str(), W_OK, 0) == 0; }
+bool FileOps::MayWrite(int dir, const std::string& name) {
+  if (const int error = Fault(FileCall::MayWrite)) {
+    errno = error;
+    return false;
+  }
+  return ::faccessat(dir, name.c_str(), W_OK, 0) == 0;
+}
 
-int PosixFileOps::Lock(int fd, bool exclusive) {
+int FileOps::Lock(int fd, bool exclusive) {
+  if (const int error = Fault(FileCall::Lock)) return Fail(error);
   struct flock lock {};
   lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
   lock.l_whence = SEEK_SET;  // from 0 to the end, however far the file grows
   return ::fcntl(fd, F_OFD_SETLK, &lock);
 }
 
-int PosixFileOps::LockedByOthers(int fd) {
+int FileOps::LockWhole(int fd) {
+  if (const int error = Fault(FileCall::LockWhole)) return Fail(error);
+  int result;
+  do result = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  return result;
+}
+
+int FileOps::LockedByOthers(int fd) {
+  if (const int error = Fault(FileCall::LockedByOthers)) return Fail(error);
   // An exclusive lock would conflict with any lock at all, except one held
   // through fd itself.
   struct flock lock {};
@@ -138,11 +189,36 @@ int PosixFileOps::LockedByOthers(int fd) {
   return lock.l_type == F_UNLCK ? 0 : 1;
 }
 
-ssize_t PosixFileOps::Random(std::span<std::uint8_t> bytes) {
+ssize_t FileOps::Random(std::span<std::uint8_t> bytes) {
+  if (const int error = Fault(FileCall::Random)) return Fail(error);
   ssize_t got;
   do got = ::getrandom(bytes.data(), bytes.size(), 0);
   while (got < 0 && errno == EINTR);
   return got;
+}
+
+bool FileOps::ListDirectory(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry) {
+  if (const int error = Fault(FileCall::ListDirectory)) {
+    errno = error;
+    return false;
+  }
+  // A copy of the descriptor, not a new open of the directory: the listing
+  // must not be one more open of it, and it starts from the top whatever an
+  // earlier listing through the same descriptor left behind.
+  const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(copy), &::closedir);
+  if (!listing) {
+    ::close(copy);
+    return false;
+  }
+  ::rewinddir(listing.get());
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) return errno == 0;
+    if (!onEntry(entry->d_name, entry->d_type)) return true;
+  }
 }
 
 FileOps& Files() { return *installed; }
@@ -151,101 +227,7 @@ ScopedFileOps::ScopedFileOps(FileOps& ops) : previous_(installed) { installed = 
 
 ScopedFileOps::~ScopedFileOps() { installed = previous_; }
 
-bool FailingFileOps::Fails(FileStep step) {
-  if (step != failing_) return false;
-  ++calls_;
-  return calls_ >= fromCall_ && calls_ <= lastCall_;
-}
-
-int FailingFileOps::OpenDirectory(int at, const std::string& path) {
-  return Fails(FileStep::OpenDirectory) ? Fail(EACCES) : PosixFileOps::OpenDirectory(at, path);
-}
-
-int FailingFileOps::CreateExclusive(int dir, const std::string& name, mode_t mode) {
-  return Fails(FileStep::Create) ? Fail(ENOSPC) : PosixFileOps::CreateExclusive(dir, name, mode);
-}
-
-int FailingFileOps::OpenForReading(int dir, const std::string& name) {
-  return Fails(FileStep::Open) ? Fail(EACCES) : PosixFileOps::OpenForReading(dir, name);
-}
-
-int FailingFileOps::OpenForWriting(int dir, const std::string& name) {
-  return Fails(FileStep::Open) ? Fail(EACCES) : PosixFileOps::OpenForWriting(dir, name);
-}
-
-ssize_t FailingFileOps::WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
-  if (Fails(FileStep::Write)) return Fail(EIO);
-  if (Fails(FileStep::ShortWrite)) {
-    if (wroteShort_) return Fail(ENOSPC);
-    wroteShort_ = true;
-    return PosixFileOps::WriteAt(fd, bytes.first(bytes.size() / 2), offset);
-  }
-  return PosixFileOps::WriteAt(fd, bytes, offset);
-}
-
-ssize_t FailingFileOps::ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) {
-  return Fails(FileStep::Read) ? Fail(EIO) : PosixFileOps::ReadAt(fd, buffer, offset);
-}
-
-int FailingFileOps::ChangeMode(int fd, mode_t mode) {
-  return Fails(FileStep::ChangeMode) ? Fail(EPERM) : PosixFileOps::ChangeMode(fd, mode);
-}
-
-int FailingFileOps::ChangeOwner(int fd, uid_t owner, gid_t group) {
-  return Fails(FileStep::ChangeOwner) ? Fail(EPERM) : PosixFileOps::ChangeOwner(fd, owner, group);
-}
-
-int FailingFileOps::Truncate(int fd, off_t length) {
-  return Fails(FileStep::Truncate) ? Fail(EIO) : PosixFileOps::Truncate(fd, length);
-}
-
-int FailingFileOps::SyncFile(int fd) { return Fails(FileStep::SyncFile) ? Fail(EIO) : PosixFileOps::SyncFile(fd); }
-
-int FailingFileOps::SyncFileSystem(int fd) {
-  return Fails(FileStep::SyncFileSystem) ? Fail(EIO) : PosixFileOps::SyncFileSystem(fd);
-}
-
-int FailingFileOps::Close(int fd) {
-  const int closed = PosixFileOps::Close(fd);
-  return Fails(FileStep::Close) ? Fail(EIO) : closed;
-}
-
-int FailingFileOps::Rename(int dir, const std::string& from, const std::string& to) {
-  return Fails(FileStep::Rename) ? Fail(EIO) : PosixFileOps::Rename(dir, from, to);
-}
-
-int FailingFileOps::RenameNoReplace(int dir, const std::string& from, const std::string& to) {
-  if (Fails(FileStep::RenameNoReplace)) return Fail(EINVAL);
-  return Fails(FileStep::Rename) ? Fail(EIO) : PosixFileOps::RenameNoReplace(dir, from, to);
-}
-
-int FailingFileOps::Link(int dir, const std::string& from, const std::string& to) {
-  return Fails(FileStep::Link) ? Fail(EIO) : PosixFileOps::Link(dir, from, to);
-}
-
-int FailingFileOps::SyncDirectory(int dir) {
-  return Fails(FileStep::SyncDirectory) ? Fail(EIO) : PosixFileOps::SyncDirectory(dir);
-}
-
-int FailingFileOps::StatAt(int dir, const std::string& name, struct stat& info, bool followLink) {
-  return Fails(FileStep::Stat) ? Fail(EIO) : PosixFileOps::StatAt(dir, name, info, followLink);
-}
-
-int FailingFileOps::StatOpen(int fd, struct stat& info) {
-  return Fails(FileStep::Stat) ? Fail(EIO) : PosixFileOps::StatOpen(fd, info);
-}
-
-int FailingFileOps::ReadLink(int dir, const std::string& name, std::string& target) {
-  return Fails(FileStep::ReadLink) ? Fail(EIO) : PosixFileOps::ReadLink(dir, name, target);
-}
-
-int FailingFileOps::Lock(int fd, bool exclusive) {
-  return Fails(FileStep::Lock) ? Fail(ENOLCK) : PosixFileOps::Lock(fd, exclusive);
-}
-
-ssize_t FailingFileOps::Random(std::span<std::uint8_t> bytes) {
-  return Fails(FileStep::Random) ? Fail(ENOSYS) : PosixFileOps::Random(bytes);
-}
+bool IsSameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
@@ -289,63 +271,9 @@ bool FileHandle::Close() {
   return Files().Close(fd) == 0;
 }
 
-bool ForEachName(int dir, const std::function<bool(const char* name)>& onName) {
-  return ForEachEntry(dir, [&onName](const char* name, unsigned char) { return onName(name); });
-}
-
-bool ForEachEntry(int dir, const std::function<bool(const char* name, unsigned char type)>& onEntry) {
-  // A copy of the descriptor, not a new open of the directory: the listing
-  // must not be one more open of it, and it starts from the top whatever an
-  // earlier listing through the same descriptor left behind.
-  const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return false;
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(copy), &::closedir);
-  if (!listing) {
-    ::close(copy);
-    return false;
-  }
-  ::rewinddir(listing.get());
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(listing.get());
-    if (entry == nullptr) return errno == 0;
-    if (!onEntry(entry->d_name, entry->d_type)) return true;
-  }
-}
-
-std::vector<NameMatch> FindNamesIgnoringCase(int dir, std::span<const std::string> names) {
-  std::vector<NameMatch> found(names.size());
-  std::unordered_map<std::string, std::vector<std::size_t>> wanted;  // by the folded name
-  // A name or a few, as the screen's save of one company gives, are most
-  // often found by their exact name; more go to the listing at once, which
-  // the names not found would cost anyway.
-  const bool statFirst = names.size() <= StatFirstNames;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (statFirst && IsRegularFile(dir, names[i]))
-      found[i].File = names[i];
-    else
-      wanted[UpperCased(names[i])].push_back(i);
-  }
-  if (wanted.empty()) return found;
-  std::vector<bool> matched(names.size());
-  const bool listed = ForEachEntry(dir, [&](const char* entry, unsigned char type) {
-    const auto each = wanted.find(UpperCased(entry));
-    if (each == wanted.end()) return true;
-    const bool regular = type == DT_REG || ((type == DT_LNK || type == DT_UNKNOWN) && IsRegularFile(dir, entry));
-    for (const std::size_t i : each->second) {
-      matched[i] = true;
-      // The exact name wins over a match met before it in directory order.
-      std::optional<std::string>& file = found[i].File;
-      if (regular && (!file || (*file != names[i] && entry == names[i]))) file = entry;
-    }
-    return true;
-  });
-  for (const auto& [folded, indices] : wanted)
-    for (const std::size_t i : indices) {
-      // A directory that may be entered but not listed still gives files
-      // by their exact names.
-      if (!listed && !statFirst && IsRegularFile(dir, names[i])) found[i].File = names[i];
-      found[i].Free = listed && !matched[i];
-    }
-  return found;
+bool IsRegularEntry(int dir, const std::string& name, unsigned char type) {
+  if (type == DT_REG) return true;
+  if (type != DT_LNK && type != DT_UNKNOWN) return false;
+  struct stat info;
+  return Files().StatAt(dir, name, info, /*followLink=*/true) == 0 && S_ISREG(info.st_mode);
 }

@@ -11,7 +11,7 @@ struct Problem {
   Failure Kind = Failure::None;
   std::string Where{};  // "acme.csv:12", "ACME.KV", "--where column 9"; empty when the caller knows
   std::string What{};   // "68501 bytes: 500 whole periods and 1 byte more"; empty for the kind alone
-  int Errno = 0;      // the system's reason, when there is one
+  int Errno = 0;        // the system's reason, when there is one
 
   bool operator==(const Problem&) const = default;
 };

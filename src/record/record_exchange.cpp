@@ -1,6 +1,7 @@
 #include "record/record_exchange.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "record/exported_text.h"
@@ -56,49 +57,31 @@ void SetColumnText(CompanyRecord& record, const RecordColumn& column, std::strin
 
 namespace {
 
-// The column's value as it is written: a text still unquoted, or a number.
-std::string ColumnValue(std::string_view file, const CompanyRecord& record, const RecordColumn& column) {
-  switch (column.Is) {
-    case Kind::File:
-      return PrintableUtf8(file);
-    case Kind::Text:
-      return Cp437TextToUtf8(ColumnText(record, column));
-    case Kind::Number:
-      break;
-  }
-  return ShortestReal6(*Figures(record)[column.Field]);
+std::vector<std::string_view> Keys() {
+  std::vector<std::string_view> keys;
+  for (const RecordColumn& column : RecordColumns) keys.push_back(column.Key);
+  return keys;
 }
 
 }  // namespace
 
-RecordWriter::RecordWriter(std::ostream& out, ExportFormat format) : out_(out), format_(format) {
-  if (format_ == ExportFormat::Json) {
-    out_ << '[';
-    return;
-  }
-  for (const RecordColumn& column : RecordColumns) out_ << (column.Is == Kind::File ? "" : ",") << column.Key;
-  out_ << "\r\n";
-}
+RecordWriter::RecordWriter(std::ostream& out, OutputFormat format) : rows_(out, format, Keys()) {}
 
 void RecordWriter::Add(std::string_view file, const CompanyRecord& record) {
-  if (format_ == ExportFormat::Csv) {
-    for (const RecordColumn& column : RecordColumns) {
-      const std::string value = ColumnValue(file, record, column);
-      out_ << (column.Is == Kind::File ? "" : ",") << (column.Is == Kind::Number ? value : CsvField(value));
+  for (const RecordColumn& column : RecordColumns) {
+    switch (column.Is) {
+      case Kind::File:
+        rows_.Text(PrintableUtf8(file));
+        break;
+      case Kind::Text:
+        rows_.Text(Cp437TextToUtf8(ColumnText(record, column)));
+        break;
+      case Kind::Number:
+        rows_.Number(ShortestReal6(*Figures(record)[column.Field]));
+        break;
     }
-    out_ << "\r\n";
-  } else {
-    out_ << (added_ > 0 ? ",\n" : "\n") << "  {";
-    for (const RecordColumn& column : RecordColumns) {
-      const std::string value = ColumnValue(file, record, column);
-      out_ << (column.Is == Kind::File ? "\n" : ",\n") << "    \"" << column.Key
-           << "\": " << (column.Is == Kind::Number ? value : JsonString(value));
-    }
-    out_ << "\n  }";
   }
-  ++added_;
+  rows_.EndRow();
 }
 
-void RecordWriter::Finish() {
-  if (format_ == ExportFormat::Json) out_ << (added_ > 0 ? "\n]\n" : "]\n");
-}
+void RecordWriter::Finish() { rows_.Finish(); }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "record/company_record.h"
+#include "record/row_writer.h"
 
 // One column of an exported record, in the order the columns are written.
 struct RecordColumn {
@@ -28,15 +29,14 @@ extern const std::array<RecordColumn, 4 + FigureCount> RecordColumns;
 std::string_view ColumnText(const CompanyRecord& record, const RecordColumn& column);
 void SetColumnText(CompanyRecord& record, const RecordColumn& column, std::string_view codes);
 
-enum class ExportFormat { Csv, Json };
-
 // Writes the records of one run one by one, so that each is out before the
 // caller reads the next file. Texts become the UTF-8 of the glyphs the screen
 // shows; each figure the shortest decimal that gives back its six bytes.
 class RecordWriter {
  public:
   // Writes what comes before the first record: the CSV header, JSON's "[".
-  RecordWriter(std::ostream& out, ExportFormat format);
+  // format is Csv or Json.
+  RecordWriter(std::ostream& out, OutputFormat format);
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
@@ -46,7 +46,5 @@ class RecordWriter {
   void Finish();
 
  private:
-  std::ostream& out_;
-  ExportFormat format_;
-  int added_ = 0;
+  RowWriter rows_;
 };

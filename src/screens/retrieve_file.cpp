@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "record/data_file.h"
+#include "record/company_file.h"
 #include "screen/window_stack.h"
 #include "screens/file_prompt.h"
 #include "screens/report_screen.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "record/data_file.h"
+#include "record/company_file.h"
 #include "record/real6.h"
 #include "screen/window_stack.h"
 #include "screens/report_screen.h"
@@ -78,6 +78,12 @@ const Expected WantFigures[] = {
     {"times_interest_earned", 5, Undefined, Undefined},
     {"debt_to_total_assets_pct", 37.5, Undefined, 37.5},
     {"debt_to_equity_pct", 150, Undefined, 150},
+    // One period each: nothing to grow from or to score against.
+    {"revenue_growth_pct", Undefined, Undefined, Undefined},
+    {"net_income_growth_pct", Undefined, Undefined, Undefined},
+    {"eps_growth_pct", Undefined, Undefined, Undefined},
+    {"graham_number", 23.717082451262844, Undefined, Undefined},  // sqrt(22.5 * 2.5 * 10); a loss has none
+    {"f_score_6", Undefined, Undefined, Undefined},
 };
 
 struct Company {
@@ -97,7 +103,7 @@ struct ReportExportTest : testing::Test {
                               {"Zero", AllZero(), &Expected::Zero},
                               {"Neg", Negative(), &Expected::Negative}};
     for (const Company& c : stored) {
-      ASSERT_EQ(SaveCompanyFile(c.File, c.Record), Failure::None);
+      ASSERT_EQ(SaveCompanyFile(c.File, c.Record).Error.Kind, Failure::None);
       const Result<CompanyRecord> read = ReadCompanyFile(".", c.File);
       ASSERT_TRUE(read.Ok()) << c.File;
       ASSERT_EQ(read.Value, c.Record);  // every figure is exact in the file
@@ -105,7 +111,7 @@ struct ReportExportTest : testing::Test {
     }
   }
 
-  std::string Export(ReportFormat format) const {
+  std::string Export(OutputFormat format) const {
     std::ostringstream out;
     ReportWriter writer(out, format);
     for (const Company& c : companies) writer.Add(c.File, c.Record);
@@ -137,7 +143,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }  // namespace
 
 TEST_F(ReportExportTest, CsvHasTheHeaderAndOneRowPerFileFieldByField) {
-  const std::optional<CsvRows> rows = ReadCsv(Export(ReportFormat::Csv));
+  const std::optional<CsvRows> rows = ReadCsv(Export(OutputFormat::Csv));
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(rows->size(), 1 + companies.size());
   std::vector<std::string> header = {"file", "name", "ticker", "date"};
@@ -166,7 +172,7 @@ TEST_F(ReportExportTest, CsvHasTheHeaderAndOneRowPerFileFieldByField) {
 }
 
 TEST_F(ReportExportTest, JsonHasOneObjectPerFileWithTheSameKeys) {
-  const std::string text = Export(ReportFormat::Json);
+  const std::string text = Export(OutputFormat::Json);
   const std::optional<JsonValue> json = JsonReader::Read(text);
   ASSERT_TRUE(json.has_value()) << text;
   ASSERT_EQ(json->Type, JsonValue::Kind::Array);
@@ -205,19 +211,20 @@ TEST_F(ReportExportTest, JsonHasOneObjectPerFileWithTheSameKeys) {
 
 TEST_F(ReportExportTest, NoCompaniesStillGiveAWellFormedDocument) {
   companies.clear();
-  const std::optional<CsvRows> rows = ReadCsv(Export(ReportFormat::Csv));
+  const std::optional<CsvRows> rows = ReadCsv(Export(OutputFormat::Csv));
   ASSERT_TRUE(rows.has_value());
   EXPECT_EQ(rows->size(), 1u);  // the header alone
-  const std::optional<JsonValue> json = JsonReader::Read(Export(ReportFormat::Json));
+  const std::optional<JsonValue> json = JsonReader::Read(Export(OutputFormat::Json));
   ASSERT_TRUE(json.has_value());
   EXPECT_EQ(json->Type, JsonValue::Kind::Array);
   EXPECT_TRUE(json->Items.empty());
-  EXPECT_EQ(Export(ReportFormat::Text), "");
+  EXPECT_EQ(Export(OutputFormat::Text), "");
 }
 
 // The plain text must read as the screen does: the same rows, columns,
 // glyphs and values, figures that cannot be computed as 0.00, just without
-// the window around them.
+// the window around them; but a loss-maker's price to earnings, which the
+// screen shows as its number, is n/m.
 TEST_F(ReportExportTest, TextShowsTheRowsOfTheReportScreen) {
   std::vector<std::string> want;
   for (const Company& c : companies) {
@@ -233,15 +240,20 @@ TEST_F(ReportExportTest, TextShowsTheRowsOfTheReportScreen) {
     for (int row = 7; row <= 12; ++row) want.push_back(screen[row - 1]);
     want.push_back("");
     for (int row = 15; row <= 21; ++row) want.push_back(screen[row - 1]);
+    if (c.File == std::string("Neg")) {
+      std::string& earnings = want[want.size() - 7 - 1 - 6];
+      ASSERT_TRUE(earnings.ends_with("Price to Earnings             -20.00")) << earnings;
+      earnings.replace(earnings.size() - 6, 6, " n/m");
+    }
   }
-  EXPECT_EQ(Lines(Export(ReportFormat::Text)), want);
+  EXPECT_EQ(Lines(Export(OutputFormat::Text)), want);
 }
 
 TEST(ReportTextTest, KeepsWhatTheScreenWouldOverdraw) {
   CompanyRecord r = WorkedRecord();
   r.StockPrice = 12345678901;  // "12345678901.00" runs past column 40
   std::ostringstream out;
-  ReportWriter writer(out, ReportFormat::Text);
+  ReportWriter writer(out, OutputFormat::Text);
   writer.Add("ACME", r);
   writer.Finish();
   const std::vector<std::string> lines = Lines(out.str());
@@ -253,13 +265,13 @@ namespace {
 
 // What a terminal may be given: strict UTF-8 whose only control characters
 // are the format's own line ends.
-void ExpectCleanUtf8(const std::string& text, ReportFormat format) {
+void ExpectCleanUtf8(const std::string& text, OutputFormat format) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t start = at;
     const std::optional<char32_t> c = NextUtf8(text, at);
     ASSERT_TRUE(c.has_value()) << "invalid UTF-8 at byte " << start;
-    if (*c == '\n' && (format != ReportFormat::Csv || (start > 0 && text[start - 1] == '\r'))) continue;
-    if (*c == '\r' && format == ReportFormat::Csv && text.substr(start, 2) == "\r\n") continue;
+    if (*c == '\n' && (format != OutputFormat::Csv || (start > 0 && text[start - 1] == '\r'))) continue;
+    if (*c == '\r' && format == OutputFormat::Csv && text.substr(start, 2) == "\r\n") continue;
     EXPECT_FALSE(*c < 0x20 || (*c >= 0x7F && *c < 0xA0))
         << "control U+" << std::hex << unsigned(*c) << " at byte " << std::dec << start;
   }
@@ -292,7 +304,7 @@ TEST(ReportTextsTest, EveryByteAndAHostileFileNameGiveCleanUtf8InEveryFormat) {
   const char* const wantTicker = " A⌂\u00a0¢";
   const char* const wantDate = "♪◙○←•◘ ☺";
 
-  const auto exported = [&](ReportFormat format) {
+  const auto exported = [&](OutputFormat format) {
     std::ostringstream out;
     ReportWriter writer(out, format);
     for (const CompanyRecord& r : records) writer.Add(file, r);
@@ -318,8 +330,8 @@ TEST(ReportTextsTest, EveryByteAndAHostileFileNameGiveCleanUtf8InEveryFormat) {
 
   {
     SCOPED_TRACE("csv");
-    const std::string text = exported(ReportFormat::Csv);
-    ExpectCleanUtf8(text, ReportFormat::Csv);
+    const std::string text = exported(OutputFormat::Csv);
+    ExpectCleanUtf8(text, OutputFormat::Csv);
     const std::optional<CsvRows> rows = ReadCsv(text);
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 1 + records.size());
@@ -335,8 +347,8 @@ TEST(ReportTextsTest, EveryByteAndAHostileFileNameGiveCleanUtf8InEveryFormat) {
   }
   {
     SCOPED_TRACE("json");
-    const std::string text = exported(ReportFormat::Json);
-    ExpectCleanUtf8(text, ReportFormat::Json);
+    const std::string text = exported(OutputFormat::Json);
+    ExpectCleanUtf8(text, OutputFormat::Json);
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     ASSERT_FALSE(json.is_discarded()) << "not strict JSON of valid UTF-8";
     ASSERT_TRUE(json.is_array());
@@ -351,8 +363,8 @@ TEST(ReportTextsTest, EveryByteAndAHostileFileNameGiveCleanUtf8InEveryFormat) {
   }
   {
     SCOPED_TRACE("text");
-    const std::string text = exported(ReportFormat::Text);
-    ExpectCleanUtf8(text, ReportFormat::Text);
+    const std::string text = exported(OutputFormat::Text);
+    ExpectCleanUtf8(text, OutputFormat::Text);
     const std::vector<std::string> lines = Lines(text);
     ASSERT_GT(lines.size(), 18u);
     const std::size_t last = lines.size() - 18;  // the hostile record's block
@@ -389,13 +401,13 @@ TEST(ReportNumbersTest, ExportedNumbersAreWhatAPersonWouldWrite) {
     SCOPED_TRACE(c.name);
     CompanyRecord r = WorkedRecord();
     c.change(r);
-    for (ReportFormat format : {ReportFormat::Csv, ReportFormat::Json}) {
+    for (OutputFormat format : {OutputFormat::Csv, OutputFormat::Json}) {
       std::ostringstream out;
       ReportWriter writer(out, format);
       writer.Add("ACME", r);
       writer.Finish();
       std::string got;
-      if (format == ReportFormat::Csv) {
+      if (format == OutputFormat::Csv) {
         const std::optional<CsvRows> rows = ReadCsv(out.str());
         ASSERT_TRUE(rows.has_value() && rows->size() == 2);
         for (std::size_t i = 0; i < (*rows)[0].size(); ++i)
@@ -408,7 +420,7 @@ TEST(ReportNumbersTest, ExportedNumbersAreWhatAPersonWouldWrite) {
         EXPECT_EQ(value->Type, JsonValue::Kind::Number);
         got = value->Text;
       }
-      EXPECT_EQ(got, c.want) << (format == ReportFormat::Csv ? "csv" : "json");
+      EXPECT_EQ(got, c.want) << (format == OutputFormat::Csv ? "csv" : "json");
     }
   }
 }

@@ -270,3 +270,52 @@ TEST(BulkFactsE2eTest, ShowsItsProgressOnATerminalAndNotOnAPipe) {
   EXPECT_NE(seen.find("\r\x1b[Kkestrova: 2 data files written, 9 periods; "), std::string::npos) << seen;
   EXPECT_TRUE(seen.ends_with(std::string(Skipped) + "\r\n")) << seen;  // the terminal's own CR LF
 }
+
+// The single import's --ttm and --add hold for many companies: a trailing
+// year for each company a quarter gives one, the others counted; and each
+// period an --add corrects named, as --import names them.
+TEST(BulkFactsE2eTest, AddsTrailingYearsAndNamesWhatAnAddChanged) {
+  BulkTree tree;
+  const Finished trailing = Import({"--tickers=../company_tickers.json", "--ttm", "../companyfacts.zip"});
+  EXPECT_TRUE(trailing.Exited(1)) << trailing.err;  // the damaged member
+  EXPECT_TRUE(
+      trailing.err.ends_with("\nkestrova: 2 data files written, 10 periods; 1 company without a trailing "
+                             "year (no quarterly report ends after the last fiscal year); " +
+                             std::string(Skipped) + "\n"))
+      << trailing.err;
+  const std::vector<CompanyRecord> snow = PeriodsOf("out/SNOW.KV");
+  ASSERT_EQ(snow.size(), 8u);
+  EXPECT_EQ(snow[7].DataDate.View(), "4/30/25");
+  EXPECT_EQ(snow[7].GrossIncome, 3626396000.0 + 1042074000 - 828709000);
+  EXPECT_EQ(PeriodsOf("out/GOOGL.KV").size(), 2u);
+
+  // A price for one year of each: those periods corrected, and named; the
+  // trailing year the archive without --ttm does not give is kept.
+  Write("prices.csv", "Date,Ticker,Close\n2025-01-31,SNOW,181.5\n2023-12-29,GOOGL,139.75\n2023-12-28,GOOGL,null\n");
+  const Finished added =
+      Import({"--tickers=../company_tickers.json", "--add", "--prices=../prices.csv", "../companyfacts.zip"});
+  EXPECT_TRUE(added.Exited(1)) << added.err;
+  EXPECT_NE(added.err.find("kestrova: ../prices.csv: 1 row without a close (empty or null) skipped\n"),
+            std::string::npos)
+      << added.err;
+  EXPECT_NE(added.err.find("kestrova: SNOW.KV: 1/31/25: corrected\nkestrova: GOOGL.KV: 12/31/23: corrected\n"),
+            std::string::npos)
+      << added.err;
+  EXPECT_TRUE(added.err.ends_with("\nkestrova: 2 data files written (2 of them replaced), 9 periods (2 priced); " +
+                                  std::string(Skipped) + "\n"))
+      << added.err;
+  const std::vector<CompanyRecord> priced = PeriodsOf("out/SNOW.KV");
+  ASSERT_EQ(priced.size(), 8u);
+  EXPECT_EQ(priced[6].StockPrice, 181.5);
+  EXPECT_EQ(priced[7].DataDate.View(), "4/30/25");
+
+  // --explain --add of one company: what the --add would change, written nowhere.
+  const std::map<std::string, std::string> before = Files("out");
+  Write("later.csv", "Date,Ticker,Close\n2023-12-29,GOOGL,150\n");
+  const Finished explained = Import({"--tickers=../company_tickers.json", "--explain", "--ticker=GOOGL", "--add",
+                                     "--prices=../later.csv", "../companyfacts.zip"});
+  EXPECT_TRUE(explained.Exited(0)) << explained.err;
+  EXPECT_EQ(explained.err, "kestrova: GOOGL.KV: 12/31/23: would be corrected: stock_price 139.75 to 150\n");
+  EXPECT_NE(explained.out.find("Close of 2023-12-29 in ../later.csv:2"), std::string::npos) << explained.out;
+  EXPECT_EQ(Files("out"), before);
+}

@@ -34,7 +34,7 @@ Imported ReadAll(const std::vector<std::string>& paths, const TickerIndex& ticke
   EXPECT_TRUE(sources.Problems().empty());
   Imported imported;
   imported.Read = ReadMembers(
-      sources, tickers, jobs, keepYears, nullptr,
+      sources, tickers, jobs, keepYears, {}, nullptr,
       [&](const Problem& problem) { imported.Told.push_back(Line(problem)); },
       [&](const BulkProgress& progress) {
         imported.Last = progress;
@@ -186,8 +186,12 @@ TEST(BulkFactsTest, PricesEachCompanyByItsTickerFromALongPriceFile) {
       "2023-12-29,GOOGL,1,139.75\n"
       "2023-12-29,GOOG,1,140.93\n"  // another share class: not Alphabet's file
       "2024-01-29,SNOW,1,190\n"     // an earlier close of the same window
-      "2025-01-31,SNOW,1,181.5\n";  // the same close again
-  ASSERT_EQ(Line(PriceCompanies(companies, "p.csv", ContentSource(csv))), "");
+      "2025-01-31,SNOW,1,181.5\n"   // the same close again
+      "2025-01-30,SNOW,1,null\n"    // a day without a close
+      "2025-01-30,GOOG,1,\n";
+  const CompaniesPriced priced = PriceCompanies(companies, "p.csv", ContentSource(csv));
+  ASSERT_EQ(Line(priced.Error), "");
+  EXPECT_EQ(priced.Skipped, 1u);  // the companies' own rows alone
   EXPECT_EQ(companies[0].Years[0].Record.StockPrice, 195.25);
   EXPECT_EQ(companies[0].Years[1].Record.StockPrice, 181.5);
   EXPECT_EQ(companies[1].Years[0].Record.StockPrice, 139.75);
@@ -204,7 +208,7 @@ TEST(BulkFactsTest, PricesEachCompanyByItsTickerFromALongPriceFile) {
   };
   for (const auto& [bad, problem] : refused) {
     SCOPED_TRACE(problem);
-    EXPECT_EQ(Line(PriceCompanies(companies, "p.csv", ContentSource(bad))), problem);
+    EXPECT_EQ(Line(PriceCompanies(companies, "p.csv", ContentSource(bad)).Error), problem);
   }
 }
 

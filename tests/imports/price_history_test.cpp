@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,13 +67,15 @@ TEST(PriceHistoryTest, RefusesAPriceHistoryWithoutItsColumnsOrWithABadRow) {
        "p.csv:1: no column named Date in the header: a price history needs Date and Close"},
       {"no Close", "Date,Open,Adj Close\n2024-01-02,5,5\n",
        "p.csv:1: no column named Close in the header: a price history needs Date and Close"},
-      {"a date of another form", "Date,Close\n2024-01-02,5\n01/03/2024,6\n",
-       "p.csv:3: Date: \"01/03/2024\" is not a date (YYYY-MM-DD)"},
+      {"a date of another form", "Date,Close\n2024-01-02,5\n2024/01/03,6\n",
+       "p.csv:3: Date: \"2024/01/03\" is not a date (YYYY-MM-DD or M/D/YYYY)"},
+      {"a day first", "Date,Close\n31/01/2024,6\n",
+       "p.csv:2: Date: \"31/01/2024\" is not a date (YYYY-MM-DD or M/D/YYYY)"},
       {"a day no calendar has", "Date,Close\n2023-02-29,5\n",
-       "p.csv:2: Date: \"2023-02-29\" is not a date (YYYY-MM-DD)"},
-      {"a close of no number", "Date,Close\n2024-01-02,null\n", "p.csv:2: Close: \"null\" is not a number"},
+       "p.csv:2: Date: \"2023-02-29\" is not a date (YYYY-MM-DD or M/D/YYYY)"},
+      {"a close of no number", "Date,Close\n2024-01-02,n/a\n", "p.csv:2: Close: \"n/a\" is not a number"},
       {"a currency sign", "Date,Close\n2024-01-02,$5\n", "p.csv:2: Close: \"$5\" is not a number"},
-      {"an empty close", "Date,Close\n2024-01-02,\n", "p.csv:2: Close: \"\" is not a price above 0"},
+      {"a close of 0", "Date,Close\n2024-01-02,0\n", "p.csv:2: Close: \"0\" is not a price above 0"},
       {"a negative close", "Date,Close\n2024-01-02,-5\n", "p.csv:2: Close: \"-5\" is not a price above 0"},
       {"a short row", "Date,Open,Close\n2024-01-02,5\n", "p.csv:2: 2 cells where the header has 3"},
       {"one day, two closes", "Date,Close\n2024-01-02,5\n2024-01-03,6\n2024-01-02,7\n",
@@ -97,6 +100,7 @@ TEST(PriceHistoryTest, ReadsTheRowsOfOneTickerFromALongPriceFile) {
     const char* name;
     std::string csv;
     std::vector<double> closes;  // oldest first
+    std::size_t skipped = 0;
   };
   const Case cases[] = {
       {"Ticker", "Date,Ticker,Close\n2024-01-02,SNOW,5\n2024-01-02,GOOG,7\n2024-01-01,snow ,4\n", {4, 5}},
@@ -106,6 +110,12 @@ TEST(PriceHistoryTest, ReadsTheRowsOfOneTickerFromALongPriceFile) {
       {"none of its rows", "Date,Ticker,Close\n2024-01-02,GOOG,7\n", {}},
       // Another company's contradiction is not this one's.
       {"another's day twice", "Date,Ticker,Close\n2024-01-02,GOOG,7\n2024-01-02,GOOG,8\n2024-01-02,SNOW,5\n", {5}},
+      {"M/D/YYYY dates", "Date,Ticker,Close\n1/2/2024,SNOW,5\n1/3/2024,GOOG,7\n", {5}},
+      // The rows without a close counted are its own.
+      {"its days without a close",
+       "Date,Ticker,Close\n2024-01-02,SNOW,null\n2024-01-02,GOOG,\n2024-01-03,snow,\n2024-01-04,SNOW,6\n",
+       {6},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,10 +124,11 @@ TEST(PriceHistoryTest, ReadsTheRowsOfOneTickerFromALongPriceFile) {
     std::vector<double> closes;
     for (const DailyClose& close : read.Closes) closes.push_back(close.Close);
     EXPECT_EQ(closes, c.closes);
+    EXPECT_EQ(read.Skipped, c.skipped);
   }
   // Each row is checked, whoever's it is.
   EXPECT_EQ(Line(ReadPrices("p.csv", ContentSource("Date,Ticker,Close\n2024-13-02,GOOG,7\n"), "SNOW").Error),
-            "p.csv:2: Date: \"2024-13-02\" is not a date (YYYY-MM-DD)");
+            "p.csv:2: Date: \"2024-13-02\" is not a date (YYYY-MM-DD or M/D/YYYY)");
 }
 
 // Of a long file read for many companies one close is kept for each year,
@@ -128,8 +139,9 @@ TEST(PriceHistoryTest, KeepsForEachYearTheCloseThatPricesItAsAllWould) {
   for (const char* end : {"2021-12-31", "2022-06-30", "2022-07-05", "2023-12-31", "2024-12-31"})
     years.emplace_back().End = end;
   // Every third day, newest first, but none in the last half of December
-  // 2021; another ticker's rows between; and one day's close given twice.
-  std::string csv = "Date,Ticker,Close\n";
+  // 2021 (where a download gives a day without a close); another ticker's
+  // rows between; and one day's close given twice.
+  std::string csv = "Date,Ticker,Close\n12/20/2021,ACME,null\n2021-12-20,OTHER,\n";
   const std::int32_t gapFrom = *DayOf("2021-12-15"), gapTo = *DayOf("2021-12-31");
   for (std::int32_t day = *DayOf("2024-12-31"); day >= *DayOf("2021-11-01"); day -= 3) {
     if (day >= gapFrom && day <= gapTo) continue;
@@ -143,9 +155,11 @@ TEST(PriceHistoryTest, KeepsForEachYearTheCloseThatPricesItAsAllWould) {
   const PriceHistory kept = windows.HistoryOf("ACME");
   EXPECT_LE(kept.Closes.size(), years.size());
   EXPECT_TRUE(windows.HistoryOf("OTHER").Closes.empty());
+  EXPECT_EQ(windows.Skipped(), 1u);  // of the tickers wanted alone
 
   const PriceHistory all = ReadPrices("p.csv", ContentSource(csv), "ACME");
   ASSERT_TRUE(all.Ok()) << Line(all.Error);
+  EXPECT_EQ(all.Skipped, 1u);
   std::vector<FiscalYear> byKept = years, byAll = years;
   SetPrices(byKept, kept, "p.csv");
   SetPrices(byAll, all, "p.csv");
@@ -154,5 +168,33 @@ TEST(PriceHistoryTest, KeepsForEachYearTheCloseThatPricesItAsAllWould) {
     EXPECT_EQ(byKept[i].Record.StockPrice, byAll[i].Record.StockPrice);
     EXPECT_EQ(TagsOf(byKept[i], &CompanyRecord::StockPrice), TagsOf(byAll[i], &CompanyRecord::StockPrice));
     EXPECT_EQ(byKept[i].Record.StockPrice == 0, i == 0);  // nothing within ten days of 2021-12-31
+  }
+}
+
+// Dates as a spreadsheet saves them, M/D/YYYY, read as --import reads a Data
+// Date; a day whose close a download gives as empty or null is skipped and
+// counted, not refused.
+TEST(PriceHistoryTest, ReadsDatesAsSpreadsheetsWriteThemAndSkipsDaysWithoutAClose) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::vector<std::int32_t> days;  // of the closes read, oldest first
+    std::size_t skipped;
+  };
+  const std::int32_t jan2 = *DayOf("2024-01-02"), jan3 = *DayOf("2024-01-03");
+  const Case cases[] = {
+      {"M/D/YYYY", "Date,Close\n1/2/2024,5\n01/03/2024,6\n", {jan2, jan3}, 0},
+      {"M/D/YY and blanks around", "Date,Close\n 1/2/24 ,5\n2024-01-03,6\n", {jan2, jan3}, 0},
+      {"a null close", "Date,Open,Close\n2024-01-02,null,null\n2024-01-03,6,6\n", {jan3}, 1},
+      {"NULL and empty closes", "Date,Close\n2024-01-02,NULL\n2024-01-03, \n2024-01-04,\n", {}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PriceHistory read = ReadPrices("p.csv", ContentSource(c.csv));
+    ASSERT_TRUE(read.Ok()) << Line(read.Error);
+    std::vector<std::int32_t> days;
+    for (const DailyClose& close : read.Closes) days.push_back(close.Day);
+    EXPECT_EQ(days, c.days);
+    EXPECT_EQ(read.Skipped, c.skipped);
   }
 }

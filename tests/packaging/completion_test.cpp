@@ -1,5 +1,6 @@
 // The bash completion as bash runs it: the replies to partial command lines,
-// and its keys against the columns the real binary's csv report writes.
+// its keys against the columns the real binary's csv report writes, and its
+// options, and the manual page's, against the options table.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "record/company_record.h"
 #include "support/report_readers.h"
 #include "support/temp_dir.h"
@@ -146,8 +148,8 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
        {"--export", "--help", "--history", "--import", "--import-facts", "--report", "--version"}},
       {"a prefix picks its command", {"--ex"}, {"--export"}},
       {"a prefix of two commands", {"--imp"}, {"--import", "--import-facts"}},
-      {"the report's options", {"--report", "--"}, {"--columns=", "--format=", "--sort="}},
-      {"an export takes only a format", {"--export", "--"}, {"--format="}},
+      {"the report's options", {"--report", "--"}, {"--columns=", "--format=", "--sort=", "--where="}},
+      {"an export takes a format and a screen", {"--export", "--"}, {"--format=", "--where="}},
       {"an import's ways to save", {"--import", "--"}, {"--add", "--replace"}},
       {"the history's options", {"--history", "--"}, {"--chart=", "--figures=", "--format="}},
       {"the history's formats", {"--history", "--format="}, {"--format=csv", "--format=json", "--format=text"}},
@@ -167,7 +169,7 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
        {"--sort=-dividend_payout_ratio_pct", "--sort=-dividend_yield_pct"}},
       {"the last column of a list, not one given",
        {"--report", "--columns=file,f"},
-       {"--columns=file,fixed_asset_turnover"}},
+       {"--columns=file,f_score_6", "--columns=file,fixed_asset_turnover"}},
       {"a column list split at the =", {"--report", "--columns", "=", "name,tic"}, {"name,ticker"}},
       {"report: data files in any case, and directories, not hidden ones",
        {"--report", ""},
@@ -190,7 +192,7 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
       {"import after --replace", {"--import", "--replace", "inputs/n"}, {"inputs/notes.txt"}},
       {"the facts import's options",
        {"--import-facts", "--"},
-       {"--add", "--explain", "--jobs=", "--price=", "--prices=", "--replace", "--ticker=", "--tickers="}},
+       {"--add", "--explain", "--jobs=", "--price=", "--prices=", "--replace", "--ticker=", "--tickers=", "--ttm"}},
       {"facts: JSON files, archives and directories",
        {"--import-facts", "--ticker=X", "inputs/"},
        {"inputs/companyfacts.ZIP", "inputs/old", "inputs/rows.Json"}},
@@ -213,5 +215,54 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
+  }
+}
+
+// An option added to the table must be offered where it goes and described
+// in the manual page: the completion offers each action's options after the
+// action (a value's "=" with them), the actions and --help and --version
+// before any, and the manual page has an entry for each option.
+TEST(CompletionTest, TheCompletionAndTheManualPageNameEveryOptionOfTheTable) {
+  TempDir dir;
+  const auto offered = [](const CommandOption& o) { return OptionName(o) + (o.Value.empty() ? "" : "="); };
+  std::vector<std::string> first;
+  for (const CommandOption& option : CommandOptions()) {
+    if (option.Group == OptionGroup::Action || option.AtOnce) first.push_back(offered(option));
+    if (option.Group != OptionGroup::Action) continue;
+    SCOPED_TRACE(option.Name);
+    std::vector<std::string> want;
+    for (const CommandOption& other : CommandOptions())
+      if (other.With.Has(option.Asks)) want.push_back(offered(other));
+    std::vector<std::string> got = Complete({OptionName(option), "--"});
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+  }
+  std::vector<std::string> got = Complete({""});
+  std::sort(first.begin(), first.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, first);
+
+  // The OPTIONS section's entries: ".TP", then the option in bold, its
+  // value after an "=" in italics.
+  std::ifstream manual(KESTROVA_MANUAL);
+  ASSERT_TRUE(manual.is_open()) << KESTROVA_MANUAL;
+  std::vector<std::string> entries;
+  bool inOptions = false;
+  std::string previous;
+  for (std::string line; std::getline(manual, line); previous = line) {
+    if (line.starts_with(".SH ")) inOptions = line == ".SH OPTIONS";
+    if (!inOptions || previous != ".TP" || !(line.starts_with(".B \\-\\-") || line.starts_with(".BI \\-\\-"))) continue;
+    std::string entry;
+    for (std::size_t i = line.find(' ') + 1; i < line.size() && line[i] != ' '; ++i)
+      if (line.compare(i, 2, "\\-") == 0)
+        entry += '-', ++i;
+      else
+        entry += line[i];
+    entries.push_back(entry);
+  }
+  for (const CommandOption& option : CommandOptions()) {
+    SCOPED_TRACE(option.Name);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), offered(option)), entries.end());
   }
 }

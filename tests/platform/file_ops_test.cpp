@@ -7,11 +7,10 @@
 
 #include <cerrno>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "support/failing_file_ops.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -28,16 +27,16 @@ std::string ReadFile(const std::string& name) {
 bool DescriptorIsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
 // Stores at most one byte per call, as a write interrupted by a signal may.
-struct OneByteWrites : PosixFileOps {
+struct OneByteWrites : FileOps {
   ssize_t WriteAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) override {
-    return PosixFileOps::WriteAt(fd, bytes.first(std::min<std::size_t>(bytes.size(), 1)), offset);
+    return FileOps::WriteAt(fd, bytes.first(std::min<std::size_t>(bytes.size(), 1)), offset);
   }
 };
 
 // Gives at most one byte per call, as a read interrupted by a signal may.
-struct OneByteReads : PosixFileOps {
+struct OneByteReads : FileOps {
   ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override {
-    return PosixFileOps::ReadAt(fd, buffer.first(std::min<std::size_t>(buffer.size(), 1)), offset);
+    return FileOps::ReadAt(fd, buffer.first(std::min<std::size_t>(buffer.size(), 1)), offset);
   }
 };
 
@@ -125,7 +124,7 @@ TEST(FileHandleTest, ReadAllAtFillsTheBufferFromItsOffsetOrSaysWhyNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OneByteReads slow;
-    PosixFileOps posix;
+    FileOps posix;
     ScopedFileOps installed(c.oneByteReads ? static_cast<FileOps&>(slow) : posix);
     FileHandle file(Files().OpenForReading(AT_FDCWD, "DATA"));
     std::string got(c.size, '\0');
@@ -140,76 +139,4 @@ TEST(FileHandleTest, ReadAllAtFillsTheBufferFromItsOffsetOrSaysWhyNot) {
   FileHandle file(Files().OpenForReading(AT_FDCWD, "DATA"));
   std::uint8_t byte = 0;
   EXPECT_FALSE(file.ReadAllAt(std::span(&byte, 1), 0));
-}
-
-TEST(FindNameIgnoringCaseTest, PrefersTheExactNameThenAnyLetterCaseAndOnlyARegularFile) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> files;  // "NAME/" a directory, "NAME>TARGET" a symbolic link
-    const char* wanted;
-    std::optional<std::string> found;
-    bool free = false;  // nothing at all matches
-  };
-  const Case cases[] = {
-      {"exact name", {"ACME.KV"}, "ACME.KV", "ACME.KV"},
-      {"lower case on disk", {"acme.kv"}, "ACME.KV", "acme.kv"},
-      {"mixed case on disk", {"Acme.kV"}, "ACME.KV", "Acme.kV"},
-      // Several other cases, so that the listing most likely meets one before the exact name.
-      {"exact wins over an earlier entry",
-       {"acme.kv", "Acme.Kv", "aCME.kv", "ACMe.kV", "ACME.KV"},
-       "ACME.KV",
-       "ACME.KV"},
-      {"lower-case query", {"ACME.KV"}, "acme.kv", "ACME.KV"},
-      {"digits and blanks compare exactly", {"MY CO 1.KV"}, "my co 1.kv", "MY CO 1.KV"},
-      {"longer or shorter names do not match", {"ACME.KVX", "XACME.KV", "ACME.K"}, "ACME.KV", std::nullopt, true},
-      {"letters only fold among themselves", {"[.KV"}, "{.KV", std::nullopt, true},
-      {"empty directory", {}, "ACME.KV", std::nullopt, true},
-      {"a directory of the exact name does not hide the file", {"ACME.KV/", "acme.kv"}, "ACME.KV", "acme.kv"},
-      {"nor does a dangling link", {"ACME.KV>gone", "acme.kv"}, "ACME.KV", "acme.kv"},
-      {"a directory alone is no match, nor free", {"acme.kv/"}, "ACME.KV", std::nullopt},
-      {"a dangling link alone is not free either", {"acme.kv>gone"}, "ACME.KV", std::nullopt},
-      {"a link to a regular file counts", {"real", "acme.kv>real"}, "ACME.KV", "acme.kv"},
-      {"a link to a directory does not", {"sub/", "ACME.KV>sub"}, "ACME.KV", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    for (const std::string& file : c.files) {
-      if (file.ends_with('/')) {
-        ASSERT_EQ(::mkdir(file.c_str(), 0755), 0);
-      } else if (const std::size_t arrow = file.find('>'); arrow != std::string::npos) {
-        ASSERT_EQ(::symlink(file.substr(arrow + 1).c_str(), file.substr(0, arrow).c_str()), 0);
-      } else {
-        WriteFile(file, "x");
-      }
-    }
-    const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(here, 0);
-    const NameMatch want{.File = c.found, .Free = c.free};
-    // Alone, a name is looked for by a stat first; among many, in the listing.
-    const std::vector<std::string> alone = {c.wanted};
-    const std::vector<std::string> many = {"B.KV", "C.KV", "D.KV", "E.KV", "F.KV", c.wanted};
-    EXPECT_EQ(FindNamesIgnoringCase(here, alone).back(), want);
-    EXPECT_EQ(FindNamesIgnoringCase(here, many).back(), want);
-    ::close(here);
-  }
-}
-
-TEST(FindNameIgnoringCaseTest, ManyNamesAtOnceFindWhatEachWouldFindAlone) {
-  TempDir dir;
-  for (const char* file : {"acme.kv", "Bolt.kv", "BOLT.KV", "crane.KV"}) WriteFile(file, "x");
-  ASSERT_EQ(::mkdir("DRILL.KV", 0755), 0);
-  const std::vector<std::string> names = {"ACME.KV", "BOLT.KV", "Acme.kv", "DRILL.KV", "EAGLE.KV", "CRANE.KV"};
-  const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(here, 0);
-  const std::vector<NameMatch> found = FindNamesIgnoringCase(here, names);
-  ASSERT_EQ(found.size(), names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    SCOPED_TRACE(names[i]);
-    EXPECT_EQ(found[i], FindNamesIgnoringCase(here, std::span(&names[i], 1)).front());
-  }
-  EXPECT_EQ(found,
-            (std::vector<NameMatch>{
-                {"acme.kv"}, {"BOLT.KV"}, {"acme.kv"}, {std::nullopt}, {std::nullopt, /*Free=*/true}, {"crane.KV"}}));
-  ::close(here);
 }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/dir_search.h"
-#include "record/data_file.h"
+#include "record/company_file.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -113,12 +113,12 @@ TEST(KilledSaveTest, FileIsAlwaysTheOldOrTheNewRecordAndLeftoversAreNeverSeen) {
   const CompanyRecord first = Company("Acme Anvils", 12.75), second = Company("Bolt Brothers", 100);
   const Bytes old = Encoded({first}), updated = Encoded({second});
   CompanyRecord company = first;
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
 
   // A save here costs a few create, write, flush and rename calls; a spread of
   // some saves' time puts the kill at every step of one of them.
   const auto timed = Clock::now();
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - timed) / 5;
   std::uniform_int_distribution<long> delayUs(0, std::min<long>(4 * oneSave.count() + 200, 20000));
 
@@ -155,7 +155,7 @@ TEST(KilledSaveTest, FileIsAlwaysTheOldOrTheNewRecordAndLeftoversAreNeverSeen) {
     old[1] = old[0];
     ASSERT_EQ(utimensat(AT_FDCWD, leftover.c_str(), old, 0), 0);
   }
-  ASSERT_EQ(SaveCompanyFile("ACME", first), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", first).Error.Kind, Failure::None);
   EXPECT_EQ(Leftovers(), std::vector<std::string>{})
       << "the writers of the leftovers are dead, so the save removes them";
 }

@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "platform/file_ops.h"
-#include "record/data_file.h"
+#include "record/batch_save.h"
 #include "support/counting_file_ops.h"
+#include "support/failing_file_ops.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -48,12 +49,6 @@ bool Root() { return ::geteuid() == 0; }
 BatchSave SaveOne(const std::string& directory, const std::string& baseName, SaveMode mode) {
   const SaveRequest request{.BaseName = baseName, .Periods = {Second}, .Mode = mode};
   return SaveCompanyFiles(directory, std::span(&request, 1));
-}
-
-std::vector<std::string> SavedNames(const BatchSave& saved) {
-  std::vector<std::string> names;
-  for (const SavedFile& file : saved.Saved) names.push_back(file.Name + (file.Replaced ? " replaced" : " created"));
-  return names;
 }
 
 struct stat Stat(const std::string& name) {
@@ -173,10 +168,10 @@ TEST(SaveHazardsTest, LinkIsFollowedOnlyWhereTheKernelsRuleForSharedDirectoriesW
 
     const BatchSave saved = SaveOne("shared", "ACME", SaveMode::Replace);
     if (c.followed) {
-      EXPECT_EQ(saved.Error, Failure::None);
+      EXPECT_EQ(saved.Error.Kind, Failure::None);
       EXPECT_EQ(ReadBytes("victim/VICTIM.KV"), Encoded({Second}));
     } else {
-      EXPECT_EQ(saved.Error, Failure::NotSaved);
+      EXPECT_EQ(saved.Error.Kind, Failure::NotSaved);
       EXPECT_EQ(saved.FailedStep, SaveStep::Link);
       EXPECT_EQ(ReadBytes("victim/VICTIM.KV"), Encoded({First}));
     }
@@ -193,12 +188,12 @@ namespace {
 // Random bytes as scripted, one byte value for a whole name at each call:
 // 0 makes .kv-aaaaaaaa.tmp, 1 .kv-bbbbbbbb.tmp. Past the script, the kernel's,
 // unless every call is to repeat the last.
-struct ScriptedRandom : PosixFileOps {
+struct ScriptedRandom : FileOps {
   std::vector<std::uint8_t> script;
   bool repeatLast = false;
   std::size_t calls = 0;
   ssize_t Random(std::span<std::uint8_t> bytes) override {
-    if (calls >= script.size() && !repeatLast) return PosixFileOps::Random(bytes);
+    if (calls >= script.size() && !repeatLast) return FileOps::Random(bytes);
     const std::uint8_t value = script[std::min(calls++, script.size() - 1)];
     std::fill(bytes.begin(), bytes.end(), value);
     return ssize_t(bytes.size());
@@ -227,7 +222,7 @@ TEST(SaveHazardsTest, TemporaryNamesTakenInAdvanceArePassedOverAndLeftAlone) {
   {
     ScopedFileOps installed(taken);
     const BatchSave saved = SaveOne(".", "ACME", SaveMode::Replace);
-    EXPECT_EQ(saved.Error, Failure::None);
+    EXPECT_EQ(saved.Error.Kind, Failure::None);
   }
   EXPECT_EQ(taken.calls, 3u);  // and the fourth name, the kernel's, was free
   EXPECT_EQ(Entries(), planted);
@@ -242,9 +237,9 @@ TEST(SaveHazardsTest, TemporaryNamesTakenInAdvanceArePassedOverAndLeftAlone) {
   always.repeatLast = true;
   ScopedFileOps installed(always);
   const BatchSave saved = SaveOne(".", "ACME", SaveMode::Replace);
-  EXPECT_EQ(saved.Error, Failure::NotSaved);
+  EXPECT_EQ(saved.Error.Kind, Failure::NotSaved);
   EXPECT_EQ(saved.FailedStep, SaveStep::Create);
-  EXPECT_EQ(saved.SystemError, EEXIST);
+  EXPECT_EQ(saved.Error.Errno, EEXIST);
   EXPECT_EQ(Entries(), planted);
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
 }
@@ -254,7 +249,7 @@ TEST(SaveHazardsTest, NameOfAnyLengthIsSavedSinceTheTemporaryNameIsShort) {
   const std::string longest(NAME_MAX - 3, 'L');
   const SaveRequest request{.BaseName = longest, .Periods = {Second}, .Mode = SaveMode::New};
   const BatchSave saved = SaveCompanyFiles(".", std::span(&request, 1));
-  ASSERT_EQ(saved.Error, Failure::None);
+  ASSERT_EQ(saved.Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{longest + ".KV"});
 }
 
@@ -315,10 +310,10 @@ TEST(SaveHazardsTest, OnlyAbandonedLeftoversAreRemoved) {
   {
     // While another save writes into the directory, none of its files is a leftover.
     const HeldLock anotherSave(".", /*directory=*/true);
-    ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error, Failure::None);
+    ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error.Kind, Failure::None);
     EXPECT_TRUE(std::filesystem::exists(".kv-abcdefgh.tmp"));
   }
-  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error, Failure::None);
+  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), kept);
   EXPECT_EQ(ReadBytes(".kv-lockedaa.tmp"), Encoded({Other}));
 }
@@ -374,7 +369,7 @@ TEST(SaveHazardsTest, TemporaryFileIsNoLeftoverToAnotherSaveWhileItIsWritten) {
       ScopedFileOps installed(ops);
       const SaveRequest requests[] = {{.BaseName = "A", .Periods = {Second}, .Mode = SaveMode::New},
                                       {.BaseName = "B", .Periods = {Second}, .Mode = SaveMode::New}};
-      ASSERT_EQ(SaveCompanyFiles(".", requests).Error, Failure::None);
+      ASSERT_EQ(SaveCompanyFiles(".", requests).Error.Kind, Failure::None);
     }
     EXPECT_EQ(ops.seen, std::vector<std::string>(2, c.seen));
   }
@@ -433,10 +428,10 @@ TEST(SaveHazardsTest, LeftoverOfAWriterInAnotherPidNamespaceStaysWhileItsLockIsH
     GTEST_SKIP() << "no PID namespace can be made here";
   }
 
-  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::New).Error, Failure::None);
+  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::New).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), (std::vector<std::string>{".kv-writeraa.tmp", "ACME.KV"}));
   EXPECT_EQ(finish(), 0);
-  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error, Failure::None);
+  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
 }
 
@@ -490,11 +485,6 @@ TEST(SaveHazardsTest, NewFileNeverReplacesOneThatAppearedMeanwhile) {
        "B.KV",
        false,
        {"A.KV created"}},
-      {"a company saved from the screen: its periods would be lost",
-       {{"B", {Second}, SaveMode::Add}},
-       "B.KV",
-       true,
-       {}},
       {"a file an import found nothing of, restored with --replace",
        {{.BaseName = "B.KV", .Periods = {Second}, .Mode = SaveMode::Replace, .ExactName = true, .Free = true}},
        "B.KV",
@@ -514,12 +504,12 @@ TEST(SaveHazardsTest, NewFileNeverReplacesOneThatAppearedMeanwhile) {
     const BatchSave saved = SaveCompanyFiles(".", c.requests);
     EXPECT_EQ(SavedNames(saved), c.saved);
     if (c.appearing.empty()) {
-      EXPECT_EQ(saved.Error, Failure::None);
+      EXPECT_EQ(saved.Error.Kind, Failure::None);
       EXPECT_EQ(Entries(), std::vector<std::string>{"B.KV"});
       EXPECT_EQ(ReadBytes("B.KV"), Encoded({Second}));
       continue;
     }
-    EXPECT_EQ(saved.Error, Failure::NotSaved);
+    EXPECT_EQ(saved.Error.Kind, Failure::NotSaved);
     EXPECT_EQ(saved.FailedRequest, c.requests.size() - 1);
     EXPECT_EQ(saved.FailedStep, SaveStep::Exists);
     EXPECT_EQ(ReadBytes("B.KV"), Encoded({Other}));
@@ -616,7 +606,7 @@ TEST(SaveHazardsTest, ReplacementIsNeverMoreOpenThanTheFileItReplaces) {
       saved = SaveOne(".", "ACME", SaveMode::Replace);
     }
     ::umask(oldMask);
-    EXPECT_EQ(saved.Error, Failure::None);
+    EXPECT_EQ(saved.Error.Kind, Failure::None);
     EXPECT_EQ(ops.modes, c.created);
     EXPECT_EQ(ops.Calls["ChangeOwner"], c.ownerChanges);
     EXPECT_EQ(ops.Calls["ChangeMode"], c.modeChanges);
@@ -662,7 +652,7 @@ TEST(SaveHazardsTest, FileWhoseOwnerCannotBeKeptIsWrittenInPlaceAndPutBackWhenTh
     ScopedFileOps installed(ops);
     const SaveRequest request{.BaseName = "ACME", .Periods = {c.mode == SaveMode::Add ? y24 : Second}, .Mode = c.mode};
     const BatchSave saved = SaveCompanyFiles(".", std::span(&request, 1));
-    EXPECT_EQ(saved.Error, c.step == SaveStep::None ? Failure::None : Failure::NotSaved);
+    EXPECT_EQ(saved.Error.Kind, c.step == SaveStep::None ? Failure::None : Failure::NotSaved);
     EXPECT_EQ(saved.FailedStep, c.step);
     EXPECT_EQ(saved.KeptEarlier, "");
     EXPECT_EQ(ReadBytes("ACME.KV"), c.after);
@@ -681,7 +671,7 @@ TEST(SaveHazardsTest, EarlierContentThatCannotBeWrittenBackIsKeptAndNamed) {
     NotTheOwner ops(FileStep::Write, 2);  // the copy is written, then nothing more
     ScopedFileOps installed(ops);
     const BatchSave saved = SaveOne(".", "ACME", SaveMode::Replace);
-    EXPECT_EQ(saved.Error, Failure::NotSaved);
+    EXPECT_EQ(saved.Error.Kind, Failure::NotSaved);
     EXPECT_EQ(saved.FailedStep, SaveStep::Write);
     kept = saved.KeptEarlier;
   }
@@ -690,7 +680,7 @@ TEST(SaveHazardsTest, EarlierContentThatCannotBeWrittenBackIsKeptAndNamed) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{kept, "ACME.KV"}));
   // A later save leaves it where it is, whatever its age.
   Age(kept, 3600);
-  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error, Failure::None);
+  ASSERT_EQ(SaveOne(".", "ACME", SaveMode::Replace).Error.Kind, Failure::None);
   EXPECT_EQ(ReadBytes(kept), Encoded({First}));
 }
 
@@ -698,7 +688,7 @@ namespace {
 
 // Sets the stop flag where a signal would land: at the count-th call of one
 // of the batch's steps.
-struct StopsAt : PosixFileOps {
+struct StopsAt : FileOps {
   enum class Where { Start, Create, FlushOfAll, Rename } where;
   int count;
   volatile std::sig_atomic_t stop = 0;
@@ -706,24 +696,12 @@ struct StopsAt : PosixFileOps {
   StopsAt(Where at, int atCall) : where(at), count(atCall) {
     if (where == Where::Start) stop = SIGINT;
   }
-  void Note(Where step) {
-    if (step == where && ++calls == count) stop = SIGTERM;
-  }
-  int CreateExclusive(int dir, const std::string& name, mode_t mode) override {
-    Note(Where::Create);
-    return PosixFileOps::CreateExclusive(dir, name, mode);
-  }
-  int SyncFileSystem(int fd) override {
-    Note(Where::FlushOfAll);
-    return PosixFileOps::SyncFileSystem(fd);
-  }
-  int Rename(int dir, const std::string& from, const std::string& to) override {
-    Note(Where::Rename);
-    return PosixFileOps::Rename(dir, from, to);
-  }
-  int RenameNoReplace(int dir, const std::string& from, const std::string& to) override {
-    Note(Where::Rename);
-    return PosixFileOps::RenameNoReplace(dir, from, to);
+  int Fault(FileCall call) override {
+    const bool at = (where == Where::Create && call == FileCall::CreateExclusive) ||
+                    (where == Where::FlushOfAll && call == FileCall::SyncFileSystem) ||
+                    (where == Where::Rename && (call == FileCall::Rename || call == FileCall::RenameNoReplace));
+    if (at && ++calls == count) stop = SIGTERM;
+    return 0;
   }
 };
 
@@ -753,12 +731,12 @@ TEST(SaveHazardsTest, StopBeforeTheFirstRenameLeavesTheDirectoryAsItWasAndAfterI
     ScopedFileOps installed(ops);
     const BatchSave saved = SaveCompanyFiles(".", requests, &ops.stop);
     if (c.committed) {
-      EXPECT_EQ(saved.Error, Failure::None);
+      EXPECT_EQ(saved.Error.Kind, Failure::None);
       EXPECT_EQ(Entries(), (std::vector<std::string>{"A.KV", "B.KV", "C.KV"}));
       EXPECT_EQ(ReadBytes("A.KV"), Encoded({Second}));
       continue;
     }
-    EXPECT_EQ(saved.Error, Failure::NotSaved);
+    EXPECT_EQ(saved.Error.Kind, Failure::NotSaved);
     EXPECT_EQ(saved.FailedStep, SaveStep::Interrupted);
     EXPECT_EQ(saved.FailedRequest, std::nullopt);
     EXPECT_TRUE(saved.Saved.empty());

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "record/data_file.h"
+#include "record/company_file.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "support/headless_console.h"
@@ -33,7 +33,7 @@ TEST(RetrieveFileTest, StoredFileIsReportedInAnyLetterCase) {
   TempDir dir;
   HeadlessConsole console;
   ScreenState state;
-  ASSERT_EQ(SaveCompanyFile("acme", WorkedRecord()), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("acme", WorkedRecord()).Error.Kind, Failure::None);
   DrawSomethingBeneath();
   const Grid before = console.Snapshot();
   console.ScriptText("Acme");
@@ -53,7 +53,7 @@ TEST(RetrieveFileTest, EmptyPromptOpensTheDefaultName) {
   TempDir dir;
   HeadlessConsole console;
   ScreenState state;
-  ASSERT_EQ(SaveCompanyFile("Noname", Saved("Default")), Failure::None);  // as Enter Data saves it
+  ASSERT_EQ(SaveCompanyFile("Noname", Saved("Default")).Error.Kind, Failure::None);  // as Enter Data saves it
   console.ScriptKeys({Key::Enter, Key::F7});
   RetrieveFile(state);
   EXPECT_EQ(state.CurrentCompany.CompanyName.View(), "Default");
@@ -117,7 +117,7 @@ TEST(RetrieveFileTest, FileOfSeveralPeriodsIsReportedFromItsCurrentOne) {
   for (const char* date : {"12/31/21", "12/31/23", "12/31/22"}) {
     CompanyRecord period = WorkedRecord();
     period.DataDate = date;
-    ASSERT_EQ(SaveCompanyFile("acme", period), Failure::None);
+    ASSERT_EQ(SaveCompanyFile("acme", period).Error.Kind, Failure::None);
   }
   console.ScriptText("acme");
   console.ScriptKeys({Key::Enter});

@@ -8,12 +8,15 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+#include "record/batch_save.h"
+#include "record/company_file.h"
 #include "record/company_record.h"
-#include "record/data_file.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -51,4 +54,17 @@ inline Failure ReadCurrentPeriodInto(std::string_view baseName, CompanyRecord& c
   const Result<std::vector<CompanyRecord>> read = ReadCompanyPeriods(".", baseName);
   if (read.Ok() && !read.Value.empty()) company = read.Value.back();
   return read.Error.Kind;
+}
+
+// A problem as a failed expectation shows it.
+inline void PrintTo(const Problem& problem, std::ostream* out) {
+  *out << "{kind " << int(problem.Kind) << ", where \"" << problem.Where << "\", what \"" << problem.What
+       << "\", errno " << problem.Errno << "}";
+}
+
+// The files a batch put in place, each as "NAME created" or "NAME replaced".
+inline std::vector<std::string> SavedNames(const BatchSave& saved) {
+  std::vector<std::string> names;
+  for (const SavedFile& file : saved.Saved) names.push_back(file.Name + (file.Replaced ? " replaced" : " created"));
+  return names;
 }

@@ -1,95 +1,40 @@
-#include "record/data_file.h"
+#include "record/company_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data_file_fixture.h"
 #include "platform/file_ops.h"
-#include "support/counting_file_ops.h"
+#include "record/batch_save.h"
+#include "record/data_file_reader.h"
+#include "support/failing_file_ops.h"
 #include "support/file_bytes.h"
-#include "support/temp_dir.h"
 
 namespace {
 
-// Every figure exact as a Real6, so that a round trip compares equal.
-CompanyRecord Company(std::string_view name, double price) {
-  CompanyRecord record;
-  record.CompanyName = name;
-  record.TickerSymbol = "ACM";
-  record.DataDate = "12/31/89";
-  record.StockPrice = price;
-  record.Dividend = 0.5;
-  record.NetIncome = -2.5;
-  record.TotalAssets = 1000;
-  record.PreferredStockObligation = 100;
-  return record;
-}
-
-const CompanyRecord First = Company("Acme Anvils", 12.75);
-const CompanyRecord Second = Company("Bolt Brothers", 100);
-const CompanyRecord Previous = Company("Held Before", 1);
-
-mode_t PermissionBits(const std::string& name) {
-  struct stat info {};
-  EXPECT_EQ(::stat(name.c_str(), &info), 0) << name;
-  return info.st_mode & 07777;
-}
-
 // Write bits set, yet this process may not write the file: another user's file.
-struct OthersFile : PosixFileOps {
+struct OthersFile : FileOps {
   bool MayWrite(int, const std::string&) override { return false; }
-};
-
-struct DataFileTest : testing::Test {
-  CompanyRecord company;  // the one a save is given, or a read fills
-  TempDir dir;
 };
 
 }  // namespace
 
-TEST(LastRecordOffsetTest, LastWholeRecordIsReadAndOtherLengthsAreDamaged) {
-  struct Case {
-    const char* name;
-    std::uint64_t length;
-    Failure error;
-    std::optional<std::uint64_t> want;
-  };
-  const Case cases[] = {
-      {"empty: no record", 0, Failure::None, std::nullopt},
-      {"one record", 137, Failure::None, 0},
-      {"two records: the second", 274, Failure::None, 137},
-      {"a byte short", 136, Failure::BadData, std::nullopt},
-      {"140 bytes", 140, Failure::BadData, std::nullopt},
-      {"a single byte", 1, Failure::BadData, std::nullopt},
-      {"twenty gigabytes of records", 137ull * 156'000'000, Failure::None, 137ull * 155'999'999},
-      {"and a byte more", 137ull * 156'000'000 + 1, Failure::BadData, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Result<std::optional<std::uint64_t>> got = LastRecordOffset(c.length);
-    EXPECT_EQ(got.Error.Kind, c.error);
-    EXPECT_EQ(got.Value, c.want);
-  }
-}
-
 TEST_F(DataFileTest, SaveOfTheSamePeriodKeepsOneRecordAndReadGivesItBack) {
   company = First;
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({First}));
 
   company = Second;
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));  // the same date: corrected, still 137 bytes
 
@@ -130,14 +75,13 @@ TEST_F(DataFileTest, SaveAddsANewPeriodInDateOrderAndCorrectsTheSameOneInPlace) 
       {"nor does a date among periods that do not all read", Encoded({y21, Dated("FY22"), y23}), y22,
        Encoded({y21, Dated("FY22"), y23, y22})},
       {"an empty file: one period", Bytes{}, y22, Encoded({y22})},
-      {"a damaged file: replaced by one period", Bytes(140, 0x81), y22, Encoded({y22})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir rowDir;
     if (!c.before.empty() || std::string_view(c.name).starts_with("an empty")) WriteBytes("ACME.KV", c.before);
     company = c.saved;
-    ASSERT_EQ(SaveCompanyFile("acme", company), Failure::None);
+    ASSERT_EQ(SaveCompanyFile("acme", company).Error.Kind, Failure::None);
     EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
     EXPECT_EQ(ReadBytes("ACME.KV"), c.after);
     // A reader of the last record sees the newest period, the one saved when it is the latest.
@@ -165,17 +109,69 @@ TEST_F(DataFileTest, PeriodsBeyondTheLastThousandAreNeitherReadNorAddedTo) {
   company = Dated("new");
   const SaveRequest request{.BaseName = "ACME", .Periods = {Dated("new")}, .Mode = SaveMode::Add};
   const BatchSave refused = SaveCompanyFiles(".", std::span(&request, 1));
-  EXPECT_EQ(refused.Error, Failure::NotSaved);
+  EXPECT_EQ(refused.Error.Kind, Failure::NotSaved);
   EXPECT_EQ(refused.FailedStep, SaveStep::TooLong);
-  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::NotSaved);
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::NotSaved);
   EXPECT_EQ(ReadBytes("ACME.KV"), more);
 
+  // A thousand periods take a correction, but not one more period.
   WriteBytes("ACME.KV", thousand);
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
-  const RecordBytes added = EncodeRecord(Dated("new"));
-  Bytes grown = thousand;
-  grown.insert(grown.end(), added.begin(), added.end());
-  EXPECT_EQ(ReadBytes("ACME.KV"), grown);
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error,
+            (Problem{.Kind = Failure::NotSaved, .Where = "ACME.KV", .What = "holds more than 1000 periods"}));
+  EXPECT_EQ(ReadBytes("ACME.KV"), thousand);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
+  company = Dated("Q500", 99);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
+  Bytes corrected = thousand;
+  const RecordBytes q500 = EncodeRecord(company);
+  std::copy(q500.begin(), q500.end(), corrected.begin() + 499 * RecordSize);
+  EXPECT_EQ(ReadBytes("ACME.KV"), corrected);
+}
+
+// A file whose length is no whole number of records has lost or gained bytes
+// somewhere; a save would lose its periods with it, so only --replace, which
+// means to, replaces it. An empty file holds nothing to lose.
+TEST_F(DataFileTest, SaveIntoADamagedFileIsRefusedAndNamesTheDamage) {
+  struct Case {
+    const char* name;
+    Bytes before;
+    SaveMode mode;
+    Problem problem;
+    Bytes after;
+  };
+  Bytes strayByte = Encoded({First, Second});
+  strayByte.push_back(0x1A);
+  const Case cases[] = {
+      {"a stray byte after two periods",
+       strayByte,
+       SaveMode::Add,
+       {.Kind = Failure::NotSaved,
+        .Where = "ACME.KV",
+        .What = "is damaged: 275 bytes: 2 whole periods and 1 byte more"},
+       strayByte},
+      {"less than one period",
+       Bytes(5, 0x81),
+       SaveMode::Add,
+       {.Kind = Failure::NotSaved, .Where = "ACME.KV", .What = "is damaged: 5 bytes: 0 whole periods and 5 bytes more"},
+       Bytes(5, 0x81)},
+      {"--replace means to replace it", strayByte, SaveMode::Replace, {}, Encoded({Previous})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir rowDir;
+    WriteBytes("ACME.KV", c.before);
+    const SaveRequest request{.BaseName = "ACME", .Periods = {Previous}, .Mode = c.mode};
+    const BatchSave saved = SaveCompanyFiles(".", std::span(&request, 1));
+    EXPECT_EQ(saved.Error, c.problem);
+    EXPECT_EQ(saved.FailedStep, c.problem.Kind == Failure::None ? SaveStep::None : SaveStep::Damaged);
+    EXPECT_EQ(ReadBytes("ACME.KV"), c.after);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
+  }
+  // The screen's save is an Add, and so refused.
+  WriteBytes("ACME.KV", strayByte);
+  company = Previous;
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error.What, "is damaged: 275 bytes: 2 whole periods and 1 byte more");
+  EXPECT_EQ(ReadBytes("ACME.KV"), strayByte);
 }
 
 TEST_F(DataFileTest, PeriodsAlreadyInTheFileKeepTheirBytesWhenOneIsAdded) {
@@ -185,7 +181,7 @@ TEST_F(DataFileTest, PeriodsAlreadyInTheFileKeepTheirBytesWhenOneIsAdded) {
   earlier[1 + 11] = 'x';  // behind "Acme Anvils"
   WriteBytes("ACME.KV", earlier);
   company = Dated("12/31/22");
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   Bytes want = earlier;
   const RecordBytes added = EncodeRecord(Dated("12/31/22"));
   want.insert(want.end(), added.begin(), added.end());
@@ -272,7 +268,7 @@ TEST_F(DataFileTest, ReadTakesTheLastRecordOrSaysWhyNotAndOtherwiseKeepsTheCompa
     c.make();
     company = Previous;
     FailingFileOps failing(c.failing.value_or(FileStep::Open));
-    PosixFileOps posix;
+    FileOps posix;
     ScopedFileOps installed(c.failing ? static_cast<FileOps&>(failing) : posix);
     EXPECT_EQ(ReadCurrentPeriodInto(c.baseName, company), c.error);
     EXPECT_EQ(company, c.want);
@@ -312,7 +308,7 @@ TEST_F(DataFileTest, FailedSaveLeavesTheEarlierFileByteForByteAndNoTemporaryFile
     company = Second;
     FailingFileOps failing(c.failing);
     ScopedFileOps installed(failing);
-    EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::NotSaved);
+    EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::NotSaved);
     ::umask(oldMask);
     if (c.earlierFile) {
       EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
@@ -329,7 +325,7 @@ TEST_F(DataFileTest, TheRenameIsTheCommitSoAFailedDirectoryFlushIsStillASave) {
   company = Second;
   FailingFileOps failing(FileStep::SyncDirectory);
   ScopedFileOps installed(failing);
-  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
 }
@@ -351,10 +347,10 @@ TEST_F(DataFileTest, ReadOnlyOrUnwritableFileIsNotReplaced) {
     WriteBytes("ACME.KV", Encoded({First}));
     ASSERT_EQ(::chmod("ACME.KV", c.mode), 0);
     OthersFile others;
-    PosixFileOps posix;
+    FileOps posix;
     ScopedFileOps installed(c.othersFile ? static_cast<FileOps&>(others) : posix);
     company = Second;
-    EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::NotSaved);
+    EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::NotSaved);
     EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
     EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({First}));
     EXPECT_EQ(PermissionBits("ACME.KV"), c.mode);
@@ -411,7 +407,7 @@ TEST_F(DataFileTest, SaveNamesTheFileInUpperCaseOrReplacesTheMatchUnderItsOwnNam
         WriteBytes(name, Encoded({First}));
     }
     company = Second;
-    EXPECT_EQ(SaveCompanyFile(c.baseName, company), c.error);
+    EXPECT_EQ(SaveCompanyFile(c.baseName, company).Error.Kind, c.error);
     EXPECT_EQ(Entries(), c.after);
     if (!c.written.empty()) {
       EXPECT_EQ(ReadBytes(c.written), Encoded({Second}));
@@ -432,7 +428,7 @@ TEST_F(DataFileTest, SymbolicLinkIsFollowedAndTheFileItLeadsToReplaced) {
   ASSERT_EQ(::symlink("data/REAL.KV", "ACME.KV"), 0);
 
   company = Second;
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   struct stat link {};
   ASSERT_EQ(::lstat("ACME.KV", &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
@@ -447,47 +443,14 @@ TEST_F(DataFileTest, ReplacedFileKeepsItsPermissionBitsAndANewOneFollowsTheUmask
   ASSERT_EQ(::chmod("KEPT.KV", 0604), 0);
   const mode_t oldMask = ::umask(027);
   company = Second;
-  const Failure replaced = SaveCompanyFile("KEPT", company);
-  const Failure created = SaveCompanyFile("NEW", company);
+  const Failure replaced = SaveCompanyFile("KEPT", company).Error.Kind;
+  const Failure created = SaveCompanyFile("NEW", company).Error.Kind;
   ::umask(oldMask);
 
   EXPECT_EQ(replaced, Failure::None);
   EXPECT_EQ(PermissionBits("KEPT.KV"), 0604u);
   EXPECT_EQ(created, Failure::None);
   EXPECT_EQ(PermissionBits("NEW.KV"), 0640u);
-}
-
-TEST_F(DataFileTest, HugeFileCostsOneReadOfItsLastRecord) {
-  // Sparse: twenty gigabytes on disk cost nothing, and reading them whole would cost seconds and memory.
-  constexpr off_t records = 156'000'000;
-  WriteBytes("BIG.KV", {});
-  ASSERT_EQ(::truncate("BIG.KV", records * off_t(RecordSize)), 0);
-  {
-    std::fstream out("BIG.KV", std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp((records - 1) * off_t(RecordSize));
-    const Bytes last = Encoded({First});
-    out.write(reinterpret_cast<const char*>(last.data()), std::streamsize(last.size()));
-  }
-  WriteBytes("ODD.KV", {});
-  ASSERT_EQ(::truncate("ODD.KV", records * off_t(RecordSize) + 1), 0);
-
-  struct CountingReads : PosixFileOps {
-    int reads = 0;
-    ssize_t ReadAt(int fd, std::span<std::uint8_t> buffer, off_t offset) override {
-      ++reads;
-      return PosixFileOps::ReadAt(fd, buffer, offset);
-    }
-  } counting;
-  ScopedFileOps installed(counting);
-  company = Previous;
-  EXPECT_EQ(ReadCurrentPeriodInto("BIG", company), Failure::None);
-  EXPECT_EQ(company, First);
-  EXPECT_EQ(counting.reads, 1);
-  EXPECT_EQ(ReadCurrentPeriodInto("ODD", company), Failure::BadData);
-  EXPECT_EQ(counting.reads, 1) << "a length that is no whole number of records is damaged without a read";
-  const Result<CompanyRecord> fromDirectory = ReadCompanyFile(dir.Path(), "BIG");
-  ASSERT_TRUE(fromDirectory.Ok());
-  EXPECT_EQ(fromDirectory.Value, First);
 }
 
 // Each level's name is long, so that few levels make a path longer than any
@@ -534,10 +497,10 @@ TEST_F(DataFileTest, SaveAndReadWorkInADirectoryDeeperThanAnyPathAndThroughALong
   ASSERT_EQ(::symlink(longTarget.c_str(), "LINK.KV"), 0);
 
   company = First;
-  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);  // a new file
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);  // a new file
   company = Second;
-  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);  // replacing it
-  EXPECT_EQ(SaveCompanyFile("LINK", company), Failure::None);  // replacing what the link leads to
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);  // replacing it
+  EXPECT_EQ(SaveCompanyFile("LINK", company).Error.Kind, Failure::None);  // replacing what the link leads to
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
   EXPECT_EQ(ReadBytes(longTarget), Encoded({Second}));
   EXPECT_EQ(PermissionBits(longTarget), 0640u);
@@ -560,323 +523,11 @@ TEST_F(DataFileTest, ReplacedFileKeepsItsOwnerAndGroup) {
   ASSERT_EQ(::chown("ACME.KV", owner, group), 0);
   ASSERT_EQ(::chmod("ACME.KV", 0640), 0);
   company = Second;
-  ASSERT_EQ(SaveCompanyFile("ACME", company), Failure::None);
+  ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
   struct stat info {};
   ASSERT_EQ(::stat("ACME.KV", &info), 0);
   EXPECT_EQ(info.st_uid, owner);
   EXPECT_EQ(info.st_gid, group);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
-}
-
-namespace {
-
-std::vector<std::string> SavedNames(const BatchSave& saved) {
-  std::vector<std::string> names;
-  for (const SavedFile& file : saved.Saved) names.push_back(file.Name + (file.Replaced ? " replaced" : " created"));
-  return names;
-}
-
-// Counts the flushes a batch asks for, and can make the file system's fail.
-struct CountingFlushes : PosixFileOps {
-  bool fileSystemFails = false;
-  int files = 0, fileSystems = 0, directories = 0;
-  int SyncFile(int fd) override {
-    ++files;
-    return PosixFileOps::SyncFile(fd);
-  }
-  int SyncFileSystem(int fd) override {
-    ++fileSystems;
-    if (!fileSystemFails) return PosixFileOps::SyncFileSystem(fd);
-    errno = EIO;
-    return -1;
-  }
-  int SyncDirectory(int dir) override {
-    ++directories;
-    return PosixFileOps::SyncDirectory(dir);
-  }
-};
-
-}  // namespace
-
-TEST_F(DataFileTest, BatchSavesEveryFileAsSaveDoesWithOneFlushAndNamesWhatItWrote) {
-  WriteBytes("acme.kv", Encoded({First}));
-  ASSERT_EQ(::chmod("acme.kv", 0604), 0);
-  const SaveRequest requests[] = {
-      {.BaseName = "Acme", .Periods = {Second}, .Mode = SaveMode::Replace},
-      {.BaseName = "bolt", .Periods = {First}, .Mode = SaveMode::New},
-      {.BaseName = "Crane", .Periods = {Second}, .Mode = SaveMode::Replace},
-  };
-  CountingFlushes counting;
-  ScopedFileOps installed(counting);
-  const BatchSave saved = SaveCompanyFiles(dir.Path(), requests);
-  EXPECT_EQ(saved.Error, Failure::None);
-  EXPECT_EQ(SavedNames(saved), (std::vector<std::string>{"acme.kv replaced", "BOLT.KV created", "CRANE.KV created"}));
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"BOLT.KV", "CRANE.KV", "acme.kv"}));
-  EXPECT_EQ(ReadBytes("acme.kv"), Encoded({Second}));
-  EXPECT_EQ(PermissionBits("acme.kv"), 0604u);
-  EXPECT_EQ(ReadBytes("BOLT.KV"), Encoded({First}));
-  EXPECT_EQ(ReadBytes("CRANE.KV"), Encoded({Second}));
-  EXPECT_EQ(counting.fileSystems, 1);
-  EXPECT_EQ(counting.files, 0);
-  EXPECT_EQ(counting.directories, 1);
-
-  // One file alone is flushed by itself, not its whole file system.
-  counting = {};
-  EXPECT_EQ(SaveCompanyFile("ACME", company), Failure::None);
-  EXPECT_EQ(counting.fileSystems, 0);
-  EXPECT_EQ(counting.files, 1);
-
-  // Where the file system's flush fails, each file is flushed by itself.
-  counting = {};
-  counting.fileSystemFails = true;
-  EXPECT_EQ(SaveCompanyFiles(".", requests).Error, Failure::NotSaved);  // BOLT.KV now exists
-  const SaveRequest again[] = {requests[0], requests[2]};
-  counting = {};
-  counting.fileSystemFails = true;
-  EXPECT_EQ(SaveCompanyFiles(".", again).Error, Failure::None);
-  EXPECT_EQ(counting.fileSystems, 1);
-  EXPECT_EQ(counting.files, 2);
-}
-
-TEST_F(DataFileTest, BatchThatCannotBeSavedWholeWritesNothing) {
-  struct Case {
-    const char* name;
-    std::vector<SaveRequest> requests;
-    std::optional<FileStep> failing = std::nullopt;
-    int fromCall = 1;
-    std::size_t failedRequest;
-    SaveStep step;
-  };
-  const Case cases[] = {
-      {"an existing file that may not be replaced",
-       {{"NEW", {Second}, SaveMode::New}, {"acme", {Second}, SaveMode::New}},
-       std::nullopt,
-       1,
-       1,
-       SaveStep::Exists},
-      {"one file named twice, in two letter cases",
-       {{"ACME", {Second}, SaveMode::Replace}, {"Acme", {First}, SaveMode::Replace}},
-       std::nullopt,
-       1,
-       1,
-       SaveStep::SameFile},
-      {"a name with '/'",
-       {{"NEW", {Second}, SaveMode::Replace}, {"sub/X", {Second}, SaveMode::Replace}},
-       std::nullopt,
-       1,
-       1,
-       SaveStep::Name},
-      {"a read-only file",
-       {{"NEW", {Second}, SaveMode::Replace}, {"LOCKED", {Second}, SaveMode::Replace}},
-       std::nullopt,
-       1,
-       1,
-       SaveStep::ReadOnly},
-      {"the second temporary file cannot be created",
-       {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}},
-       FileStep::Create,
-       2,
-       1,
-       SaveStep::Create},
-      {"the second one cannot be written",
-       {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}},
-       FileStep::Write,
-       2,
-       1,
-       SaveStep::Write},
-      {"closing the second fails",
-       {{"NEW", {Second}, SaveMode::Replace}, {"ACME", {Second}, SaveMode::Replace}},
-       FileStep::Close,
-       2,
-       1,
-       SaveStep::Write},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir rowDir;
-    WriteBytes("acme.kv", Encoded({First}));
-    WriteBytes("LOCKED.KV", Encoded({First}));
-    ASSERT_EQ(::chmod("LOCKED.KV", 0444), 0);
-    const std::vector<std::string> before = Entries();
-    FailingFileOps failing(c.failing.value_or(FileStep::Open), c.fromCall);
-    PosixFileOps posix;
-    ScopedFileOps installed(c.failing ? static_cast<FileOps&>(failing) : posix);
-    const BatchSave saved = SaveCompanyFiles(".", c.requests);
-    EXPECT_EQ(saved.Error, Failure::NotSaved);
-    EXPECT_EQ(saved.FailedRequest, c.failedRequest);
-    EXPECT_EQ(saved.FailedStep, c.step);
-    EXPECT_TRUE(saved.Saved.empty());
-    EXPECT_EQ(Entries(), before);
-    EXPECT_EQ(ReadBytes("acme.kv"), Encoded({First}));
-  }
-}
-
-TEST_F(DataFileTest, BatchWhoseFlushOrRenameFailsSaysWhichFilesWereAlreadyReplaced) {
-  // The file system's flush fails, and of the files then flushed one by one the second.
-  struct SecondFileFlushFails : FailingFileOps {
-    SecondFileFlushFails() : FailingFileOps(FileStep::SyncFile, 2) {}
-    int SyncFileSystem(int) override {
-      errno = EIO;
-      return -1;
-    }
-  };
-  struct Case {
-    const char* name;
-    std::function<std::unique_ptr<FileOps>()> ops;
-    std::size_t failedRequest;
-    SaveStep step;
-    std::vector<std::string> saved;
-    std::vector<Bytes> after;  // A.KV, B.KV, C.KV
-  };
-  const Bytes old = Encoded({First}), updated = Encoded({Second});
-  const Case cases[] = {
-      {"a flush before the renames",
-       [] { return std::make_unique<SecondFileFlushFails>(); },
-       1,
-       SaveStep::Flush,
-       {},
-       {old, old, old}},
-      {"the first rename",
-       [] { return std::make_unique<FailingFileOps>(FileStep::Rename, 1); },
-       0,
-       SaveStep::Rename,
-       {},
-       {old, old, old}},
-      {"the third rename",
-       [] { return std::make_unique<FailingFileOps>(FileStep::Rename, 3); },
-       2,
-       SaveStep::Rename,
-       {"A.KV replaced", "B.KV replaced"},
-       {updated, updated, old}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir rowDir;
-    for (const char* name : {"A.KV", "B.KV", "C.KV"}) WriteBytes(name, old);
-    const SaveRequest requests[] = {
-        {"A", {Second}, SaveMode::Replace}, {"B", {Second}, SaveMode::Replace}, {"C", {Second}, SaveMode::Replace}};
-    const std::unique_ptr<FileOps> ops = c.ops();
-    ScopedFileOps installed(*ops);
-    const BatchSave saved = SaveCompanyFiles(".", requests);
-    EXPECT_EQ(saved.Error, Failure::NotSaved);
-    EXPECT_EQ(saved.FailedRequest, c.failedRequest);
-    EXPECT_EQ(saved.FailedStep, c.step);
-    EXPECT_EQ(saved.SystemError, EIO);
-    EXPECT_EQ(SavedNames(saved), c.saved);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"A.KV", "B.KV", "C.KV"}));  // no temporary file left
-    EXPECT_EQ((std::vector<Bytes>{ReadBytes("A.KV"), ReadBytes("B.KV"), ReadBytes("C.KV")}), c.after);
-  }
-}
-
-TEST_F(DataFileTest, BatchOfExactNamesKeepsEachFileApartByItsLetterCase) {
-  WriteBytes("ACME.KV", Encoded({First}));
-  const SaveRequest requests[] = {
-      {.BaseName = "acme.kv", .Periods = {Second}, .Mode = SaveMode::New, .ExactName = true},
-      {.BaseName = "ACME.KV", .Periods = {Second}, .Mode = SaveMode::Replace, .ExactName = true},
-  };
-  const BatchSave saved = SaveCompanyFiles(".", requests);
-  ASSERT_EQ(saved.Error, Failure::None);
-  EXPECT_EQ(SavedNames(saved), (std::vector<std::string>{"acme.kv created", "ACME.KV replaced"}));
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"ACME.KV", "acme.kv"}));
-  EXPECT_EQ(ReadBytes("acme.kv"), Encoded({Second}));
-  EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
-}
-
-// A FILE of the command line: the name as typed when it exists so, then the
-// upper-case name, then any letter case, in the directory the FILE names.
-TEST_F(DataFileTest, ReaderFindsTheNameAsTypedFirstThenAnyLetterCase) {
-  ASSERT_EQ(::mkdir("data", 0755), 0);
-  ASSERT_EQ(::mkdir("dir.kv", 0755), 0);
-  WriteBytes("ACME.KV", Encoded({Company("upper", 1)}));
-  WriteBytes("acme.kv", Encoded({Company("lower", 1)}));
-  WriteBytes("Mixed.Kv", Encoded({Company("mixed", 1)}));
-  WriteBytes("LONGNAME9.KV", Encoded({Company("long", 1)}));
-  WriteBytes("data/acme.kv", Encoded({Company("in data", 1)}));
-  WriteBytes("TWO.KV", Encoded({First, Second}));
-  WriteBytes("EMPTY.KV", {});
-  WriteBytes("SHORT.KV", Bytes(3, 0));
-
-  struct Case {
-    std::string file;
-    Failure error;
-    const char* name = "";
-    const char* company = "";
-  };
-  const Case cases[] = {
-      {"ACME", Failure::None, "ACME.KV", "upper"},
-      {"acme", Failure::None, "ACME.KV", "upper"},
-      {"acme.kv", Failure::None, "acme.kv", "lower"},
-      {"./acme.kv", Failure::None, "acme.kv", "lower"},
-      {"Acme.Kv", Failure::None, "ACME.KV", "upper"},  // no file of exactly that name
-      {"mixed", Failure::None, "Mixed.Kv", "mixed"},
-      {"MIXED.KV", Failure::None, "Mixed.Kv", "mixed"},
-      {"LONGNAME9.KV", Failure::None, "LONGNAME9.KV", "long"},
-      {"longname9", Failure::None, "LONGNAME9.KV", "long"},
-      {"data/ACME", Failure::None, "acme.kv", "in data"},
-      {dir.Path() + "/data/Acme.KV", Failure::None, "acme.kv", "in data"},
-      {"two", Failure::None, "TWO.KV", "Bolt Brothers"},
-      {"/ACME", Failure::NotFound},
-      {"nosuch.kv", Failure::NotFound},
-      {"data/", Failure::NotFound},
-      {".kv", Failure::NotFound},
-      {"dir", Failure::NotFound},  // a directory is no data file
-      {"ACME.KV.KV", Failure::NotFound},
-      {"short.kv", Failure::BadData},
-  };
-  DataFileReader reader;  // one for all, as a command has
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const Result<DataFileRead> read = reader.Read(c.file, PeriodsRead::Current);
-    EXPECT_EQ(read.Error.Kind, c.error);
-    if (!read.Ok()) continue;
-    EXPECT_EQ(read.Value.Name, c.name);
-    ASSERT_EQ(read.Value.Periods.size(), 1u);
-    EXPECT_EQ(read.Value.Periods.back().CompanyName.View(), c.company);
-  }
-
-  const Result<DataFileRead> two = reader.Read("TWO.KV", PeriodsRead::All);
-  ASSERT_TRUE(two.Ok());
-  EXPECT_EQ(two.Value.Periods, (std::vector<CompanyRecord>{First, Second}));
-  EXPECT_EQ(two.Value.PeriodCount, 2u);
-  const Result<DataFileRead> empty = reader.Read("empty", PeriodsRead::All);
-  ASSERT_TRUE(empty.Ok());
-  EXPECT_TRUE(empty.Value.Periods.empty());
-}
-
-// A report of thousands of files pays per file only what reading it needs:
-// the directory is opened once, not once a file.
-TEST_F(DataFileTest, ReaderCostsOneOpenOneStatOneReadAndOneCloseAFile) {
-  constexpr int Count = 50;
-  for (int i = 0; i < Count; ++i) WriteBytes("F" + std::to_string(i) + ".KV", Encoded({First}));
-  CountingFileOps counting;
-  ScopedFileOps installed(counting);
-  {
-    DataFileReader reader;
-    for (int i = 0; i < Count; ++i) {
-      const std::string file = i % 2 == 0 ? "F" + std::to_string(i) + ".KV" : "f" + std::to_string(i);
-      ASSERT_TRUE(reader.Read(file, PeriodsRead::All).Ok()) << file;
-    }
-  }
-  EXPECT_EQ(counting.Calls["OpenDirectory"], 1);
-  EXPECT_EQ(counting.Calls["OpenForReading"], Count);
-  EXPECT_EQ(counting.Calls["StatOpen"], Count);
-  EXPECT_EQ(counting.Calls["ReadAt"], Count);
-  EXPECT_EQ(counting.Calls["Close"], Count + 1);  // and the directory's
-  EXPECT_EQ(counting.Calls["StatAt"], 0);
-}
-
-TEST_F(DataFileTest, DataFileNamesAreWhatFileDirectoryListsInNameOrder) {
-  for (const char* name :
-       {"b.kv", "A.KV", "a.kv", "C.Kv", "_X.KV", "Z9.kv", "LONGNAME9.KV", ".HID.KV", "NOTES.TXT", "K.KV.BAK", ".KV"})
-    WriteBytes(name, Encoded({First}));
-  ASSERT_EQ(::mkdir("DIR.KV", 0755), 0);
-  ASSERT_EQ(::symlink("b.kv", "LINK.KV"), 0);
-  ASSERT_EQ(::symlink("nosuch", "DANGLE.KV"), 0);
-  const Result<std::vector<std::string>> names = DataFileNames(".");
-  ASSERT_TRUE(names.Ok());
-  // Letters compare as upper case, as File Directory has them, so '_' comes
-  // after them; names equal but for case go by their bytes, upper case first.
-  EXPECT_EQ(names.Value, (std::vector<std::string>{"A.KV", "a.kv", "b.kv", "C.Kv", "LINK.KV", "Z9.kv", "_X.KV"}));
-  EXPECT_EQ(DataFileNames("nosuch").Error.Kind, Failure::NotFound);
 }

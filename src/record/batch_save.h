@@ -1,30 +1,27 @@
 #pragma once
-// The record of the running program and its data files NAME.KV: the atomic
-// save of one file or of a batch, the read, and the file's length rule. What
-// the user is told about a failure is left to the callers.
+// The one safe save of data files: a batch of requests, each file checked
+// before any is written, every file written beside its target and put in
+// place by a rename, all or nothing up to the renames. What the user is told
+// about a failure is left to the callers.
 
 #include <csignal>
 #include <cstddef>
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/result.h"
 #include "record/company_record.h"
-#include "record/periods.h"
 
 // What a save does with the periods of the file it saves into.
 enum class SaveMode {
   New,      // the file may not exist yet; the request's periods become its records
   Replace,  // the request's periods become the file's records, whatever it held
   // Each of the request's periods is added to the file's own by the save rule
-  // (PlaceOfPeriod): the same period is corrected in place, a new one goes in
-  // date order. A file that is missing, empty or damaged starts with none.
+  // (PlaceOfPeriod): the same period is corrected in place, in the fields the
+  // period gives, a new one goes in date order. A file that is missing or
+  // empty starts with none; a damaged one is refused (Damaged).
   Add,
 };
 
@@ -42,6 +39,10 @@ struct SaveRequest {
   // is then made without another look, and one that appears meanwhile ends
   // the save at its rename as Exists, never replaced.
   bool Free = false;
+  // For Add, the fields each of Periods gives, by its index: a period that
+  // corrects one of the file's keeps the stored value of every other field.
+  // Empty where every period gives every field.
+  std::vector<RecordFields> Given = {};
 };
 
 // What stopped a save. The refusals (Name to SameFile) are found before
@@ -59,10 +60,18 @@ enum class SaveStep {
   // neither this user's nor the directory owner's), or lies in or leads
   // through /proc or /sys.
   Link,
-  SameFile,     // an earlier request of the batch names the same file
-  TooLong,      // the file holds more than MaxPeriods periods to add to
-  Directory,    // the directory (or one a link leads to) cannot be opened or looked into
-  Read,         // the periods of the file to add to cannot be read
+  SameFile,   // an earlier request of the batch names the same file
+  TooLong,    // the file would hold more than MaxPeriods periods, or holds more to add to
+  Damaged,    // the file to add to is not a whole number of records
+  Directory,  // the directory (or one a link leads to) cannot be opened or looked into
+  // Another save held the lock of a directory written into for longer than
+  // the batch waits for it.
+  Busy,
+  Read,  // the periods of the file to add to cannot be read
+  // The file to add to changed after its periods were read, by a program
+  // that saves without the lock, again and again, or once the batch had put
+  // an earlier file in place.
+  Changed,
   Create,       // the temporary file cannot be created
   Write,        // writing or closing it, or giving it the earlier file's mode, owner and group
   Flush,        // it could not be flushed to disk
@@ -73,31 +82,55 @@ enum class SaveStep {
 // A few words for the step, to follow a file name: "exists", "is read-only".
 std::string SaveStepText(SaveStep step);
 
+// What an Add did to one period of a file that held periods.
+struct PeriodChange {
+  std::size_t Period = 0;   // in the request's Periods
+  CountedString<8> Date{};  // as the file holds it
+  bool Added = false;       // a new period; false: one the file held, corrected
+  RecordFields Changed{};   // of a correction: the fields whose stored value it changed
+  CompanyRecord Stored{};   // of a correction: the period as the file held it
+};
+
 struct SavedFile {
   std::string Name;  // as it stands in the directory: "ACME.KV", or the case-blind match "acme.kv"
   bool Replaced;     // an earlier file was replaced (false: created)
+  // For Add into a file that held periods: each period of the request that
+  // it added or changed, in request order; one that changed nothing is not
+  // among them. Empty otherwise.
+  std::vector<PeriodChange> Changes = {};
 };
 
 struct [[nodiscard]] BatchSave {
-  Failure Error = Failure::None;  // None or NotSaved
+  // Kind None, or NotSaved with Where the failed request's file as its name
+  // stands (the base name given, where it is no usable one; the directory,
+  // where no request failed), What the step's words (SaveStepText) and Errno
+  // that of the call that failed (0 for a refusal).
+  Problem Error{};
   // On None, every request's file, in request order. On NotSaved, the files
   // already renamed into place when the failure came (empty for every failure
   // before the renames, which leaves the directory as it was).
-  std::vector<SavedFile> Saved;
-  std::optional<std::size_t> FailedRequest;  // the request that failed, when one did
+  std::vector<SavedFile> Saved{};
+  std::optional<std::size_t> FailedRequest{};  // the request that failed, when one did
   SaveStep FailedStep = SaveStep::None;
-  int SystemError = 0;  // errno of the call that failed; 0 for a refusal
   // Where a file written in place whose new content could not be stored, nor
   // its earlier content written back, keeps that earlier content: a hidden
   // file beside it, which no save removes. Empty otherwise.
-  std::string KeptEarlier;
+  std::string KeptEarlier{};
+
+  bool Ok() const { return Error.Kind == Failure::None; }
 };
 
 // Saves every request into directory (relative to the current directory, or
 // absolute), all or nothing up to the renames:
+//  0. the directories written into are locked, each with an exclusive lock
+//     (LockWhole) that every save holds from here to its last rename, so
+//     that two saves of one file never both merge into the same periods;
+//     a save waits for another's at most SaveLockWaitSeconds, and writes all the
+//     same where a directory takes no lock;
 //  1. every request is checked (name, existing file, links followed to the
 //     file they lead to where they are safe to follow, no two requests naming
-//     one file), and the periods of each file a request adds to are read;
+//     one file), and the periods of each file a request adds to are read
+//     and merged with its own: none may hold more than MaxPeriods;
 //  2. leftover temporary files in the directories written into are removed:
 //     this user's, older than a minute, locked by nobody;
 //  3. each file's records are written to a hidden temporary file of a random
@@ -109,7 +142,11 @@ struct [[nodiscard]] BatchSave {
 //  4. all of them are flushed: once per file system holding more than one of
 //     them (a per-file flush where that fails), a lone file by itself;
 //  5. they are renamed over their targets in request order (a new file never
-//     over one that appeared meanwhile), or written in place;
+//     over one that appeared meanwhile), or written in place; just before
+//     each, a file added to is checked to be the one read (device, inode,
+//     size and modification time): where it is not, before the first
+//     rename, the whole batch is checked and written again, up to
+//     MaxSaveTries times, and otherwise it fails as Changed;
 //  6. each directory renamed into is flushed once.
 // A failure before step 5 removes every temporary file and leaves the
 // directories as they were; so does stop, set (by a signal handler) at any
@@ -122,72 +159,11 @@ struct [[nodiscard]] BatchSave {
 BatchSave SaveCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests,
                            const volatile std::sig_atomic_t* stop = nullptr);
 
-// Adds company to the periods of its file BASENAME.KV in the current
-// directory, as SaveCompanyFiles adds one request. NotSaved leaves any
-// earlier file as it was.
-[[nodiscard]] Failure SaveCompanyFile(std::string_view baseName, const CompanyRecord& company);
+// What SaveCompanyFiles would do, writing nothing: its refusals, and in
+// Saved each file with the changes its periods would make.
+BatchSave CheckCompanyFiles(const std::string& directory, std::span<const SaveRequest> requests);
 
-// The last record of the file BASENAME.kv in directory, matched without regard
-// to case (the upper-case name first), opened for reading only. NotFound: no
-// such regular file, or it cannot be opened. BadData: its length is not a
-// whole number of records, the read failed, or it is empty and so holds no
-// company. Only the last record is read, so a huge file costs what a small
-// one does.
-Result<CompanyRecord> ReadCompanyFile(const std::string& directory, std::string_view baseName);
-
-// Every period of the file BASENAME.kv in directory, matched the same way,
-// oldest first, but only the last MaxPeriods of a longer file: NotFound and
-// BadData as ReadCompanyFile gives them; an empty file has no periods.
-Result<std::vector<CompanyRecord>> ReadCompanyPeriods(const std::string& directory, std::string_view baseName);
-
-// The data files of directory as File Directory shows them: regular files (a
-// link counts as what it leads to), not hidden, whose name is a base of 1 to
-// 8 characters and ".kv" in any case, in File Directory's order
-// (LessIgnoringCase). NotFound,
-// with errno, when the directory cannot be opened or listed.
-Result<std::vector<std::string>> DataFileNames(const std::string& directory);
-
-enum class PeriodsRead { Current, All };
-
-// A data file found and read.
-struct DataFileRead {
-  std::string Name;  // as it stands in its directory
-  // Oldest first: the current period alone, or every period but only the
-  // last MaxPeriods of a longer file. None for an empty file.
-  std::vector<CompanyRecord> Periods;
-  std::uint64_t PeriodCount = 0;  // the file's, however many were read
-};
-
-// Finds and reads the data files of one command. Each directory is opened
-// once and listed at most once, however many names are looked up in it, so
-// that a file costs one open, one fstat, one read and one close.
-class DataFileReader {
- public:
-  DataFileReader();
-  ~DataFileReader();
-  DataFileReader(const DataFileReader&) = delete;
-  DataFileReader& operator=(const DataFileReader&) = delete;
-
-  // file is [DIRECTORY/]NAME as a command line gives it, the current
-  // directory when it names none. A NAME that ends in ".kv" in any case is
-  // that very file when one of exactly that name exists; otherwise, and for
-  // a NAME without ".kv" (which is then added), the regular file matched
-  // without regard to case: the upper-case name first, then the first match
-  // in directory order. NotFound: no such regular file, or it cannot be
-  // opened. BadData: its length is not a whole number of records, or the read
-  // failed.
-  Result<DataFileRead> Read(const std::string& file, PeriodsRead which);
-  // The same for a whole NAME in directory, looked up in the same way.
-  Result<DataFileRead> Read(const std::string& directory, std::string_view name, PeriodsRead which);
-
- private:
-  struct Directory;
-  Directory& DirectoryAt(const std::string& path);
-
-  // The most recently used ones, each under the path it was opened by.
-  std::vector<std::pair<std::string, std::unique_ptr<Directory>>> directories_;
-};
-
-// Where the last record of a data file of length bytes begins: nullopt for an
-// empty file, BadData when the length is not a whole number of records.
-Result<std::optional<std::uint64_t>> LastRecordOffset(std::uint64_t length);
+// How long a save waits for another's lock of a directory, and how many
+// times it reads and merges a file that changes under it.
+constexpr int SaveLockWaitSeconds = 60;
+constexpr int MaxSaveTries = 3;
