@@ -6,12 +6,12 @@
 #include <iterator>
 
 #include "platform/file_ops.h"
-#include "support/failing_file_ops.h"
 #include "record/company_file.h"
 #include "record/real6.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "session_keys.h"
+#include "support/failing_file_ops.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
@@ -474,7 +474,7 @@ TEST(EnterDataTest, ReportOfATypedPeriodStepsThroughTheFilesPeriodsFromItsPlace)
   console.ScriptKeys({'y'});
   Script(console, FillScreen(std::vector<std::string>(9, "")));
   const Grid shown = ScreenAtNextWait(console, state);  // the report, at its first key wait
-  EXPECT_EQ(Text(shown, 28, 25, 26), " PgUp/PgDn: period 2 of 3 ");
+  EXPECT_EQ(Text(shown, 23, 25, 37), " PgUp/PgDn: period 2 of 3   T: trend ");
   EXPECT_EQ(Text(shown, 61, 4, 8), "12/31/22");
   EXPECT_EQ(state.CurrentCompany.DataDate.View(), "12/31/22");
 }
