@@ -43,7 +43,7 @@ std::string Differences(const PaneScreen& want, const PaneScreen& shown, const R
                                                 const std::function<bool(const PaneScreen&)>& ready,
                                                 std::string_view what, PaneScreen& settled);
 
-// The main menu is up with its bar on item (1-5), and nothing lies over it.
+// The main menu is up with its bar on item (1-6), and nothing lies over it.
 bool ShowsMenuBarOn(const PaneScreen& screen, int item);
 
 // Runs binary (after commandPrefix, such as a change of user), leaves the

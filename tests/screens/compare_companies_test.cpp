@@ -1,0 +1,481 @@
+#include "screens/compare_companies.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/console.h"
+#include "screen/window_stack.h"
+#include "screens/main_screen.h"
+#include "support/file_bytes.h"
+#include "support/headless_console.h"
+#include "support/temp_dir.h"
+#include "support/worked_example.h"
+
+namespace {
+
+// Where the columns stand on the screen: each figure right-aligned and
+// followed by the cell its sort mark takes.
+struct Place {
+  int First, Width;
+};
+constexpr Place FileCells{2, 11}, NameCells{14, 15};
+constexpr Place FigureCells[] = {{30, 6}, {37, 6}, {44, 6}, {51, 6}, {58, 6}, {65, 7}, {73, 6}};
+constexpr int TitlesRow = 2, FirstRow = 3, BarCells = 27;
+
+// A company's row as the screen shows it, columns 2 to 79.
+std::string Row(const std::string& file, const std::string& name, const std::vector<std::string>& figures = {}) {
+  std::string row(78, ' ');
+  row.replace(FileCells.First - 2, file.size(), file);
+  row.replace(NameCells.First - 2, name.size(), name);
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    const Place& p = FigureCells[i];
+    row.replace(std::size_t(p.First - 2 + p.Width) - figures[i].size(), figures[i].size(), figures[i]);
+  }
+  return row;
+}
+
+CompanyRecord Named(const char* name, CompanyRecord r = WorkedRecord()) {
+  r.CompanyName = name;
+  return r;
+}
+
+// ACME: the five worked years; BANK: no current liabilities, so no current
+// ratio; LOSS: a loss, so a P/E of no meaning, and a name too long for its
+// column; BROKEN: damaged; zeta: a price too wide for two decimals, and a
+// negative equity under its book value.
+void WriteFixture() {
+  const std::vector<CompanyRecord> years = WorkedYears();
+  Bytes acme;
+  for (const CompanyRecord& year : years) {
+    const Bytes one = Encoded({year});
+    acme.insert(acme.end(), one.begin(), one.end());
+  }
+  WriteBytes("ACME.KV", acme);
+  CompanyRecord bank = Named("First Bank");
+  bank.CurrentLiabilities = 0;
+  WriteBytes("BANK.KV", Encoded({bank}));
+  CompanyRecord loss = Named("Loss Making Corporation");
+  loss.NetIncome = -25;
+  WriteBytes("LOSS.KV", Encoded({loss}));
+  WriteBytes("BROKEN.KV", Bytes(7, 'x'));
+  CompanyRecord zeta = Named("Zeta Holdings");
+  zeta.StockPrice = 5000;
+  zeta.StockholderEquity = -100;
+  WriteBytes("zeta.kv", Encoded({zeta}));
+}
+
+const std::string AcmeRow =
+    Row("ACME.KV", "Acme Widgets", {"50.00", "20.00", "4.00", "5.00", "25.00", "2.00", "150.00"});
+const std::string BankRow = Row("BANK.KV", "First Bank", {"50.00", "20.00", "4.00", "5.00", "25.00", "-", "150.00"});
+const std::string LossRow =
+    Row("LOSS.KV", "Loss Making Co~", {"50.00", "n/m", "4.00", "5.00", "-25.00", "2.00", "150.00"});
+const std::string BrokenRow = Row("BROKEN.KV", "bad file");
+const std::string ZetaRow =
+    Row("zeta.kv", "Zeta Holdings", {"5000.0", "2000.0", "0.04", "n/m", "-25.00", "2.00", "-150.0"});
+
+std::string TitlesWithMark(int markColumn, const char* mark) {
+  std::string titles = Row("File", "Name", {"Price", "P/E", "Yield%", "P/BV", "ROE%", "Current", "D/E%"});
+  const std::string utf8 = mark;
+  titles.replace(std::size_t(markColumn - 2), 1, utf8);
+  return titles;
+}
+
+// The screen at the list's next key wait.
+struct Seen {
+  std::vector<std::string> Rows;  // screen rows 1-25, columns 1-80, as UTF-8
+  int BarRow = 0;                 // 0 when no row has the bar
+};
+
+Seen SeenAtNextWait(HeadlessConsole& console, ScreenState& state) {
+  EXPECT_THROW(CompareCompanies(state), OutOfScriptedKeys);
+  Seen seen{RowsAt(console, 1, 1, 80, 25)};
+  for (int row = FirstRow; row < FirstRow + 22; ++row)
+    if (console.AttrAt(2, row) == 0x70) seen.BarRow = row;
+  return seen;
+}
+
+// The interior text of a screen row, columns 2 to 79.
+std::string Inside(const Seen& seen, int row) {
+  const std::string& text = seen.Rows[std::size_t(row - 1)];
+  // Past the frame's left line, three bytes in UTF-8; up to the right one.
+  return text.substr(3, text.size() - 6);
+}
+
+// A frame row: its line, with words from a column.
+std::string FrameRow(const char* left, const char* right, std::vector<std::pair<int, std::string>> words) {
+  std::vector<std::string> cells(80, "─");
+  cells[0] = left;
+  cells[79] = right;
+  for (const auto& [column, text] : words)
+    for (std::size_t i = 0; i < text.size(); ++i) cells[std::size_t(column - 1) + i] = std::string(1, text[i]);
+  std::string row;
+  for (const std::string& cell : cells) row += cell;
+  return row;
+}
+
+const std::string Keys = " Enter: report   /: filter   Esc: menu ";
+
+}  // namespace
+
+TEST(CompareCompaniesTest, TheListOfAFixtureDirectoryEveryCell) {
+  TempDir dir;
+  WriteFixture();
+  HeadlessConsole console;
+  ScreenState state;
+  SetUpMainMenu(state);
+  const Seen seen = SeenAtNextWait(console, state);
+
+  std::vector<std::string> want = {FrameRow("┌", "┐", {{32, " Compare Companies "}})};
+  for (const std::string& row : {TitlesWithMark(6, "▲"), AcmeRow, BankRow, BrokenRow, LossRow, ZetaRow})
+    want.push_back("│" + row + "│");
+  while (want.size() < 24) want.push_back("│" + std::string(78, ' ') + "│");
+  want.push_back(FrameRow("└", "┘", {{3, " Company 1 of 5 "}, {40, Keys}}));
+  EXPECT_EQ(seen.Rows, want);
+
+  EXPECT_EQ(seen.BarRow, FirstRow);
+  for (int x = 1; x <= 80; ++x) {
+    SCOPED_TRACE(x);
+    const bool inside = x >= 2 && x <= 79;
+    EXPECT_EQ(console.AttrAt(x, TitlesRow), inside ? 0x0E : 0x0F);                     // the titles yellow
+    EXPECT_EQ(console.AttrAt(x, FirstRow), x >= 2 && x < 2 + BarCells ? 0x70 : 0x0F);  // the bar on the names
+    EXPECT_EQ(console.AttrAt(x, FirstRow + 1), 0x0F);                                  // the values white on black
+  }
+  EXPECT_EQ(console.AttrAt(40, 1), 0x0E);  // the title in the frame, yellow
+  EXPECT_EQ(console.AttrAt(10, 25), 0x0F);
+  EXPECT_FALSE(CursorVisible());
+}
+
+TEST(CompareCompaniesTest, BarKeysMoveAndScrollThroughFiftyCompanies) {
+  TempDir dir;
+  for (int i = 1; i <= 50; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.KV", i);
+    WriteBytes(name, Encoded({WorkedRecord()}));
+  }
+  struct Case {
+    const char* name;
+    std::vector<KeyPress> keys;
+    int current;  // 1-based
+    int top;      // the company on the first row
+  };
+  const Case cases[] = {
+      {"the first", {}, 1, 1},
+      {"Down", {Key::Down}, 2, 1},
+      {"Up at the first: stays", {Key::Up}, 1, 1},
+      {"Down to the last row of the page", std::vector<KeyPress>(21, Key::Down), 22, 1},
+      {"Down past it scrolls by one", std::vector<KeyPress>(22, Key::Down), 23, 2},
+      {"PgDn: a page on", {Key::PgDn}, 23, 23},
+      {"PgDn twice: the last page is full", {Key::PgDn, Key::PgDn}, 45, 29},
+      {"PgDn at the end: the last", {Key::PgDn, Key::PgDn, Key::PgDn}, 50, 29},
+      {"End", {Key::End}, 50, 29},
+      {"Down at the last: stays", {Key::End, Key::Down}, 50, 29},
+      {"Up from the last", {Key::End, Key::Up}, 49, 29},
+      {"PgUp from the last", {Key::End, Key::PgUp}, 28, 7},
+      {"Home", {Key::End, Key::Home}, 1, 1},
+      {"PgUp at the top: stays", {Key::PgUp}, 1, 1},
+      {"other keys do nothing", {Key::Ins, Key::Del, Ext(Scan::F1), '.', '-'}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessConsole console;
+    ScreenState state;
+    SetUpMainMenu(state);
+    for (KeyPress k : c.keys) console.Device().Keys.push_back(k);
+    const Seen seen = SeenAtNextWait(console, state);
+    char file[16];
+    std::snprintf(file, sizeof file, "F%02d.KV", c.top);
+    EXPECT_EQ(Inside(seen, FirstRow).substr(0, 6), file);
+    EXPECT_EQ(seen.BarRow, FirstRow + c.current - c.top);
+    const std::string which = " Company " + std::to_string(c.current) + " of 50 ";
+    EXPECT_EQ(seen.Rows[24].substr(6, which.size()), which);
+  }
+}
+
+// Left and Right choose the column, each new one ascending; Space reverses;
+// what cannot be computed stays last both ways; the bar stays on its company.
+TEST(CompareCompaniesTest, SortsByTheChosenColumnBothWaysWithItsMark) {
+  TempDir dir;
+  WriteFixture();
+  struct Case {
+    const char* name;
+    std::vector<KeyPress> keys;
+    int markColumn;
+    const char* mark;
+    std::vector<std::string> rows;
+    int barRow;
+  };
+  const Case cases[] = {
+      {"by file", {}, 6, "▲", {AcmeRow, BankRow, BrokenRow, LossRow, ZetaRow}, 3},
+      {"by file, reversed", {' '}, 6, "▼", {ZetaRow, LossRow, BrokenRow, BankRow, AcmeRow}, 7},
+      {"Left at the first: stays", {Key::Left}, 6, "▲", {AcmeRow, BankRow, BrokenRow, LossRow, ZetaRow}, 3},
+      {"by name", {Key::Right}, 18, "▲", {AcmeRow, BankRow, LossRow, ZetaRow, BrokenRow}, 3},
+      {"by P/E", {Key::Right, Key::Right, Key::Right}, 43, "▲", {AcmeRow, BankRow, ZetaRow, LossRow, BrokenRow}, 3},
+      {"by P/E, reversed",
+       {Key::Right, Key::Right, Key::Right, ' '},
+       43,
+       "▼",
+       {ZetaRow, AcmeRow, BankRow, LossRow, BrokenRow},
+       4},
+      {"reversed twice",
+       {Key::Right, Key::Right, Key::Right, ' ', ' '},
+       43,
+       "▲",
+       {AcmeRow, BankRow, ZetaRow, LossRow, BrokenRow},
+       3},
+      {"a new column ascending",
+       {Key::Right, ' ', Key::Right},
+       36,
+       "▲",
+       {AcmeRow, BankRow, LossRow, ZetaRow, BrokenRow},
+       3},
+      {"by D/E, the last",
+       std::vector<KeyPress>(8, Key::Right),
+       79,
+       "▲",
+       {ZetaRow, AcmeRow, BankRow, LossRow, BrokenRow},
+       4},
+      {"Right at the last: stays",
+       std::vector<KeyPress>(9, Key::Right),
+       79,
+       "▲",
+       {ZetaRow, AcmeRow, BankRow, LossRow, BrokenRow},
+       4},
+      {"by Current, what has none last",
+       std::vector<KeyPress>(7, Key::Right),
+       72,
+       "▲",
+       {AcmeRow, LossRow, ZetaRow, BankRow, BrokenRow},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessConsole console;
+    ScreenState state;
+    SetUpMainMenu(state);
+    for (KeyPress k : c.keys) console.Device().Keys.push_back(k);
+    const Seen seen = SeenAtNextWait(console, state);
+    EXPECT_EQ(Inside(seen, TitlesRow), TitlesWithMark(c.markColumn, c.mark));
+    for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(Inside(seen, FirstRow + int(i)), c.rows[i]) << i;
+    EXPECT_EQ(seen.BarRow, c.barRow);  // on ACME, where it started
+  }
+}
+
+// Letters and digits find the first file name that begins with them, letter
+// case ignored; a second without a key forgets what was typed.
+TEST(CompareCompaniesTest, TypingFindsAFileByTheBeginningOfItsName) {
+  TempDir dir;
+  WriteFixture();
+  WriteBytes("7UP.KV", Encoded({Named("Seven Up")}));
+  const KeyPress quiet = HeadlessBackend::Quiet;
+  struct Case {
+    const char* name;
+    std::vector<KeyPress> keys;
+    int barRow;
+  };
+  const Case cases[] = {
+      {"a letter", {'l'}, 7},
+      {"its case does not matter", {'Z'}, 8},
+      {"lower-case names too", {'z'}, 8},
+      {"a digit", {'b', quiet, '7'}, 3},
+      {"two letters", {'b', 'r'}, 6},
+      {"two letters, the first alone", {'b'}, 5},
+      {"a second between them starts afresh", {'b', quiet, 'l'}, 7},
+      {"no such name: the bar stays", {'b', 'x'}, 5},
+      {"past the name's end: the bar stays", {'b', 'a', 'n', 'k', '.', 'k', 'v', 'x'}, 5},
+      {"after the sort, the first in its order", {' ', 'b'}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessConsole console;
+    ScreenState state;
+    SetUpMainMenu(state);
+    for (KeyPress k : c.keys) console.Device().Keys.push_back(k);
+    EXPECT_EQ(SeenAtNextWait(console, state).BarRow, c.barRow);
+  }
+}
+
+// A filter keeps the companies it holds for and shows in the title row; a
+// wrong one tells why in the prompt's place and keeps the text; an empty one
+// removes it; Esc leaves the filter as it was.
+TEST(CompareCompaniesTest, AFilterKeepsTwoCompaniesAndAWrongOneIsCorrected) {
+  TempDir dir;
+  WriteFixture();
+  const std::string twoOf = "price_to_earnings > 15 and price_to_earnings < 100";
+  HeadlessConsole console;
+  ScreenState state;
+  SetUpMainMenu(state);
+  console.ScriptKeys({Key::Down, Key::Down, Key::Down, '/'});  // the bar on LOSS, which will not pass
+  console.ScriptText(twoOf);
+  console.ScriptKeys({Key::Enter});
+  Seen seen = SeenAtNextWait(console, state);
+  EXPECT_EQ(seen.Rows[0], FrameRow("┌", "┐", {{3, " Compare Companies: " + twoOf + " "}}));
+  EXPECT_EQ(Inside(seen, FirstRow), AcmeRow);
+  EXPECT_EQ(Inside(seen, FirstRow + 1), BankRow);
+  EXPECT_EQ(Inside(seen, FirstRow + 2), std::string(78, ' '));
+  EXPECT_EQ(seen.BarRow, FirstRow);
+  EXPECT_EQ(seen.Rows[24].substr(6, 16), " Company 1 of 2 ");
+  EXPECT_EQ(state.Compare.Filter, twoOf);
+
+  // Opened again with the filter it had: the same two, and a wrong filter.
+  console.ScriptKeys({'/', Key::CtrlDel});
+  console.ScriptText("price_to_earnings > x");
+  console.ScriptKeys({Key::Enter});
+  EXPECT_THROW(CompareCompanies(state), OutOfScriptedKeys);  // back at the prompt
+  EXPECT_EQ(console.Pauses(), std::vector<int>{3500});       // the notice waited for a key that did not come
+  const Grid& notice = console.Device().PresentedAtPause;
+  std::string reason;
+  for (int x = 10; x < 45; ++x) reason += char(notice.At(x, 11).Ch);
+  EXPECT_EQ(reason, " column 21: a number is expected   ");
+  EXPECT_EQ(notice.At(11, 11).A, 0x4F);                             // white on red, in the prompt's place
+  EXPECT_EQ(notice.At(9, 10).A, 0x4E);                              // its frame yellow
+  EXPECT_EQ(console.TextAt(13, 12, 22), "price_to_earnings > x ");  // the text kept, for correcting
+
+  while (OpenWindowCount() > 0) CloseWindow();
+  console.ScriptKeys({'/', Key::CtrlDel});
+  console.ScriptText("price_to_earnings > x");
+  console.ScriptKeys({Key::Enter, ' ', Key::Backspace});  // any key leaves the notice; the text is kept
+  console.ScriptText("15");
+  console.ScriptKeys({Key::Enter});
+  seen = SeenAtNextWait(console, state);
+  EXPECT_EQ(state.Compare.Filter, "price_to_earnings > 15");
+  EXPECT_EQ(Inside(seen, FirstRow), AcmeRow);
+  EXPECT_EQ(Inside(seen, FirstRow + 1), BankRow);
+  EXPECT_EQ(Inside(seen, FirstRow + 2), ZetaRow);
+
+  while (OpenWindowCount() > 0) CloseWindow();
+  console.ScriptKeys({'/', Key::CtrlDel, 'x', Key::Esc});  // Esc: as it was
+  seen = SeenAtNextWait(console, state);
+  EXPECT_EQ(state.Compare.Filter, "price_to_earnings > 15");
+  EXPECT_EQ(Inside(seen, FirstRow + 3), std::string(78, ' '));
+
+  while (OpenWindowCount() > 0) CloseWindow();
+  console.ScriptKeys({'/', Key::CtrlDel, ' ', Key::Enter});  // blank: no filter
+  seen = SeenAtNextWait(console, state);
+  EXPECT_EQ(state.Compare.Filter, "");
+  EXPECT_EQ(seen.Rows[0], FrameRow("┌", "┐", {{32, " Compare Companies "}}));
+  EXPECT_EQ(Inside(seen, FirstRow + 4), ZetaRow);
+}
+
+TEST(CompareCompaniesTest, AFilterThatNoCompanyPassesAndAnEmptyDirectorySaySo) {
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "an empty directory" : "no company passes");
+    TempDir dir;
+    if (!empty) WriteFixture();
+    HeadlessConsole console;
+    ScreenState state;
+    SetUpMainMenu(state);
+    if (!empty) state.Compare.Filter = "current_price < 0";
+    console.ScriptKeys({Key::Down, Key::End, Key::Enter, 'a'});  // nothing to move to or open
+    const Seen seen = SeenAtNextWait(console, state);
+    EXPECT_EQ(Inside(seen, FirstRow),
+              Row(empty ? "No data file in this directory" : "No company passes the filter", ""));
+    EXPECT_EQ(seen.BarRow, 0);
+    EXPECT_EQ(seen.Rows[24].substr(6, 12), " No company ");
+  }
+}
+
+// Enter shows the company's report, its periods read afresh; F7 there comes
+// back to the list on the same company, which the program now holds.
+TEST(CompareCompaniesTest, EnterShowsTheReportAndF7ComesBackOnTheSameRow) {
+  TempDir dir;
+  WriteFixture();
+  HeadlessConsole console;
+  ScreenState state;
+  SetUpMainMenu(state);
+  const Grid beneath = console.Snapshot();
+  console.ScriptKeys({Key::Down, Key::Enter});
+  EXPECT_THROW(CompareCompanies(state), OutOfScriptedKeys);
+  EXPECT_EQ(console.TextAt(3, 4, 10), "First Bank");  // the report's identification row
+  EXPECT_EQ(console.TextAt(61, 4, 8), "12/31/89");
+  EXPECT_EQ(console.TextAt(1, 25, 80), std::string(80, ' '));  // one period: no word in the frame
+  EXPECT_EQ(state.CurrentCompany.CompanyName.View(), "First Bank");
+
+  while (OpenWindowCount() > 0) CloseWindow();
+  console.ScriptKeys({Key::Down, Key::Enter, Key::F7});
+  Seen seen = SeenAtNextWait(console, state);
+  EXPECT_EQ(seen.BarRow, FirstRow + 1);
+  EXPECT_EQ(Inside(seen, FirstRow + 1), BankRow);
+
+  // ACME's five periods: the report of the latest, its trend, and back.
+  while (OpenWindowCount() > 0) CloseWindow();
+  console.ScriptKeys({Key::Enter, Key::PgUp, 't'});
+  EXPECT_THROW(CompareCompanies(state), OutOfScriptedKeys);
+  EXPECT_EQ(console.TextAt(27, 1, 28), "Kestrova Version 2.50A Trend");
+  EXPECT_EQ(state.CurrentCompany, WorkedYears().back());
+  while (OpenWindowCount() > 0) CloseWindow();
+  console.ScriptKeys({Key::Enter, Key::PgUp, 't', 'T'});
+  EXPECT_THROW(CompareCompanies(state), OutOfScriptedKeys);
+  EXPECT_EQ(console.TextAt(23, 25, 37), " PgUp/PgDn: period 4 of 5   T: trend ");
+
+  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_EQ(console.Snapshot(), beneath);
+  console.ScriptKeys({Key::Enter, 't', 'T', Key::F7, Key::Esc});
+  CompareCompanies(state);
+  EXPECT_EQ(console.Snapshot(), beneath);  // every window it opened is closed
+  EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+// A file that cannot be read opens no report: its notice for 3.5 seconds,
+// then the list as it was.
+TEST(CompareCompaniesTest, ABadFileIsListedAndEnterOnItTellsWhy) {
+  TempDir dir;
+  WriteFixture();
+  HeadlessConsole console;
+  ScreenState state;
+  SetUpMainMenu(state);
+  const CompanyRecord before = state.CurrentCompany;
+  console.ScriptKeys({Key::Down, Key::Down, Key::Enter});
+  const Seen seen = SeenAtNextWait(console, state);
+  EXPECT_EQ(console.Pauses(), std::vector<int>{3500});
+  std::string notice;
+  for (int x = 32; x < 48; ++x) notice += char(console.Device().PresentedAtPause.At(x, 11).Ch);
+  EXPECT_EQ(notice, " Bad Data File  ");
+  EXPECT_EQ(Inside(seen, FirstRow + 2), BrokenRow);
+  EXPECT_EQ(seen.BarRow, FirstRow + 2);
+  EXPECT_EQ(state.CurrentCompany, before);
+}
+
+TEST(CompareCompaniesTest, EscOrF7ReturnAndTheSortAndFilterLastForTheNextTime) {
+  for (KeyPress leave : {Key::Esc, Key::F7}) {
+    SCOPED_TRACE(leave.Code);
+    TempDir dir;
+    WriteFixture();
+    HeadlessConsole console;
+    ScreenState state;
+    SetUpMainMenu(state);
+    FillArea(1, 1, 25, 80, '.', 0x13);
+    const Grid beneath = console.Snapshot();
+    console.ScriptKeys({Key::Right, Key::Right, Key::Right, ' ', '/'});
+    console.ScriptText("current_ratio > 1");
+    console.ScriptKeys({Key::Enter, leave});
+    CompareCompanies(state);
+    EXPECT_EQ(console.Snapshot(), beneath);
+    EXPECT_TRUE(console.KeysLeft().empty());
+    EXPECT_EQ(state.Compare.SortColumn, 3u);
+    EXPECT_TRUE(state.Compare.Descending);
+
+    const Seen again = SeenAtNextWait(console, state);
+    EXPECT_EQ(Inside(again, TitlesRow), TitlesWithMark(43, "▼"));
+    EXPECT_EQ(Inside(again, FirstRow), ZetaRow);
+    EXPECT_EQ(Inside(again, FirstRow + 1), AcmeRow);
+    EXPECT_EQ(Inside(again, FirstRow + 2), LossRow);  // BANK has no current ratio
+    EXPECT_EQ(Inside(again, FirstRow + 3), std::string(78, ' '));
+  }
+}
+
+// From the main menu: C opens the list, and Esc there brings the menu back
+// with its bar on Compare Companies.
+TEST(CompareCompaniesTest, TheMainMenuOpensItAndHasItsBarBackOnIt) {
+  TempDir dir;
+  WriteFixture();
+  HeadlessConsole console;
+  ScreenState state;
+  console.ScriptKeys({' ', 'c', Key::Esc});
+  EXPECT_THROW(RunKestrova(state), OutOfScriptedKeys);
+  EXPECT_EQ(console.TextAt(30, 13, 18), "Compare Companies ");
+  for (int row = 10; row <= 15; ++row) EXPECT_EQ(console.AttrAt(28, row), row == 13 ? 0x70 : 0x1F) << row;
+  EXPECT_EQ(state.MainMenu.CurrentChoice, 4);
+  EXPECT_EQ(OpenWindowCount(), 1);
+}
