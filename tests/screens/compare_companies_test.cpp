@@ -8,79 +8,14 @@
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "screens/main_screen.h"
-#include "support/file_bytes.h"
+#include "support/compare_fixture.h"
 #include "support/headless_console.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
 
+using namespace CompareFixture;
+
 namespace {
-
-// Where the columns stand on the screen: each figure right-aligned and
-// followed by the cell its sort mark takes.
-struct Place {
-  int First, Width;
-};
-constexpr Place FileCells{2, 11}, NameCells{14, 15};
-constexpr Place FigureCells[] = {{30, 6}, {37, 6}, {44, 6}, {51, 6}, {58, 6}, {65, 7}, {73, 6}};
-constexpr int TitlesRow = 2, FirstRow = 3, BarCells = 27;
-
-// A company's row as the screen shows it, columns 2 to 79.
-std::string Row(const std::string& file, const std::string& name, const std::vector<std::string>& figures = {}) {
-  std::string row(78, ' ');
-  row.replace(FileCells.First - 2, file.size(), file);
-  row.replace(NameCells.First - 2, name.size(), name);
-  for (std::size_t i = 0; i < figures.size(); ++i) {
-    const Place& p = FigureCells[i];
-    row.replace(std::size_t(p.First - 2 + p.Width) - figures[i].size(), figures[i].size(), figures[i]);
-  }
-  return row;
-}
-
-CompanyRecord Named(const char* name, CompanyRecord r = WorkedRecord()) {
-  r.CompanyName = name;
-  return r;
-}
-
-// ACME: the five worked years; BANK: no current liabilities, so no current
-// ratio; LOSS: a loss, so a P/E of no meaning, and a name too long for its
-// column; BROKEN: damaged; zeta: a price too wide for two decimals, and a
-// negative equity under its book value.
-void WriteFixture() {
-  const std::vector<CompanyRecord> years = WorkedYears();
-  Bytes acme;
-  for (const CompanyRecord& year : years) {
-    const Bytes one = Encoded({year});
-    acme.insert(acme.end(), one.begin(), one.end());
-  }
-  WriteBytes("ACME.KV", acme);
-  CompanyRecord bank = Named("First Bank");
-  bank.CurrentLiabilities = 0;
-  WriteBytes("BANK.KV", Encoded({bank}));
-  CompanyRecord loss = Named("Loss Making Corporation");
-  loss.NetIncome = -25;
-  WriteBytes("LOSS.KV", Encoded({loss}));
-  WriteBytes("BROKEN.KV", Bytes(7, 'x'));
-  CompanyRecord zeta = Named("Zeta Holdings");
-  zeta.StockPrice = 5000;
-  zeta.StockholderEquity = -100;
-  WriteBytes("zeta.kv", Encoded({zeta}));
-}
-
-const std::string AcmeRow =
-    Row("ACME.KV", "Acme Widgets", {"50.00", "20.00", "4.00", "5.00", "25.00", "2.00", "150.00"});
-const std::string BankRow = Row("BANK.KV", "First Bank", {"50.00", "20.00", "4.00", "5.00", "25.00", "-", "150.00"});
-const std::string LossRow =
-    Row("LOSS.KV", "Loss Making Co~", {"50.00", "n/m", "4.00", "5.00", "-25.00", "2.00", "150.00"});
-const std::string BrokenRow = Row("BROKEN.KV", "bad file");
-const std::string ZetaRow =
-    Row("zeta.kv", "Zeta Holdings", {"5000.0", "2000.0", "0.04", "n/m", "-25.00", "2.00", "-150.0"});
-
-std::string TitlesWithMark(int markColumn, const char* mark) {
-  std::string titles = Row("File", "Name", {"Price", "P/E", "Yield%", "P/BV", "ROE%", "Current", "D/E%"});
-  const std::string utf8 = mark;
-  titles.replace(std::size_t(markColumn - 2), 1, utf8);
-  return titles;
-}
 
 // The screen at the list's next key wait.
 struct Seen {

@@ -9,8 +9,11 @@
 #include "screen/window_stack.h"
 #include "screens/report_screen.h"
 #include "screens/trend_rules.h"
+#include "support/compare_fixture.h"
 #include "support/headless_console.h"
 #include "support/worked_example.h"
+
+using namespace CompareFixture;
 
 namespace {
 
@@ -34,48 +37,13 @@ std::string Padded(std::string text, std::size_t width = 80) {
   return text;
 }
 
-// What each figure row of the five worked years shows: the label, the four
-// latest periods, change, CAGR and the sparkline of all five (ASCII levels
-// " .:-=+*#", '?' for a period without a value). By hand: the price goes
-// 10 to 50, +25% on the year before and five times in four years, 49.53% a
-// year; the earnings per share -1, 0, 2.5, 0, 2.5, so whatever divides by
-// them has no value in two years and no growth from a negative start.
-const std::vector<std::string> WorkedYearsRows = {
-    " Price        20.00     30.00     40.00     50.00   +25.00%  +49.53%   :=+#",
-    " P/E              -     12.00         -     20.00         -        -   ?+?#",
-    " Dividend      2.00      2.00      2.00      2.00     0.00%    0.00%  -----",
-    " P/S           1.00      1.50      2.00      2.50   +25.00%  +49.53%   :=+#",
-    " Yield%       10.00      6.67      5.00      4.00   -20.00%  -33.13%  #-.  ",
-    " P/D          10.00     15.00     20.00     25.00   +25.00%  +49.53%   :=+#",
-    " EYield%       0.00      8.33      0.00      5.00         -        -   =#=*",
-    " P/BV          2.00      3.00      4.00      5.00   +25.00%  +49.53%   :=+#",
-    " EPS           0.00      2.50      0.00      2.50         -        -   :#:#",
-    " Payout%          -     80.00         -     80.00         -        -   ?#?#",
-    " BV/Sh        10.00     10.00     10.00     10.00     0.00%    0.00%  -----",
-    " Sales/Sh     20.00     20.00     20.00     20.00     0.00%    0.00%  -----",
-    " Margin%       0.00     12.50      0.00     12.50         -        -   :#:#",
-    " ROI%          0.00      6.25      0.00      6.25         -        -   :#:#",
-    " Current       2.00      2.00      2.00      2.00     0.00%    0.00%  -----",
-    " ROE%          0.00     25.00      0.00     25.00         -        -   :#:#",
-    " Quick         1.33      1.33      1.33      1.33     0.00%    0.00%  -----",
-    " Collect      54.00     54.00     54.00     54.00     0.00%    0.00%  -----",
-    " FA Turn       1.25      1.25      1.25      1.25     0.00%    0.00%  -----",
-    " TA Turn       0.50      0.50      0.50      0.50     0.00%    0.00%  -----",
-    " Mkt $M        0.00      0.00      0.00      0.00   +25.00%  +49.53%   :-+#",
-    " Reinv%      -20.00      5.00    -20.00      5.00  +125.00%        -   :#:#",
-    " Inv Turn      5.00      5.00      5.00      5.00     0.00%    0.00%  -----",
-    " Int Cov       5.00      5.00      5.00      5.00     0.00%    0.00%  -----",
-    " Debt/TA%     37.50     37.50     37.50     37.50     0.00%    0.00%  -----",
-    " D/E%        150.00    150.00    150.00    150.00     0.00%    0.00%  -----",
-};
-
 std::vector<std::string> WorkedYearsTrend(std::size_t firstFigure) {
   std::vector<std::string> rows = {
       Padded(std::string(25, ' ') + " Kestrova Version 2.50A Trend "),
       Padded("  Acme Widgets                Ticker ACME         Periods   2-5 of 5"),
       Padded("           12/31/20  12/31/21  12/31/22  12/31/23    change     CAGR  trend"),
   };
-  for (std::size_t r = firstFigure; r < firstFigure + 21; ++r) rows.push_back(Padded(WorkedYearsRows[r]));
+  for (std::size_t r = firstFigure; r < firstFigure + 21; ++r) rows.push_back(Padded(WorkedYearsTrendRows[r]));
   rows.push_back(Padded(std::string(15, ' ') + " PgUp/PgDn: periods   Up/Down: figures   T: report "));
   return rows;
 }
