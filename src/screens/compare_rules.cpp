@@ -71,6 +71,9 @@ void SortListed(std::vector<ListedCompany>& companies, std::string_view key, boo
       unread.push_back(std::move(c));
     }
   }
+  // What was read is all in the two lists now; the list it came in goes
+  // before the sort makes its own copy of every company.
+  std::vector<ListedCompany>().swap(companies);
   SortReported(read, key, descending);
   if (IsFigureColumn(key)) {
     std::stable_partition(read.begin(), read.end(), [&](const ReportedCompany& c) {
@@ -82,7 +85,7 @@ void SortListed(std::vector<ListedCompany>& companies, std::string_view key, boo
   }
   std::stable_sort(unread.begin(), unread.end(),
                    [](const ListedCompany& a, const ListedCompany& b) { return a.File < b.File; });
-  companies.clear();
+  companies.reserve(read.size() + unread.size());
   for (ReportedCompany& c : read) {
     const bool without = unreadNames.contains(c.File);
     companies.push_back({std::move(c.File), without ? std::nullopt : std::optional(c.Record)});
