@@ -71,7 +71,7 @@ std::string CutName(std::string_view name, int width) {
   return std::string(name.substr(0, static_cast<std::size_t>(width - NameCut))) + '~';
 }
 
-// The text of a cell as the screen's code page shows it, and where it stands in its column.
+// The text of a cell in the screen's code page.
 std::string CellText(const Column& column, const ListedCompany& company) {
   if (column.Key == "file") return CutName(Utf8ToCp437Lossy(company.File), column.Width);
   if (!company.Latest) return column.Key == "name" ? "bad file" : "";
@@ -95,10 +95,14 @@ int BarWidth(const std::vector<Column>& columns) {
   return cells;
 }
 
+// Text in its column: a figure's right-aligned, a text's from the left. A
+// figure too large for its cells even in exponent form (-1E+114) takes the
+// blank before them, which no other text uses, rather than show as another
+// number.
 void Place(std::string& line, const Column& column, std::string_view text) {
-  const std::size_t at = static_cast<std::size_t>(column.X - 2) +
-                         (column.Figure ? static_cast<std::size_t>(column.Width) - text.size() : 0);
-  line.replace(at, text.size(), text);
+  const int length = static_cast<int>(text.size());
+  const int at = column.X - 2 + (column.Figure ? column.Width - length : 0);
+  line.replace(static_cast<std::size_t>(at), text.size(), text);
 }
 
 struct List {

@@ -293,6 +293,22 @@ TEST(CompareCompaniesTest, AFilterKeepsTwoCompaniesAndAWrongOneIsCorrected) {
   EXPECT_EQ(Inside(seen, FirstRow + 4), ZetaRow);
 }
 
+// A figure whose exponent form is wider than its column takes the blank
+// before it rather than show as another number.
+TEST(CompareCompaniesTest, AFigureTooLargeForItsColumnStillShowsWhole) {
+  TempDir dir;
+  CompanyRecord huge = Named("Huge");
+  huge.StockPrice = -1e38;
+  huge.NetIncome = 1e-38;
+  huge.SharesOutstanding = 1e38;  // earnings per share 1E-76, a P/E of -1E+114
+  WriteBytes("HUGE.KV", Encoded({huge}));
+  HeadlessConsole console;
+  ScreenState state;
+  SetUpMainMenu(state);
+  const Seen seen = SeenAtNextWait(console, state);
+  EXPECT_EQ(Inside(seen, FirstRow).substr(0, 41), "HUGE.KV     Huge            -1E+38-1E+114");
+}
+
 TEST(CompareCompaniesTest, AFilterThatNoCompanyPassesAndAnEmptyDirectorySaySo) {
   for (const bool empty : {true, false}) {
     SCOPED_TRACE(empty ? "an empty directory" : "no company passes");
