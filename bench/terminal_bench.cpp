@@ -434,6 +434,46 @@ void MeasureCommandLine(const std::string& binary, const fs::path& root) {
   AddAtMost("command line, " + rows + " rows: peak RSS (KiB)", peak, "%.0f", 16 * 1024);
 }
 
+// A screen of 10,000 companies of two periods each, figures varied so that
+// the expression passes some and the sort has all its work to do: the
+// table with --where and --sort beside the plain csv report of the same
+// files, both measured in this run.
+void MeasureScreening(const std::string& binary, const fs::path& root) {
+  constexpr int Companies = 10000;
+  const fs::path dir = root / "screen";
+  fs::create_directory(dir);
+  std::vector<std::string> files;
+  for (int i = 0; i < Companies; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%05d.KV", i);
+    files.push_back(name);
+    std::ofstream out(dir / name, std::ios::binary);
+    for (int year = 0; year < 2; ++year) {
+      CompanyRecord r = WorkedRecord();
+      r.DataDate = year == 0 ? "12/31/22" : "12/31/23";
+      r.StockPrice = 5 + i % 97;
+      r.NetIncome = (i % 11 == 0 ? -10 : 10) + i % 23 + year * (i % 5);
+      r.GrossIncome = 150 + i % 101 + year * (i % 7) * 10;
+      r.CurrentAssets = 60 + i % 131;
+      const RecordBytes bytes = EncodeRecord(r);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+  }
+  const auto with = [&files](std::vector<std::string> args) {
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+  };
+  const CommandRun report = Median([&] { return RunCommand(binary, dir, with({"--report", "--format=csv"})); });
+  const std::vector<std::string> screen = {"--report", "--format=table",
+                                           "--where=pe < 15 and current > 1.5 or revenue_growth_pct > 10",
+                                           "--sort=-f_score_6"};
+  const CommandRun screened = Median([&] { return RunCommand(binary, dir, with(screen)); });
+  const std::string companies = std::to_string(Companies);
+  Add("--report --format=csv of " + companies + " files of 2 periods (ms, median)", Format("%.1f", report.Ms));
+  Add("--report --format=table --where --sort of the same (ms, median)", Format("%.1f", screened.Ms));
+  AddAtMost("  screened table / csv report", screened.Ms / report.Ms, "%.2f", 1.5);
+}
+
 // The history of a file of 1,000 monthly periods in every format, each run
 // with its output thrown away: to a file the table is whole.
 void MeasureHistory(const std::string& binary, const fs::path& root) {
@@ -643,6 +683,7 @@ const Group Groups[] = {
     {"listings", MeasureListings},
     {"compare", MeasureCompare},
     {"command-line", MeasureCommandLine},
+    {"screening", MeasureScreening},
     {"history", MeasureHistory},
     {"facts", MeasureFactsImport},
     {"letter-case", MeasureLetterCase},

@@ -1,6 +1,7 @@
-// The readers of --import-facts on any bytes, as a facts file and as a price
-// history: they never crash, a problem is one printable line, and what they
-// accept holds together: years oldest first, each figure either found or
+// The readers of --import-facts on any bytes, as a facts file (with and
+// without the trailing year) and as a price history: they never crash, a
+// problem is one printable line, and what they accept holds together: years
+// oldest first, a trailing year last, each figure either found or
 // named missing, every figure a six-byte real, every Data Date the year's
 // end, an explanation a terminal can show, and closes by day, all above 0.
 
@@ -34,6 +35,7 @@ void CheckYears(const FactsRead& read) {
   for (std::size_t i = 0; i < read.Years.size(); ++i) {
     const FiscalYear& year = read.Years[i];
     Require(i == 0 || read.Years[i - 1].End < year.End, "the years come oldest first, each once");
+    Require(!year.Trailing || i + 1 == read.Years.size(), "a trailing year comes last");
     Require(year.Found.size() + year.Missing.size() == FigureCount, "each figure is found or named missing");
     for (const FigureOrigin& found : year.Found) Require(!found.Facts.empty(), "a figure found has its facts");
     for (const double* figure : Figures(year.Record))
@@ -52,11 +54,13 @@ void CheckYears(const FactsRead& read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view content(reinterpret_cast<const char*>(data), size);
-  const FactsRead read = ReadFacts("in", ContentSource(content));
-  if (read.Ok())
-    CheckYears(read);
-  else
-    CheckProblem(read.Error);
+  for (const bool trailing : {false, true}) {
+    const FactsRead read = ReadFacts("in", ContentSource(content), {.Trailing = trailing});
+    if (read.Ok())
+      CheckYears(read);
+    else
+      CheckProblem(read.Error);
+  }
 
   const PriceHistory prices = ReadPrices("in", ContentSource(content));
   if (!prices.Ok()) {

@@ -1,6 +1,7 @@
 // The conversion of a typed text to a number, on arbitrary bytes: the result
 // is none, 0 or a Real6 value in range, and it agrees with a separate reading
-// of the grammar and with the C library's own conversion.
+// of the grammar and with the C library's own conversion of the same number
+// written plainly.
 
 #include <algorithm>
 #include <bit>
@@ -20,18 +21,28 @@
 namespace {
 
 // The grammar as a transition table over character classes, a different
-// shape from the hand-written parser on purpose.
-enum class Class { Blank, Sign, Digit, Point, Exp, Other, Count };
+// shape from the hand-written parser on purpose. Lead1-3 count the digits of
+// a first group that may take thousands separators; Group1-3 those of a group
+// after a comma.
+enum class Class { Blank, Sign, Zero, Digit, Point, Exp, Comma, Scale, Other, Count };
 enum class State {
   Start,
   Signed,
+  Lead1,
+  Lead2,
+  Lead3,
   IntDigits,
+  Comma,
+  Group1,
+  Group2,
+  Group3,
   LonePoint,
   IntPoint,
   FracDigits,
   ExpMark,
   ExpSigned,
   ExpDigits,
+  Scaled,
   Trailing,
   Reject,
   Count
@@ -40,18 +51,26 @@ using enum State;
 
 // clang-format off
 constexpr State Next[int(State::Count)][int(Class::Count)] = {
-    //                Blank     Sign       Digit       Point      Exp      Other
-    /* Start */      {Start,    Signed,    IntDigits,  LonePoint, Reject,  Reject},
-    /* Signed */     {Reject,   Reject,    IntDigits,  LonePoint, Reject,  Reject},
-    /* IntDigits */  {Trailing, Reject,    IntDigits,  IntPoint,  ExpMark, Reject},
-    /* LonePoint */  {Trailing, Reject,    FracDigits, Reject,    ExpMark, Reject},
-    /* IntPoint */   {Trailing, Reject,    FracDigits, Reject,    ExpMark, Reject},
-    /* FracDigits */ {Trailing, Reject,    FracDigits, Reject,    ExpMark, Reject},
-    /* ExpMark */    {Reject,   ExpSigned, ExpDigits,  Reject,    Reject,  Reject},
-    /* ExpSigned */  {Reject,   Reject,    ExpDigits,  Reject,    Reject,  Reject},
-    /* ExpDigits */  {Trailing, Reject,    ExpDigits,  Reject,    Reject,  Reject},
-    /* Trailing */   {Trailing, Reject,    Reject,     Reject,    Reject,  Reject},
-    /* Reject */     {Reject,   Reject,    Reject,     Reject,    Reject,  Reject},
+    //                Blank     Sign       Zero        Digit       Point      Exp      Comma   Scale    Other
+    /* Start */      {Start,    Signed,    IntDigits,  Lead1,      LonePoint, Reject,  Reject, Reject,  Reject},
+    /* Signed */     {Reject,   Reject,    IntDigits,  Lead1,      LonePoint, Reject,  Reject, Reject,  Reject},
+    /* Lead1 */      {Trailing, Reject,    Lead2,      Lead2,      IntPoint,  ExpMark, Comma,  Scaled,  Reject},
+    /* Lead2 */      {Trailing, Reject,    Lead3,      Lead3,      IntPoint,  ExpMark, Comma,  Scaled,  Reject},
+    /* Lead3 */      {Trailing, Reject,    IntDigits,  IntDigits,  IntPoint,  ExpMark, Comma,  Scaled,  Reject},
+    /* IntDigits */  {Trailing, Reject,    IntDigits,  IntDigits,  IntPoint,  ExpMark, Reject, Scaled,  Reject},
+    /* Comma */      {Reject,   Reject,    Group1,     Group1,     Reject,    Reject,  Reject, Reject,  Reject},
+    /* Group1 */     {Reject,   Reject,    Group2,     Group2,     Reject,    Reject,  Reject, Reject,  Reject},
+    /* Group2 */     {Reject,   Reject,    Group3,     Group3,     Reject,    Reject,  Reject, Reject,  Reject},
+    /* Group3 */     {Trailing, Reject,    Reject,     Reject,     IntPoint,  ExpMark, Comma,  Scaled,  Reject},
+    /* LonePoint */  {Trailing, Reject,    FracDigits, FracDigits, Reject,    ExpMark, Reject, Reject,  Reject},
+    /* IntPoint */   {Trailing, Reject,    FracDigits, FracDigits, Reject,    ExpMark, Reject, Scaled,  Reject},
+    /* FracDigits */ {Trailing, Reject,    FracDigits, FracDigits, Reject,    ExpMark, Reject, Scaled,  Reject},
+    /* ExpMark */    {Reject,   ExpSigned, ExpDigits,  ExpDigits,  Reject,    Reject,  Reject, Reject,  Reject},
+    /* ExpSigned */  {Reject,   Reject,    ExpDigits,  ExpDigits,  Reject,    Reject,  Reject, Reject,  Reject},
+    /* ExpDigits */  {Trailing, Reject,    ExpDigits,  ExpDigits,  Reject,    Reject,  Reject, Reject,  Reject},
+    /* Scaled */     {Trailing, Reject,    Reject,     Reject,     Reject,    Reject,  Reject, Reject,  Reject},
+    /* Trailing */   {Trailing, Reject,    Reject,     Reject,     Reject,    Reject,  Reject, Reject,  Reject},
+    /* Reject */     {Reject,   Reject,    Reject,     Reject,     Reject,    Reject,  Reject, Reject,  Reject},
 };
 // clang-format on
 
@@ -62,14 +81,27 @@ Class ClassOf(char c) {
     case '+':
     case '-':
       return Class::Sign;
+    case '0':
+      return Class::Zero;
     case '.':
       return Class::Point;
     case 'e':
     case 'E':
       return Class::Exp;
+    case ',':
+      return Class::Comma;
+    case 'K':
+    case 'M':
+    case 'B':
+      return Class::Scale;
     default:
-      return c >= '0' && c <= '9' ? Class::Digit : Class::Other;
+      return c >= '1' && c <= '9' ? Class::Digit : Class::Other;
   }
+}
+
+bool IsDigitState(State state) {
+  return state == Lead1 || state == Lead2 || state == Lead3 || state == IntDigits || state == Group1 ||
+         state == Group2 || state == Group3 || state == FracDigits;
 }
 
 struct Reading {
@@ -93,14 +125,30 @@ Reading ReadGrammar(std::string_view text) {
       last = state;
       reading.NumberEnd = i + 1;
     }
-    if (state == IntDigits || state == FracDigits) reading.HasDigits = true;
-    if ((state == IntDigits || state == FracDigits) && text[i] != '0') reading.HasNonzero = true;
+    if (IsDigitState(state)) reading.HasDigits = true;
+    if (IsDigitState(state) && text[i] != '0') reading.HasNonzero = true;
     if (state == ExpDigits) exponent = std::min(exponent * 10 + (text[i] - '0'), 1000);
   }
   reading.Blank = state == Start;
-  reading.Accepted = state != Reject && (last == IntDigits || last == IntPoint || last == FracDigits ||
-                                         last == LonePoint || (last == ExpDigits && exponent <= 63));
+  reading.Accepted = state != Reject && (last == Lead1 || last == Lead2 || last == Lead3 || last == IntDigits ||
+                                         last == Group3 || last == IntPoint || last == FracDigits ||
+                                         last == LonePoint || last == Scaled || (last == ExpDigits && exponent <= 63));
   return reading;
+}
+
+// The number for the C library: without its separators, a scale as the
+// exponent it stands for.
+std::string ForStrtod(std::string_view number) {
+  std::string plain;
+  for (char c : number) {
+    if (c == ',') continue;
+    if (c == 'K' || c == 'M' || c == 'B') {
+      plain += c == 'K' ? "e3" : c == 'M' ? "e6" : "e9";
+      continue;
+    }
+    plain += c;
+  }
+  return plain;
 }
 
 // What the text must give: nothing outside the grammar; else the C library's
@@ -111,7 +159,7 @@ std::optional<double> Expected(std::string_view text, const Reading& reading) {
   if (reading.Blank) return 0.0;
   if (!reading.Accepted) return std::nullopt;
   if (!reading.HasDigits || !reading.HasNonzero) return 0.0;
-  const std::string number(text.substr(reading.NumberAt, reading.NumberEnd - reading.NumberAt));
+  const std::string number = ForStrtod(text.substr(reading.NumberAt, reading.NumberEnd - reading.NumberAt));
   char* end = nullptr;
   errno = 0;
   const double value = std::strtod(number.c_str(), &end);

@@ -13,7 +13,8 @@ _kestrova_keys='file name ticker date
   return_on_equity_pct quick_ratio avg_collection_period fixed_asset_turnover
   total_asset_turnover market_value_millions reinvestment_rate_pct
   inventory_turnover times_interest_earned debt_to_total_assets_pct
-  debt_to_equity_pct'
+  debt_to_equity_pct revenue_growth_pct net_income_growth_pct eps_growth_pct
+  graham_number f_score_6'
 
 # The figures of --history's --figures and --chart: the report's, after its
 # texts, and the numbers of `kestrova --export`.
@@ -96,11 +97,11 @@ _kestrova() {
   if [[ ! $ended && ( $cur == -* || ! $command ) ]]; then
     local words
     case $command in
-      --report) words='--format= --columns= --sort=' ;;
-      --export) words='--format=' ;;
+      --report) words='--format= --columns= --sort= --where=' ;;
+      --export) words='--format= --where=' ;;
       --import) words='--replace --add' ;;
       --history) words='--format= --figures= --chart=' ;;
-      --import-facts) words='--ticker= --price= --prices= --replace --add --explain' ;;
+      --import-facts) words='--ticker= --price= --prices= --ttm --replace --add --explain' ;;
       *) words='--report --export --import --history --import-facts --help --version' ;;
     esac
     mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")

@@ -5,8 +5,9 @@
 # As root it installs them; otherwise it says what to install.
 set -euo pipefail
 
-# nlohmann-json and libcsv read what --import is given.
-run_packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcsv-dev)
+# nlohmann-json and libcsv read what --import is given; muparser evaluates
+# the expressions of --where.
+run_packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcsv-dev libmuparser-dev)
 # tmux runs the program on a terminal and strace fails its calls for the end
 # to end tests. clang and libclang-rt-dev (libFuzzer and clang's sanitizer
 # runtimes) are for the fuzz preset; g++ brings its own sanitizer runtimes for

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/compact_money.h"
 #include "analysis/format_real.h"
 #include "platform/cp437.h"
 #include "record/periods.h"
@@ -30,7 +31,13 @@ constexpr std::array<std::string_view, 8> BlockLevels = {"▁", "▂", "▃", "�
 constexpr std::string_view AsciiLevels = " .:-=+*#";
 constexpr std::size_t FlatLevel = 3;
 
-std::string Number(Figure value) { return value ? FormatReal(*value, 0, 2) : "-"; }
+// Money and counts stored whole in their short form; figures per share and
+// ratios with two decimals.
+std::string Number(Figure value, FigureKind kind) {
+  if (!value) return "-";
+  if (kind == FigureKind::Money || kind == FigureKind::Count) return CompactMoney(*value);
+  return FormatReal(*value, 0, 2);
+}
 
 std::string Percent(Figure value) {
   if (!value) return "-";
@@ -50,21 +57,45 @@ void PadRight(std::string& line, std::string_view text, std::size_t width) {
   line.append(width - std::min(width, Utf8Length(text)), ' ');
 }
 
-// The last value against the one before, relative to its size, so that a loss
-// that shrinks is a rise.
+// The last value against the one before.
 Figure Change(std::span<const Figure> values) {
   if (values.size() < 2) return std::nullopt;
-  const Figure before = values[values.size() - 2], last = values.back();
-  if (!before || !last || *before == 0) return std::nullopt;
-  return (*last - *before) / std::fabs(*before) * 100;
+  return PercentChange(values[values.size() - 2], values.back());
 }
 
-// Only between positive values: a rate that turns a loss into a gain has no meaning.
-Figure Growth(Figure first, Figure last, std::optional<std::int32_t> days) {
-  if (!first || !last || !days || *days < MinGrowthDays || *first <= 0 || *last <= 0) return std::nullopt;
-  const double rate = (std::pow(*last / *first, DaysPerYear / *days) - 1) * 100;
-  if (!std::isfinite(rate)) return std::nullopt;
-  return rate;
+using Day = std::optional<std::int32_t>;
+
+// The compound annual growth to the last period from the first whose value
+// is positive and lies at least MinGrowthDays before it, so that a history
+// whose first years lack a price still has a trend: only between positive
+// values, since a rate that turns a loss into a gain has no meaning.
+struct Growth {
+  double Rate = 0;        // in percent a year
+  std::int32_t Days = 0;  // from the period it is taken from
+  bool FromFirst = true;  // the first period of the history
+};
+std::optional<Growth> GrowthOf(std::span<const Figure> values, std::span<const Day> days) {
+  const Figure last = values.back();
+  const Day lastDay = days.back();
+  if (!last || *last <= 0 || !lastDay) return std::nullopt;
+  for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+    if (!values[i] || *values[i] <= 0 || !days[i] || *lastDay - *days[i] < MinGrowthDays) continue;
+    const std::int32_t span = *lastDay - *days[i];
+    const double rate = (std::pow(*last / *values[i], DaysPerYear / span) - 1) * 100;
+    if (!std::isfinite(rate)) return std::nullopt;
+    return Growth{rate, span, i == 0};
+  }
+  return std::nullopt;
+}
+
+// The growth, and over how many years when it starts after the first period.
+std::string GrowthText(const std::optional<Growth>& growth) {
+  if (!growth) return "-";
+  std::string text = Percent(growth->Rate);
+  if (growth->FromFirst) return text;
+  const double years = growth->Days / DaysPerYear;
+  const double whole = std::round(years);
+  return text + " (" + (std::fabs(years - whole) < 0.05 ? FormatReal(whole, 0, 0) : FormatReal(years, 0, 1)) + "y)";
 }
 
 std::string Sparkline(std::span<const Figure> values, Glyphs glyphs) {
@@ -109,23 +140,20 @@ HistoryTable FormatHistory(std::span<const CompanyRecord> periods, std::span<con
     dates.push_back(Date(period));
     columnWidths.push_back(Utf8Length(dates.back()));
   }
-  // Days from the first period to the last, when both dates read as dates.
-  std::optional<std::int32_t> days;
-  const std::optional<std::int32_t> first = DataDateDay(periods.front().DataDate.View());
-  const std::optional<std::int32_t> last = DataDateDay(periods.back().DataDate.View());
-  if (first && last) days = *last - *first;
+  std::vector<Day> days;
+  for (const CompanyRecord& period : periods) days.push_back(DataDateDay(period.DataDate.View()));
 
   std::vector<Row> rows;
   std::size_t labelWidth = 0, changeWidth = ChangeTitle.size(), growthWidth = CagrTitle.size();
   for (const ExportedFigure& figure : figures) {
     Row row{std::string(figure.Title()), {}, {}, {}, {}};
     for (std::size_t i = 0; i < count; ++i) {
-      row.Values.push_back(figure.Value(periods[i]));
-      row.Cells.push_back(Number(row.Values.back()));
+      row.Values.push_back(figure.Value(periods[i], i > 0 ? &periods[i - 1] : nullptr));
+      row.Cells.push_back(Number(row.Values.back(), figure.Kind()));
       columnWidths[i] = std::max(columnWidths[i], row.Cells.back().size());
     }
     row.Change = Percent(Change(row.Values));
-    row.Growth = Percent(Growth(row.Values.front(), row.Values.back(), days));
+    row.Growth = GrowthText(GrowthOf(row.Values, days));
     labelWidth = std::max(labelWidth, Utf8Length(row.Label));
     changeWidth = std::max(changeWidth, row.Change.size());
     growthWidth = std::max(growthWidth, row.Growth.size());
@@ -177,9 +205,10 @@ std::string FormatChart(std::span<const CompanyRecord> periods, const ExportedFi
   std::vector<std::string> texts;
   std::size_t dateWidth = 0, negativeWidth = 0, positiveWidth = 0;
   double mostNegative = 0, mostPositive = 0;
-  for (const CompanyRecord& period : periods) {
-    values.push_back(figure.Value(period));
-    texts.push_back(Number(values.back()));
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    const CompanyRecord& period = periods[i];
+    values.push_back(figure.Value(period, i > 0 ? &periods[i - 1] : nullptr));
+    texts.push_back(Number(values.back(), figure.Kind()));
     dateWidth = std::max(dateWidth, Utf8Length(Date(period)));
     if (values.back() && *values.back() < 0) {
       negativeWidth = std::max(negativeWidth, texts.back().size());

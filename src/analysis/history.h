@@ -23,10 +23,14 @@ struct HistoryTable {
 };
 
 // The table of periods (oldest first, one or more) in columns headed by their
-// dates, a row per figure (one or more): each figure with two decimals, "-"
-// where it has none; then "change", the last period against the one before
-// in percent, "CAGR", the compound annual growth from the first period to the
-// last in percent, and "trend", the sparkline. width 0 means any width;
+// dates, a row per figure (one or more) labelled by its title: money and
+// counts stored whole in their short form (CompactMoney), other figures with
+// two decimals, "-" where it has none; then "change", the last period
+// against the one before in percent, "CAGR", the compound annual growth to
+// the last period in percent from the first whose value is positive and
+// whose date lies at least 300 days before the last's, with "(4y)" after it,
+// the years it spans, when that is not the first period; and "trend", the
+// sparkline. width 0 means any width;
 // otherwise the label, change, CAGR, the latest period and the sparkline stay
 // (the sparkline of every period while that fits, else of the latest), and
 // the oldest periods are left out until the lines fit.
@@ -34,6 +38,7 @@ HistoryTable FormatHistory(std::span<const CompanyRecord> periods, std::span<con
                            std::size_t width, Glyphs glyphs);
 
 // A title line, then a line per period: its date and a bar of figure's value
+// (its text as the table writes it)
 // from a zero line, to the right for a value of 0 or more, to the left for a
 // negative one, the value at the bar's end. The bars share one scale, the
 // largest fitting the width (any width below the dates and values gives

@@ -1,6 +1,12 @@
 #include "analysis/ratios.h"
 
 #include <cassert>
+#include <cmath>
+
+std::optional<double> PercentChange(std::optional<double> before, std::optional<double> last) {
+  if (!before || !last || *before == 0) return std::nullopt;
+  return (*last - *before) / std::fabs(*before) * 100;
+}
 
 std::size_t Formula::Arity() const {
   std::size_t arity = 0;
@@ -25,14 +31,25 @@ std::optional<double> Formula::Apply(Rule rule, std::span<const std::optional<do
   return Arithmetic(values);
 }
 
+namespace {
+
+std::optional<double> OperandValue(const FormulaOperand& operand, const CompanyRecord& record, Rule rule) {
+  return operand.Stored != nullptr ? record.*operand.Stored : operand.Derived->Value(record, rule);
+}
+
+}  // namespace
+
 std::optional<double> Formula::Value(const CompanyRecord& record, Rule rule) const {
   // Nothing derived is kept: a per-share figure is computed again for each
   // figure built on it.
   std::array<std::optional<double>, MaxOperands> values;
   const std::size_t arity = Arity();
-  for (std::size_t i = 0; i < arity; ++i) {
-    const FormulaOperand& operand = Operands[i];
-    values[i] = operand.Stored != nullptr ? record.*operand.Stored : operand.Derived->Value(record, rule);
-  }
+  for (std::size_t i = 0; i < arity; ++i) values[i] = OperandValue(Operands[i], record, rule);
   return Apply(rule, std::span(values).first(arity));
+}
+
+std::optional<double> Formula::DivisorValue(const CompanyRecord& record, Rule rule) const {
+  for (std::size_t i = 0; i < Arity(); ++i)
+    if (Operands[i].Role == OperandRole::Divisor) return OperandValue(Operands[i], record, rule);
+  return std::nullopt;
 }

@@ -30,6 +30,10 @@ enum class OperandRole : unsigned char {
 
 struct Formula;
 
+// The change from before to last in percent of before's size, so that a loss
+// that shrinks is a rise; none without both, or where before is 0.
+std::optional<double> PercentChange(std::optional<double> before, std::optional<double> last);
+
 // Where an operand comes from: a number the record stores, or another
 // formula, which brings its own tests along (a figure built on earnings per
 // share is 0 on the report wherever they are).
@@ -59,4 +63,7 @@ struct Formula {
   std::optional<double> Apply(Rule rule, std::span<const std::optional<double>> operands) const;
   // The same with each operand taken from record.
   std::optional<double> Value(const CompanyRecord& record, Rule rule) const;
+  // The value of the operand the formula divides by, under rule; none for a
+  // formula that divides by none.
+  std::optional<double> DivisorValue(const CompanyRecord& record, Rule rule) const;
 };

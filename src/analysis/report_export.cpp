@@ -1,5 +1,6 @@
 #include "analysis/report_export.h"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 #include <vector>
@@ -42,7 +43,10 @@ void WriteTextBlock(std::ostream& out, std::string_view file, const CompanyRecor
   for (const ReportFigure& f : ReportFigures) {
     std::string& line = rows[f.Row];
     PutAt(line, LabelColumn(f), f.Label);
-    const std::string value = FormatReal(*f.Value(r, Rule::Report), f.Width, 2);
+    std::string value = FormatReal(*f.Value(r, Rule::Report), f.Width, 2);
+    if (!f.Meaningful(r))
+      value =
+          std::string(std::size_t(std::max(0, f.Width - int(NotMeaningful.size()))), ' ') + std::string(NotMeaningful);
     if (f.FollowsLabel)
       line += value;
     else
@@ -73,14 +77,14 @@ ReportWriter::ReportWriter(std::ostream& out, OutputFormat format, std::span<con
   if (format != OutputFormat::Text) rows_.emplace(out, format, Keys(figures));
 }
 
-void ReportWriter::Add(std::string_view file, const CompanyRecord& record) {
+void ReportWriter::Add(std::string_view file, const CompanyRecord& record, const CompanyRecord* before) {
   if (!rows_) {
     if (added_ > 0) out_ << '\n';
     WriteTextBlock(out_, file, record);
   } else {
     for (const ReportText& text : ReportTexts) rows_->Text(text.Shown(file, record));
     for (const ExportedFigure& f : figures_) {
-      if (const std::optional<double> value = f.Value(record))
+      if (const std::optional<double> value = f.Value(record, before))
         rows_->Number(TwelveDigits(*value));
       else
         rows_->Empty();

@@ -16,7 +16,8 @@
 // before the caller reads the next file. Every format is valid UTF-8 without
 // a control character but its own line ends. In CSV and JSON a figure is an
 // empty field or null only where its formula divides by zero; plain text
-// keeps the screen's rule and its full value.
+// keeps the screen's rule and its full value, and shows a price multiple
+// without meaning as "n/m".
 class ReportWriter {
  public:
   // Writes what comes before the first company: the CSV header, JSON's "[".
@@ -29,8 +30,9 @@ class ReportWriter {
 
   // file names the company in the output, its control characters and
   // invalid UTF-8 shown as '?'; the record's texts are shown as the glyphs
-  // the screen shows for them.
-  void Add(std::string_view file, const CompanyRecord& record);
+  // the screen shows for them. before is the period before record in its
+  // file, which some figures compare it with; nullptr for none.
+  void Add(std::string_view file, const CompanyRecord& record, const CompanyRecord* before = nullptr);
   // Writes what comes after the last company: JSON's "]".
   void Finish();
 

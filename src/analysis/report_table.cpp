@@ -4,8 +4,6 @@
 #include <cassert>
 #include <optional>
 
-#include "analysis/format_real.h"
-#include "analysis/report_columns.h"
 #include "platform/cp437.h"
 
 const std::vector<std::string> DefaultTableColumns = {"file",
@@ -23,12 +21,14 @@ bool IsReportKey(std::string_view key) { return ReportColumnNamed(key).has_value
 void SortReported(std::vector<ReportedCompany>& companies, std::string_view key, bool descending) {
   // Each company's key once, not once per comparison: a number where it has
   // one (a figure, or the day a date names), else its text. Numbers come
-  // first either way: figures that cannot be computed, and dates that do not
-  // read as dates, after them.
+  // first either way, then figures without meaning; figures that cannot be
+  // computed, and dates that do not read as dates, after them.
+  enum class Tier { Number, NotMeaningful, Other };
   struct Keyed {
-    std::optional<double> Number;
-    std::string_view Text;
-    std::size_t Index;
+    Tier Is = Tier::Other;
+    double Number = 0;
+    std::string_view Text = {};
+    std::size_t Index = 0;
   };
   const std::optional<ReportColumn> column = ReportColumnNamed(key);
   assert(column.has_value());
@@ -36,21 +36,23 @@ void SortReported(std::vector<ReportedCompany>& companies, std::string_view key,
   keyed.reserve(companies.size());
   for (std::size_t i = 0; i < companies.size(); ++i) {
     const ReportedCompany& c = companies[i];
-    Keyed k;
-    k.Index = i;
-    if (column->Figure != nullptr) {
-      k.Number = column->Figure->Value(c.Record, Rule::Export);
+    Keyed k{.Index = i};
+    std::optional<double> number;
+    if (column->Figure) {
+      number = column->Value(c);
+      if (number && !column->Figure->Meaningful(c.Record)) k.Is = Tier::NotMeaningful;
     } else {
       const std::string_view stored = column->Text->Stored(c.File, c.Record);
-      if (column->Text->Day != nullptr) k.Number = column->Text->Day(stored);
+      if (column->Text->Day != nullptr) number = column->Text->Day(stored);
       // The same day written two ways goes by the file's name, not by its text.
-      if (!k.Number) k.Text = stored;
+      if (!number) k.Text = stored;
     }
+    if (number && k.Is == Tier::Other) k.Is = Tier::Number, k.Number = *number;
     keyed.push_back(k);
   }
   std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    if (a.Number.has_value() != b.Number.has_value()) return a.Number.has_value();
-    if (a.Number && *a.Number != *b.Number) return descending ? *a.Number > *b.Number : *a.Number < *b.Number;
+    if (a.Is != b.Is) return a.Is < b.Is;
+    if (a.Is == Tier::Number && a.Number != b.Number) return descending ? a.Number > b.Number : a.Number < b.Number;
     if (const int order = a.Text.compare(b.Text); order != 0) return descending ? order > 0 : order < 0;
     return companies[a.Index].File < companies[b.Index].File;
   });
@@ -74,14 +76,7 @@ ReportTable FormatReportTable(std::span<const ReportedCompany> companies, std::s
     const std::optional<ReportColumn> is = ReportColumnNamed(key);
     assert(is.has_value());
     Column column{key, *is, {std::string(is->Short())}};
-    for (const ReportedCompany& c : companies) {
-      if (column.Is.Figure == nullptr) {
-        column.Cells.push_back(column.Is.Text->Shown(c.File, c.Record));
-      } else {
-        const std::optional<double> value = column.Is.Figure->Value(c.Record, Rule::Export);
-        column.Cells.push_back(value ? FormatReal(*value, 0, 2) : "-");
-      }
-    }
+    for (const ReportedCompany& c : companies) column.Cells.push_back(column.Is.Cell(c));
     for (const std::string& cell : column.Cells) column.Width = std::max(column.Width, DisplayWidth(cell));
     table.push_back(std::move(column));
   }
@@ -124,7 +119,7 @@ ReportTable FormatReportTable(std::span<const ReportedCompany> companies, std::s
       const std::string padding(column.Width - DisplayWidth(cell), ' ');
       if (!first) line.append(Gap, ' ');
       first = false;
-      line += column.Is.Figure != nullptr ? padding + cell : cell + padding;
+      line += column.Is.Figure ? padding + cell : cell + padding;
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out.Text += line + '\n';

@@ -9,21 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/report_columns.h"
 #include "record/company_record.h"
 
-// A company of the report and the file it came from, as the user named it.
-struct ReportedCompany {
-  std::string File;
-  CompanyRecord Record;
-};
-
-// file, name, ticker, date, and the key of each figure in exported data.
+// file, name, ticker, date, and the key of each figure of the report's csv.
 bool IsReportKey(std::string_view key);
 
-// By key, ascending or descending; figures that cannot be computed come last
-// either way, and equal values keep the order of their files' names. Dates go
-// by the day they name (DataDateDay), so that 1/5/24 comes after 12/31/23;
-// those that do not read as dates follow them, by text.
+// By key, ascending or descending; a price multiple without meaning comes
+// after the figures that have one, and figures that cannot be computed come
+// last, either way; equal values, and those without meaning, keep the order
+// of their files' names. Dates go by the day they name (DataDateDay), so
+// that 1/5/24 comes after 12/31/23; those that do not read as dates follow
+// them, by text.
 void SortReported(std::vector<ReportedCompany>& companies, std::string_view key, bool descending);
 
 // What the table shows unless told otherwise.
@@ -34,8 +31,9 @@ struct ReportTable {
   std::vector<std::string> LeftOut;  // the columns that did not fit
 };
 
-// The table of companies in columns, which must be report keys. Figures have
-// two decimals, and a figure that cannot be computed shows as "-". width 0
+// The table of companies in columns, which must be report keys. Each cell
+// is its column's Cell: figures have two decimals, a figure that cannot be
+// computed shows as "-" and one without meaning as "n/m". width 0
 // means any width. Otherwise a line longer than width first has its names cut
 // to as few as 10 columns, ending in cutMark; then columns are left out from
 // the right, but never the first one, file, nor keep (the key sorted by).

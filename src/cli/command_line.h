@@ -25,11 +25,13 @@ struct CommandLine {
   std::string ChartKey;              // for History: the figure to chart instead of the table
   std::string SortKey;               // for Report: empty keeps the order of Files
   bool Descending = false;
+  std::string Where;                // for Report and Export: the expression a company must satisfy; empty for none
   SaveMode Saving = SaveMode::New;  // for Import and ImportFacts: New, or Replace or Add as asked
   // For ImportFacts:
   bool Explain = false;         // show where each figure comes from instead of saving
   std::string Ticker;           // as given; empty when not
-  std::optional<double> Price;  // of the latest year
+  bool Trailing = false;        // add the trailing twelve months after the years
+  std::optional<double> Price;  // of the latest period
   std::string PricesFile;       // a price history; empty when not given
   Problem Error;                // for Misuse: what is wrong, in one line
 };

@@ -23,8 +23,9 @@ bool ForEachDataFile(CommandStreams& io, const std::vector<std::string>& files, 
   DataFileReader reader;
   for (const std::string& file : listed ? names : files) {
     Result<DataFileRead> read = reader.Read(file, which);
-    // An empty file holds no company to report or to restore.
-    if (read.Ok() && read.Value.Periods.empty()) read.Error = {Failure::BadData};
+    // An empty file holds no company to report or to restore; a damaged one
+    // read for its whole periods is the caller's to tell.
+    if (read.Ok() && read.Value.Periods.empty() && read.Value.Damage.empty()) read.Error = {Failure::BadData};
     if (!read.Ok()) {
       io.Tell({.Kind = read.Error.Kind, .Where = file, .What = std::string(Reason(read.Error.Kind))});
       allRead = false;
@@ -33,4 +34,22 @@ bool ForEachDataFile(CommandStreams& io, const std::vector<std::string>& files, 
     if (!use(file, read.Value)) break;
   }
   return allRead;
+}
+
+ReportedCompany ReportedFrom(const std::string& label, const DataFileRead& read) {
+  const std::vector<CompanyRecord>& periods = read.Periods;
+  ReportedCompany company{label, periods.back()};
+  if (periods.size() > 1) company.Before = periods[periods.size() - 2];
+  return company;
+}
+
+bool CompanyScreen::Start(const CommandLine& command, CommandStreams& io) {
+  if (command.Where.empty()) return true;
+  ParsedFilter parsed = ParseFilter(command.Where);
+  if (!parsed.Ok()) {
+    io.Tell({.Kind = Failure::Refused, .Where = "--where", .What = parsed.Fault.What});
+    return false;
+  }
+  filter_ = std::move(parsed.Filter);
+  return true;
 }

@@ -1,5 +1,6 @@
 // --export: every period of each data file whole, under the file's own name,
-// in a form --import reads back.
+// in a form --import reads back; with --where only the companies whose
+// latest period passes it.
 
 #include <string>
 
@@ -24,13 +25,32 @@ std::string WhyNotExported(const DataFileRead& read) {
   return "";
 }
 
+// What is said of a damaged file: the damage, and its whole periods
+// exported, unless there are none or they cannot be restored as they are.
+std::string DamageTold(const DataFileRead& read) {
+  std::string told = "damaged: " + read.Damage;
+  if (read.Periods.empty() || !WhyNotExported(read).empty()) return told;
+  const std::uint64_t whole = read.PeriodCount;
+  return told + "; its " + std::to_string(whole) + (whole == 1 ? " whole period is" : " whole periods are") +
+         " exported";
+}
+
 }  // namespace
 
 int RunExport(const CommandLine& command, CommandStreams& io) {
+  CompanyScreen screen;
+  if (!screen.Start(command, io)) return 1;
   RecordWriter writer(io.Out(), command.Format);
   bool allExported = true;
   const bool allRead =
-      ForEachDataFile(io, command.Files, PeriodsRead::All, [&](const std::string&, DataFileRead& read) {
+      ForEachDataFile(io, command.Files, PeriodsRead::AllOfDamaged, [&](const std::string& label, DataFileRead& read) {
+        // What can be saved of a damaged file is, so that --import --replace can mend it.
+        if (!read.Damage.empty()) {
+          io.Tell({.Kind = Failure::BadData, .Where = label, .What = DamageTold(read)});
+          allExported = false;
+          if (read.Periods.empty()) return true;
+        }
+        if (!screen.Keeps(ReportedFrom(read.Name, read))) return true;
         if (const std::string why = WhyNotExported(read); !why.empty()) {
           io.Tell({.Kind = Failure::Refused, .Where = read.Name, .What = "not exported: " + why});
           allExported = false;

@@ -1,5 +1,6 @@
 #include "cli/help.h"
 
+#include "analysis/report_columns.h"
 #include "cli/options.h"
 
 namespace {
@@ -9,13 +10,13 @@ constexpr std::string_view Version = "kestrova " KESTROVA_VERSION "\n";
 constexpr std::string_view Usage =
     "Usage: kestrova\n"
     "  or:  kestrova --report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n"
-    "                [FILE...]\n"
-    "  or:  kestrova --export [--format=csv|json] [FILE...]\n"
+    "                [--where=EXPR] [FILE...]\n"
+    "  or:  kestrova --export [--format=csv|json] [--where=EXPR] [FILE...]\n"
     "  or:  kestrova --import [--replace|--add] FILE\n"
     "  or:  kestrova --history [--format=text|csv|json] [--figures=KEY,...]\n"
     "                [--chart=KEY] FILE\n"
     "  or:  kestrova --import-facts --ticker=T [--price=P | --prices=FILE]\n"
-    "                [--replace | --add] [--explain] FILE\n"
+    "                [--ttm] [--replace | --add] [--explain] FILE\n"
     "Basic fundamental analysis of stocks on a full-screen 80x25 terminal.\n"
     "\n"
     "Started without arguments, Kestrova runs its full-screen program in the\n"
@@ -39,12 +40,24 @@ constexpr std::string_view Notes =
     "directory that FILE names; a FILE that exists as typed is that very file.\n"
     "With no FILE, --report and --export take every data file of the current\n"
     "directory, in the order of the File Directory. A KEY is file, name,\n"
-    "ticker, date or a column name of --report --format=csv; --sort=date goes\n"
-    "by the day a date names.\n"
+    "ticker, date or a column name of --report --format=csv, or another name\n"
+    "of one (listed above), letter case ignored; --sort=date goes by the day a\n"
+    "date names. A price multiple of a negative base (a loss-maker's P/E) has\n"
+    "no meaning: the text and the table show n/m, and --sort puts it after the\n"
+    "others.\n"
     "The figures of --history are those of --report --format=csv and the\n"
     "numbers of --export (total_assets, ...). In csv and json a figure is an\n"
     "empty field or null only where it divides by zero; the text shows 0.00\n"
     "wherever the report screen does, the table and the history show -.\n"
+    "\n"
+    "Screening: --where=EXPR keeps the companies whose latest period satisfies\n"
+    "EXPR: figures by any of their names, numbers, + - * / and parentheses,\n"
+    "the comparisons < <= > >= == !=, and and, or, not (or &&, ||, !). not\n"
+    "takes the whole comparison after it, and binds closer than and, which\n"
+    "binds closer than or; comparisons do not chain. A company whose figure in\n"
+    "EXPR cannot be computed or has no meaning does not pass. The growth keys\n"
+    "compare the latest period with the one before in the file; f_score_6 is\n"
+    "six of Piotroski's nine tests, 0 to 6 (kestrova(1) tells which).\n"
     "\n"
     "A data file keeps every period of its company, oldest first: a save with\n"
     "a new Data Date adds a period, one with the same date corrects it. The\n"
@@ -77,6 +90,9 @@ constexpr std::string_view Notes =
     "      edit acme.csv (delete the period's row), import it back\n"
     "  kestrova --report --format=table --sort=-dividend_yield_pct\n"
     "      compare the companies, the highest dividend yield first\n"
+    "  kestrova --report --format=table --where='pe < 15 and current > 2' --sort=pe\n"
+    "      the companies with a P/E under 15 and a current ratio over 2, the\n"
+    "      cheapest first\n"
     "  kestrova --history ACME\n"
     "      every figure of ACME across its periods, with its trend\n"
     "  kestrova --history --chart=earnings_per_share ACME\n"
@@ -86,6 +102,7 @@ constexpr std::string_view Notes =
     "      a company's years as it filed them with the SEC, and their trend; the\n"
     "      figures it files under other tags than the ones read, and the price\n"
     "      when not given, stay 0 and are named on stderr\n"
+    "\n"
     "\n"
     "Exit status: 0 if all went well; 1 if a FILE could not be reported,\n"
     "exported or shown as a history, an import was refused, the output could\n"
@@ -110,11 +127,28 @@ void AppendOption(std::string& text, const CommandOption& option) {
   }
 }
 
+// Every key of the report's csv and the other names it goes by, from the
+// figures tables.
+void AppendKeys(std::string& text) {
+  constexpr std::size_t NamesColumn = 29;
+  text += "\nThe keys of --columns, --sort, --where and --figures, and their other names:\n";
+  for (const ReportColumn& column : ReportColumns()) {
+    std::string line = "  " + std::string(column.Key());
+    std::string names;
+    for (const ColumnName& called : ReportColumnNames())
+      if (called.Column->Key() == column.Key() && called.Name != column.Key())
+        names += (names.empty() ? "" : ", ") + std::string(called.Name);
+    if (!names.empty()) line.append(line.size() + 2 > NamesColumn ? 2 : NamesColumn - line.size(), ' ') += names;
+    text += line + "\n";
+  }
+}
+
 }  // namespace
 
 std::string HelpText() {
   std::string text(Usage);
   for (const CommandOption& option : CommandOptions()) AppendOption(text, option);
+  AppendKeys(text);
   return text.append(Notes);
 }
 

@@ -25,8 +25,8 @@ std::vector<ExportedFigure> ChosenFigures(const std::vector<std::string>& keys) 
 int WriteRows(CommandStreams& io, const std::string& file, const std::vector<CompanyRecord>& periods,
               const std::vector<ExportedFigure>& figures, OutputFormat format) {
   ReportWriter writer(io.Out(), format, figures);
-  for (const CompanyRecord& period : periods) {
-    writer.Add(file, period);
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    writer.Add(file, periods[i], i > 0 ? &periods[i - 1] : nullptr);
     if (io.Send() == Delivery::Stopped) return 1;
   }
   writer.Finish();

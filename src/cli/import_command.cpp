@@ -4,6 +4,7 @@
 #include "cli/command_input.h"
 #include "cli/commands.h"
 #include "cli/interruption.h"
+#include "cli/period_changes.h"
 #include "imports/import_batch.h"
 #include "imports/record_import.h"
 
@@ -19,6 +20,8 @@ int RunImport(const CommandLine& command, CommandStreams& io) {
   input.TellReadError();
   const ImportBatch batch = ImportRows(source, std::move(checked), command.Saving, Interruption());
   TellProblems(io, batch);
+  if (batch.Ended == BatchEnd::Saved)
+    for (const SavedFile& file : batch.Files.Saved) TellPeriodChanges(io, file);
   if (batch.Ended == BatchEnd::Refused) return 1;
   if (*Interruption() != 0) {
     if (batch.Ended == BatchEnd::Saved) io.Tell({.What = "interrupted once every file was imported"});

@@ -1,6 +1,7 @@
-// --import-facts: a company's fiscal years from its SEC company facts file,
-// priced by --price or a price history, saved as the ticker's data file in
-// the current directory; or, with --explain, where each figure came from.
+// --import-facts: a company's fiscal years (and with --ttm the trailing
+// twelve months) from its SEC company facts file, priced by --price or a
+// price history, saved as the ticker's data file in the current directory;
+// or, with --explain, where each figure came from.
 
 #include <algorithm>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "cli/command_input.h"
 #include "cli/commands.h"
 #include "cli/interruption.h"
+#include "cli/period_changes.h"
 #include "imports/facts_explain.h"
 #include "imports/facts_import.h"
 #include "imports/import_batch.h"
@@ -35,26 +37,73 @@ std::string PricedFigures() {
   return keys;
 }
 
-// What was read and saved, a line for each year and one for the file.
-void TellImported(CommandStreams& io, const std::vector<FiscalYear>& years, const SavedFile& file, SaveMode mode) {
-  bool unpriced = false;
+// Where the prices of the periods were to come from.
+enum class Priced { Not, ByPrice, ByHistory };
+
+// What was read and saved, a line for each period and one for the file;
+// the periods still without a price are named, and what would give one.
+void TellImported(CommandStreams& io, const std::vector<FiscalYear>& years, const SavedFile& file, SaveMode mode,
+                  Priced priced, std::string_view history) {
+  std::string unpriced;
+  std::size_t unpricedCount = 0;
   for (const FiscalYear& year : years) {
-    std::string line = Cp437TextToUtf8(year.Record.DataDate.View()) + ": " +
+    const std::string date = Cp437TextToUtf8(year.Record.DataDate.View());
+    std::string line = date + (year.Trailing ? " (trailing twelve months)" : "") + ": " +
                        std::to_string(FigureCount - year.Missing.size()) + " of " + std::to_string(FigureCount) +
                        " figures";
     for (std::size_t i = 0; i < year.Missing.size(); ++i)
       line += (i == 0 ? "; none for " : ", ") + std::string(RecordColumns[4 + year.Missing[i]].Key);
-    unpriced = unpriced || std::find(year.Missing.begin(), year.Missing.end(),
-                                     FigureIndex(&CompanyRecord::StockPrice)) != year.Missing.end();
+    if (std::find(year.Missing.begin(), year.Missing.end(), FigureIndex(&CompanyRecord::StockPrice)) !=
+        year.Missing.end()) {
+      unpriced += (unpriced.empty() ? "" : ", ") + date;
+      ++unpricedCount;
+    }
     io.Tell({.What = line});
   }
-  if (unpriced)
-    io.Tell({.What = "without a stock price these stay 0: " + PricedFigures() + "; --price or --prices gives it"});
+  if (unpricedCount > 0) {
+    const std::string their = unpricedCount == 1 ? "its end" : "their ends";
+    const std::string them = unpricedCount == 1 ? "it: " : "them: ";
+    switch (priced) {
+      case Priced::Not:
+        io.Tell({.What = "without a stock price these stay 0: " + PricedFigures() + "; --price or --prices gives it"});
+        break;
+      case Priced::ByPrice:
+        io.Tell({.What = "no stock price for " + unpriced +
+                         ": --price gives the latest period's alone; these stay 0 for " + them + PricedFigures()});
+        break;
+      case Priced::ByHistory:
+        io.Tell({.What = "no stock price for " + unpriced + ": " + PrintableUtf8(history) +
+                         " has no close on or up to " + std::to_string(MaxPriceAgeDays) + " days before " + their +
+                         "; these stay 0 for " + them + PricedFigures()});
+        break;
+    }
+  }
   const std::string periods = std::to_string(years.size()) + (years.size() == 1 ? " period" : " periods");
+  TellPeriodChanges(io, file);
   io.Tell({.Where = file.Name,
            .What = !file.Replaced          ? "created with " + periods
-                   : mode == SaveMode::Add ? periods + " added or corrected"
+                   : mode == SaveMode::Add ? ChangeCounts(file, years.size())
                                            : "replaced by " + periods});
+}
+
+// What --add would do to the ticker's data file, which --explain leaves as it is.
+int ExplainAdding(CommandStreams& io, const std::string& source, const std::vector<FiscalYear>& years,
+                  const std::string& ticker) {
+  CheckedRows rows = FiscalYearRows(years, ticker);
+  std::vector<CompanyRecord> periods;
+  for (const ImportedRow& row : rows.Rows) periods.push_back(row.Record);
+  const ImportBatch batch = CheckImportRows(source, std::move(rows), SaveMode::Add);
+  if (batch.Ended != BatchEnd::Saved) {
+    TellProblems(io, batch);
+    return 1;
+  }
+  const SavedFile& file = batch.Files.Saved.front();
+  if (!file.Replaced)
+    io.Tell({.Where = file.Name,
+             .What = "would be created with " + std::to_string(periods.size()) +
+                     (periods.size() == 1 ? " period" : " periods")});
+  TellPeriodChangesExplained(io, file, periods);
+  return 0;
 }
 
 // A reader's problem, unless the input itself failed, which its read error tells.
@@ -77,27 +126,39 @@ int RunImportFacts(const CommandLine& command, CommandStreams& io) {
              .Where = facts.Source(),
              .What = command.Ticker.empty() ? "no --ticker=T: the ticker names the company's data file"
                                             : "--ticker: \"" + PrintableUtf8(command.Ticker) +
-                                                  "\" is not a ticker (1 to 5 letters, digits, '.' or '-', "
-                                                  "the first a letter or digit)"});
+                                                  "\" is not a ticker (1 to " + std::to_string(MaxTickerLength) +
+                                                  " letters, digits, '.' or '-', the first a letter or digit)"});
     return 1;
   }
-  FactsRead read = ReadFacts(facts.Source(), facts.Bytes());
+  FactsRead read = ReadFacts(facts.Source(), facts.Bytes(), {.Trailing = command.Trailing});
   EndIfInterruptedBeforeWriting(io);
   if (!read.Ok()) return Refuse(io, facts, read.Error);
+  if (!read.NoTrailing.empty())
+    io.Tell({.Where = facts.Source(), .What = "--ttm: " + read.NoTrailing + ", so no trailing year"});
+  Priced priced = Priced::Not;
+  std::string historySource;
   if (!command.PricesFile.empty()) {
     CommandInput history(command.PricesFile, io);
     if (!history.IsOpen()) return 1;
     const PriceHistory prices = ReadPrices(history.Source(), history.Bytes());
     EndIfInterruptedBeforeWriting(io);
     if (!prices.Ok()) return Refuse(io, history, prices.Error);
+    if (prices.Skipped > 0)
+      io.Tell({.Where = history.Source(),
+               .What = std::to_string(prices.Skipped) + (prices.Skipped == 1 ? " row" : " rows") +
+                       " without a close (empty or null) skipped"});
     SetPrices(read.Years, prices, history.Source());
+    priced = Priced::ByHistory;
+    historySource = history.Source();
   } else if (command.Price) {
     SetPrice(read.Years.back(), *command.Price, "--price");
+    priced = Priced::ByPrice;
   }
 
   if (command.Explain) {
     ExplainYears(io.Out(), read.Years);
-    return io.Send(/*whole=*/true) == Delivery::Done ? 0 : 1;
+    if (io.Send(/*whole=*/true) != Delivery::Done) return 1;
+    return command.Saving == SaveMode::Add ? ExplainAdding(io, facts.Source(), read.Years, *ticker) : 0;
   }
   const SaveMode mode = command.Saving;
   const ImportBatch batch = ImportRows(facts.Source(), FiscalYearRows(read.Years, *ticker), mode, Interruption());
@@ -105,6 +166,6 @@ int RunImportFacts(const CommandLine& command, CommandStreams& io) {
   if (batch.Ended == BatchEnd::Refused) return 1;
   if (*Interruption() != 0) EndInterrupted();
   if (batch.Ended != BatchEnd::Saved) return 1;
-  TellImported(io, read.Years, batch.Files.Saved.front(), mode);
+  TellImported(io, read.Years, batch.Files.Saved.front(), mode, priced, historySource);
   return 0;
 }

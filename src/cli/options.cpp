@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/report_columns.h"
 #include "analysis/report_figures.h"
-#include "analysis/report_table.h"
+#include "analysis/screening.h"
 #include "imports/number_cell.h"
 
 namespace {
@@ -45,17 +46,46 @@ std::string TakeFormat(CommandLine& command, const std::string& value, const Com
   return problem + ")";
 }
 
+// A name that calls no column or figure: the nearest that does, since a
+// misspelt key is the likely mistake, and where to find them all.
+std::string Unknown(std::string_view what, const std::string& name, std::string_view option, bool storedNumbers) {
+  std::string problem = "unknown " + std::string(what) + " '" + name + "' in " + std::string(option) + " (";
+  if (!name.empty()) problem += "nearest: " + std::string(NearestName(name, storedNumbers)) + "; ";
+  return problem + "--help lists them all)";
+}
+
 std::string TakeColumns(CommandLine& command, const std::string& value, const CommandOption&) {
-  command.Columns = CommaList(value);
-  for (const std::string& key : command.Columns)
-    if (!IsReportKey(key)) return "unknown key '" + key + "' in --columns";
+  command.Columns.clear();
+  for (const std::string& name : CommaList(value)) {
+    const std::optional<ReportColumn> column = ReportColumnCalled(name);
+    if (!column) return Unknown("key", name, "--columns", false);
+    command.Columns.emplace_back(column->Key());
+  }
   return "";
 }
 
 std::string TakeSort(CommandLine& command, const std::string& value, const CommandOption&) {
   command.Descending = value.starts_with('-');
-  command.SortKey = value.substr(command.Descending ? 1 : 0);
-  if (!IsReportKey(command.SortKey)) return "unknown key '" + command.SortKey + "' in --sort";
+  const std::string name = value.substr(command.Descending ? 1 : 0);
+  const std::optional<ReportColumn> column = ReportColumnCalled(name);
+  if (!column) return Unknown("key", name, "--sort", false);
+  command.SortKey = column->Key();
+  return "";
+}
+
+// The expression is read here, so that a wrong one is a wrong command line;
+// the command reads it again from the same text.
+std::string TakeWhere(CommandLine& command, const std::string& value, const CommandOption&) {
+  const ParsedFilter parsed = ParseFilter(value);
+  if (!parsed.Ok()) {
+    const FilterFault& fault = parsed.Fault;
+    std::string problem = "--where";
+    if (fault.Column > 0) problem += " column " + std::to_string(fault.Column);
+    problem += ": " + fault.What;
+    if (!fault.Nearest.empty()) problem += " (nearest: " + fault.Nearest + "; --help lists them all)";
+    return problem;
+  }
+  command.Where = value;
   return "";
 }
 
@@ -94,27 +124,35 @@ std::string TakeExplain(CommandLine& command, const std::string&, const CommandO
   return "";
 }
 
+std::string TakeTrailing(CommandLine& command, const std::string&, const CommandOption&) {
+  command.Trailing = true;
+  return "";
+}
+
 std::string TakeFigures(CommandLine& command, const std::string& value, const CommandOption&) {
-  for (std::string& key : CommaList(value)) {
-    if (!ExportedFigureNamed(key)) return "unknown figure '" + key + "' in --figures";
+  for (const std::string& name : CommaList(value)) {
+    const std::optional<ExportedFigure> figure = ExportedFigureCalled(name);
+    if (!figure) return Unknown("figure", name, "--figures", true);
     // A key twice would give a JSON object the same member twice.
+    const std::string key(figure->Key);
     if (std::find(command.Figures.begin(), command.Figures.end(), key) != command.Figures.end())
       return "figure '" + key + "' twice in --figures";
-    command.Figures.push_back(std::move(key));
+    command.Figures.push_back(key);
   }
   return "";
 }
 
 std::string TakeChart(CommandLine& command, const std::string& value, const CommandOption&) {
-  if (!ExportedFigureNamed(value)) return "unknown figure '" + value + "' in --chart";
-  command.ChartKey = value;
+  const std::optional<ExportedFigure> figure = ExportedFigureCalled(value);
+  if (!figure) return Unknown("figure", value, "--chart", true);
+  command.ChartKey = figure->Key;
   return "";
 }
 
 using enum OutputFormat;
 using A = Action;
 
-constexpr std::array<CommandOption, 18> Options = {{
+constexpr CommandOption Options[] = {
     {.Name = "report",
      .Asks = A::Report,
      .Formats = {Text, Csv, Json, Table},
@@ -142,7 +180,16 @@ constexpr std::array<CommandOption, 18> Options = {{
      .With = {A::Report},
      .Take = TakeSort,
      .Help = "order the companies by KEY, descending with -;\n"
-             "figures that cannot be computed come last"},
+             "a price multiple of a negative base (n/m) comes\n"
+             "after the others, figures that cannot be\n"
+             "computed last"},
+    {.Name = "where",
+     .Value = "EXPR",
+     .With = {A::Report, A::Export},
+     .Take = TakeWhere,
+     .Help = "keep only the companies whose latest period\n"
+             "satisfies EXPR, such as 'pe < 15 and current > 2'\n"
+             "(see Screening below)"},
     {.Name = "export",
      .Asks = A::Export,
      .Formats = {Csv, Json},
@@ -169,34 +216,43 @@ constexpr std::array<CommandOption, 18> Options = {{
      .Value = "T",
      .With = {A::ImportFacts},
      .Take = TakeTicker,
-     .Help = "the company's ticker, 1 to 5 letters, digits, . or -"},
+     .Help = "the company's ticker, 1 to 8 letters, digits, . or -"},
     {.Name = "price",
      .Value = "P",
      .With = {A::ImportFacts},
      .Excludes = {"prices"},
      .Take = TakePrice,
-     .Help = "the stock price of the latest fiscal year"},
+     .Help = "the stock price of the latest period"},
     {.Name = "prices",
      .Value = "FILE",
      .With = {A::ImportFacts},
      .Take = TakePrices,
-     .Help = "each year's stock price: the close on or up to 10\n"
-             "days before its end, from a CSV of daily prices\n"
-             "with Date (YYYY-MM-DD) and Close columns"},
+     .Help = "each period's stock price: the close on or up to 10\n"
+             "days before its end, from a CSV of daily closes\n"
+             "as downloads give them, split-adjusted, with Date\n"
+             "(YYYY-MM-DD or M/D/YYYY) and Close columns"},
+    {.Name = "ttm",
+     .With = {A::ImportFacts},
+     .Take = TakeTrailing,
+     .Help = "add a period of the trailing twelve months after the\n"
+             "last fiscal year, from the quarterly reports"},
     {.Name = "add",
      .With = {A::Import, A::ImportFacts},
      .Group = OptionGroup::Saving,
      .Take = TakeAdd,
      .Help = "let --import or --import-facts add each row or\n"
              "year to its data file as a save does: a period\n"
-             "of the same date is corrected, a new one goes\n"
-             "in date order, and a missing file is made"},
+             "of the same date is corrected in what the row\n"
+             "gives (an absent column or empty cell keeps the\n"
+             "stored figure), a new one goes in date order,\n"
+             "and a missing file is made"},
     {.Name = "explain",
      .With = {A::ImportFacts},
      .Take = TakeExplain,
      .Help = "show where each figure of each year comes from\n"
              "(tag, form, date filed, accession number) and\n"
-             "write nothing"},
+             "write nothing; with --add, also what it would\n"
+             "change in the data file"},
     {.Name = "replace",
      .With = {A::Import, A::ImportFacts},
      .Group = OptionGroup::Saving,
@@ -227,7 +283,7 @@ constexpr std::array<CommandOption, 18> Options = {{
      .Help = "draw one figure of --history as a bar per period"},
     {.Name = "help", .Asks = A::ShowHelp, .AtOnce = true, .Help = "display this help and exit"},
     {.Name = "version", .Asks = A::ShowVersion, .AtOnce = true, .Help = "output version information and exit"},
-}};
+};
 
 }  // namespace
 

@@ -24,6 +24,12 @@ struct ImportedRow {
   bool WholeName = false;
   CompanyRecord Record;
   long Line = 0;  // where the row begins in the input, from 1; 0 for no line of it
+  // The fields the row gives a value for: --add keeps the stored value of
+  // every other field of a period the row corrects.
+  RecordFields Given = AllFields();
+  // The date as the input writes it, where the record holds it otherwise
+  // (1990-01-01 as 1/1/90); empty where they are the same.
+  std::string DateWritten{};
 };
 
 struct CheckedRows {

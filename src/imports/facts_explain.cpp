@@ -5,9 +5,11 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "record/exported_text.h"
+#include "record/real6.h"
 #include "record/record_exchange.h"
 
 namespace {
@@ -33,6 +35,44 @@ void ExplainRow(std::ostream& out, const std::array<std::string_view, ExplainCel
   out << '\n';
 }
 
+// The parts of a figure of several; none for a figure of one, or for one no
+// chain gives.
+std::span<const FactsPart> PartsOfFigure(std::size_t figure) {
+  for (const FactsChain& chain : FactsChains())
+    if (FigureIndex(chain.Figure) == figure) return chain.Parts;
+  return {};
+}
+
+// How a split changes a fact: "x4" for a count after a 4-for-1 split, "/4"
+// for an amount per share.
+std::string Factor(const AppliedSplit& split) {
+  const bool multiplies = split.Divides == (split.Ratio < 1);
+  return (multiplies ? "x" : "/") + ShortestReal6(RoundToReal6(split.Ratio < 1 ? 1 / split.Ratio : split.Ratio));
+}
+
+// The rows of a figure or of one of its parts: its one fact beside it, or a
+// row saying it is a sum and a row for each fact; below a fact, a row for
+// each split applied to it.
+void ExplainFacts(std::ostream& out, std::string_view date, std::string_view label, const std::string& shown,
+                  double value, const std::vector<FactOrigin>& facts, bool trailing) {
+  if (facts.empty()) {
+    ExplainRow(out, {date, label, shown, "", "", "", "no tag of the chain"});
+    return;
+  }
+  const bool sum = facts.size() > 1;
+  if (sum) ExplainRow(out, {date, label, shown, "", "", "", "the sum of the facts below"});
+  for (const FactOrigin& fact : facts) {
+    const double basis = fact.Basis();
+    std::string tag = (fact.Subtracted ? "minus " : "") + fact.Tag + (trailing ? ", " + fact.Span : "");
+    // A six-byte real holds about twelve digits: a longer value is stored rounded.
+    if ((sum ? basis : value) != fact.Value) tag += " (filed as " + FiledValue(fact.Value) + ")";
+    ExplainRow(out, {sum ? "" : date, sum ? "" : label, sum ? FiledValue(basis) : shown, fact.Form, fact.Filed,
+                     fact.Accn, tag});
+    for (const AppliedSplit& split : fact.Splits)
+      ExplainRow(out, {"", "", Factor(split), split.Form, split.Filed, split.Accn, split.Seen});
+  }
+}
+
 }  // namespace
 
 void ExplainYears(std::ostream& out, std::span<const FiscalYear> years) {
@@ -44,19 +84,18 @@ void ExplainYears(std::ostream& out, std::span<const FiscalYear> years) {
       const std::string_view key = RecordColumns[4 + figure].Key;
       const std::string value = ShortestReal6(*figures[figure]);
       const FigureOrigin* found = FoundFigure(year, figure);
-      if (found == nullptr) {
-        const bool price = figure == FigureIndex(&CompanyRecord::StockPrice);
-        ExplainRow(out, {date, key, value, "", "", "", price ? "no price given" : "not in the file"});
-        continue;
-      }
-      const bool sum = found->Facts.size() > 1;
-      if (sum) ExplainRow(out, {date, key, value, "", "", "", "the sum of the facts below"});
-      for (const FactOrigin& fact : found->Facts) {
-        const std::string filed = FiledValue(fact.Value);
-        // A six-byte real holds about twelve digits: a longer value is stored rounded.
-        const std::string tag =
-            sum || fact.Value == *figures[figure] ? fact.Tag : fact.Tag + " (filed as " + filed + ")";
-        ExplainRow(out, {sum ? "" : date, sum ? "" : key, sum ? filed : value, fact.Form, fact.Filed, fact.Accn, tag});
+      const std::vector<FactOrigin> none;
+      if (found == nullptr && figure == FigureIndex(&CompanyRecord::StockPrice)) {
+        ExplainRow(out, {date, key, value, "", "", "", "no price given"});
+      } else if (const std::span<const FactsPart> parts = PartsOfFigure(figure); parts.empty()) {
+        ExplainFacts(out, date, key, value, *figures[figure], found ? found->Facts : none, year.Trailing);
+      } else {
+        ExplainRow(out, {date, key, value, "", "", "", "the sum of its parts below"});
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+          const PartOrigin* part = found ? &found->Parts[i] : nullptr;
+          ExplainFacts(out, "", "  " + std::string(parts[i].Name), FiledValue(part ? part->Value : 0),
+                       part ? part->Value : 0, part ? part->Facts : none, year.Trailing);
+        }
       }
     }
   }

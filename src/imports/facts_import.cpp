@@ -8,6 +8,8 @@
 #include "imports/checked_rows.h"
 #include "imports/facts_reader.h"
 #include "imports/json_input.h"
+#include "imports/share_splits.h"
+#include "imports/trailing_year.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -38,7 +40,7 @@ std::string WhyNoYears(const InputBytes& bytes, const JsonInput& json, const Fac
 
 }  // namespace
 
-FactsRead ReadFacts(std::string_view source, const ByteSource& input) {
+FactsRead ReadFacts(std::string_view source, const ByteSource& input, FactsOptions options) {
   const std::string named = PrintableUtf8(source);
   const std::vector<TagRule> tags = TagsRead();
   InputBytes bytes(input, MaxFactsBytes);
@@ -47,7 +49,17 @@ FactsRead ReadFacts(std::string_view source, const ByteSource& input) {
   if (found.Unreadable) return {.Error = ImportProblem(named, 0, "", "cannot be read as JSON")};
   if (const std::string why = WhyNoYears(bytes, json, found); !why.empty())
     return {.Error = ImportProblem(named, 0, "", why)};
-  Result<std::vector<FiscalYear>> years = FiscalYears(tags, std::move(found.Kept), found.EntityName);
+  const FactIndex facts(tags, std::move(found.Kept));
+  const ShareBasis basis(facts);
+  Result<std::vector<FiscalYear>> years = FiscalYears(facts, basis, found.EntityName);
   if (!years.Ok()) return {.Error = ImportProblem(named, 0, "", years.Error.What)};
-  return {.Years = std::move(years.Value)};
+  FactsRead read{.Years = std::move(years.Value)};
+  if (!options.Trailing) return read;
+  Result<std::optional<FiscalYear>> trailing = TrailingYear(facts, basis, read.Years.back(), found.EntityName);
+  if (!trailing.Ok()) return {.Error = ImportProblem(named, 0, "", trailing.Error.What)};
+  if (trailing.Value)
+    read.Years.push_back(std::move(*trailing.Value));
+  else
+    read.NoTrailing = "no quarterly report ends after the last fiscal year, " + read.Years.back().Record.DataDate.Str();
+  return read;
 }

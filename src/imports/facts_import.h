@@ -6,6 +6,7 @@
 // import_batch's.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,13 +19,22 @@ constexpr std::size_t MaxFactsBytes = std::size_t(1) << 30;
 constexpr std::size_t MaxFactsStringBytes = 64 * 1024;
 constexpr std::size_t MaxFactsNumberBytes = 64;
 
+struct FactsOptions {
+  bool Trailing = false;  // add the trailing twelve months after the last fiscal year
+};
+
 struct FactsRead {
-  std::vector<FiscalYear> Years{};  // oldest first; none unless read
-  Problem Error{};                  // BadData at the source, printable; None when read
+  // Oldest first, the trailing year last where asked for and there is one;
+  // none unless read.
+  std::vector<FiscalYear> Years{};
+  std::string NoTrailing{};  // why the trailing year asked for is not there: no quarter after the years
+  Problem Error{};           // BadData at the source, printable; None when read
   bool Ok() const { return Error.Kind == Failure::None; }
 };
 
 // A fiscal year for each end of an annual report's net income (10-K, 10-K/A,
 // 20-F, 40-F, 10-KT, over 300 to 400 days), each figure from the first tag of
-// its chain that has a value for that year, the fact filed last winning.
-FactsRead ReadFacts(std::string_view source, const ByteSource& input);
+// each part of its chain that has a value for that year, the fact filed last
+// winning, every count and amount per share on the share basis of the latest
+// filing; and, where asked, the trailing year after them.
+FactsRead ReadFacts(std::string_view source, const ByteSource& input, FactsOptions options = {});

@@ -175,12 +175,12 @@ class FactsEvents : public nlohmann::json_sax<Json> {
     return Stop(std::string(tags_[tag].Name) + ": a " + fact_.Form + " fact " + std::string(what));
   }
 
-  // A fact of an annual report must say when it was filed, where, for what
-  // time and how much; one of another kind, or of another length than its
-  // tag's, can never give a figure.
+  // A fact of a report read must say when it was filed, where, for what
+  // time and how much; one of another kind than its tag's can never give a
+  // figure.
   bool Keep(std::uint16_t tag) {
-    const auto form = std::find(std::begin(AnnualForms), std::end(AnnualForms), fact_.Form);
-    if (form == std::end(AnnualForms)) return true;
+    const auto form = std::find(std::begin(ReportForms), std::end(ReportForms), fact_.Form);
+    if (form == std::end(ReportForms)) return true;
     const std::optional<std::int32_t> end = DayOf(fact_.End), filed = DayOf(fact_.Filed);
     const std::optional<std::int32_t> start = fact_.HasStart ? DayOf(fact_.Start) : std::nullopt;
     if (!end) return Bad(tag, "whose \"end\" is not a date (YYYY-MM-DD)");
@@ -192,12 +192,16 @@ class FactsEvents : public nlohmann::json_sax<Json> {
     const double magnitude = std::fabs(*fact_.Value);
     if (magnitude > Real6Max || (magnitude != 0 && magnitude < Real6Min))
       return Bad(tag, "whose \"val\" is outside the six-byte range");
-    const int days = fact_.HasStart ? *end - start.value_or(*end) : -1;  // -1: an instant
-    if (tags_[tag].By == Match::Year ? days < MinYearDays || days > MaxYearDays : days >= 0) return true;
+    const bool instant = !fact_.HasStart;
+    const std::int32_t from = start.value_or(*end);
+    if (from > *end) return true;
+    const Match by = tags_[tag].By;
+    if (by != Match::AnyDate && instant != (by != Match::Year)) return true;
     if (found_.Kept.size() == MaxFactsKept)
-      return Stop("more than " + std::to_string(MaxFactsKept) + " facts of annual reports under the tags read");
-    found_.Kept.push_back(
-        {tag, std::uint8_t(form - std::begin(AnnualForms)), *end, *filed, *fact_.Value, std::move(fact_.Accn)});
+      return Stop("more than " + std::to_string(MaxFactsKept) +
+                  " facts of annual and quarterly reports under the tags read");
+    found_.Kept.push_back({tag, std::uint8_t(form - std::begin(ReportForms)), instant, from, *end, *filed, *fact_.Value,
+                           std::move(fact_.Accn)});
     return true;
   }
 

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "imports/fact_index.h"
 #include "imports/facts_chains.h"
-#include "imports/fiscal_years.h"
 #include "imports/json_input.h"
 #include "platform/result.h"
 
 // What a facts file may hold. Beyond these it is refused instead of costing
 // ever more memory and time; the largest filers' files stay far below each.
-constexpr std::size_t MaxFactsKept = 100'000;  // facts of annual reports under the tags read
+constexpr std::size_t MaxFactsKept = 100'000;  // facts of annual and quarterly reports under the tags read
 constexpr std::size_t MaxFactsDepth = 32;
 
 constexpr std::string_view NotAFactsFile = "not a company facts file: no \"cik\" and \"facts\" of one company";
@@ -35,8 +35,8 @@ struct FactsFound {
   bool Unreadable = false;                  // the JSON reader threw (memory)
 };
 
-// Reads json through: the facts of annual reports under tags (TagsRead()),
-// in each one's unit, of the length its step asks for; a fact of an annual
-// report under such a tag that lacks a date, a number or its filing stops
-// the reading.
+// Reads json through: the facts of the reports read (ReportForms) under
+// tags (TagsRead()), in each one's unit, of the kind its rule asks for; a
+// fact of such a report under such a tag that lacks a date, a number or its
+// filing stops the reading.
 FactsFound FindFacts(JsonInput& json, std::span<const TagRule> tags);

@@ -37,3 +37,7 @@ struct ImportBatch {
 // in place.
 ImportBatch ImportRows(std::string_view source, CheckedRows rows, SaveMode mode,
                        const volatile std::sig_atomic_t* stop = nullptr);
+
+// The same up to the save, which is only checked (CheckImportedFiles): what
+// it would do, and nothing written. Its Checked keeps its rows.
+ImportBatch CheckImportRows(std::string_view source, CheckedRows rows, SaveMode mode);

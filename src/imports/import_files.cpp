@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -52,12 +53,13 @@ ImportTargets FindImportTargets(std::string_view source, SaveMode mode, CheckedR
   return found;
 }
 
-ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, std::span<const ImportedFile> files,
-                                const ImportTargets& targets, SaveMode mode, const volatile std::sig_atomic_t* stop) {
+namespace {
+
+// The batch of files, the rows taken out of checked into its requests.
+std::vector<SaveRequest> Requests(CheckedRows& checked, std::span<const ImportedFile> files,
+                                  const ImportTargets& targets, SaveMode mode) {
   std::vector<SaveRequest> requests;
-  std::vector<long> firstLine;  // of each file, for what is told of it
   requests.reserve(files.size());
-  firstLine.reserve(files.size());
   for (const ImportedFile& file : files) {
     SaveRequest& request = requests.emplace_back(SaveRequest{.BaseName = file.Name,
                                                              .Periods = {},
@@ -66,23 +68,30 @@ ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, s
                                                              .Free = targets.Free.contains(file.Name)});
     request.Periods.reserve(file.Rows.size());
     for (const std::size_t row : file.Rows) request.Periods.push_back(checked.Rows[row].Record);
-    firstLine.push_back(checked.Rows[file.Rows.front()].Line);
+    // Only a correction asks what a row gives; a file whose rows give every
+    // field needs no list of them.
+    const bool whole =
+        std::all_of(file.Rows.begin(), file.Rows.end(), [&](std::size_t row) { return checked.Rows[row].Given.all(); });
+    if (mode == SaveMode::Add && !whole)
+      for (const std::size_t row : file.Rows) request.Given.push_back(checked.Rows[row].Given);
   }
-  // The rows are in the requests now; a large import would otherwise hold
-  // every record twice while its files are written.
-  std::vector<ImportedRow>().swap(checked.Rows);
-  BatchSave saved = SaveCompanyFiles(".", requests, stop);
+  return requests;
+}
+
+// What the batch's save, or its check, found.
+ImportedFiles Outcome(std::string_view source, std::span<const ImportedFile> files, const std::vector<long>& firstLine,
+                      BatchSave saved) {
   ImportedFiles done{.Saved = std::move(saved.Saved)};
   if (saved.Ok()) return done;
   if (saved.FailedStep == SaveStep::Interrupted) {
     done.Failure = {.Kind = Failure::Interrupted};
     return done;
   }
-  done.Failure = {.Kind = Failure::NotSaved, .What = SaveStepText(saved.FailedStep)};
+  done.Failure = {.Kind = Failure::NotSaved, .Where = "current directory", .What = saved.Error.What};
   if (saved.FailedRequest) {
     const std::size_t failed = *saved.FailedRequest;
-    done.Failure = ImportProblem(source, firstLine[failed], "file",
-                                 PrintableUtf8(files[failed].Name) + " " + SaveStepText(saved.FailedStep));
+    done.Failure =
+        ImportProblem(source, firstLine[failed], "file", PrintableUtf8(files[failed].Name) + " " + saved.Error.What);
     done.Failure.Kind = Failure::NotSaved;
     if (!saved.KeptEarlier.empty()) {
       done.FailedFile = PrintableUtf8(files[failed].Name);
@@ -91,4 +100,30 @@ ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, s
   }
   done.Failure.Errno = saved.Error.Errno;
   return done;
+}
+
+std::vector<long> FirstLines(const CheckedRows& checked, std::span<const ImportedFile> files) {
+  std::vector<long> firstLine;  // of each file, for what is told of it
+  firstLine.reserve(files.size());
+  for (const ImportedFile& file : files) firstLine.push_back(checked.Rows[file.Rows.front()].Line);
+  return firstLine;
+}
+
+}  // namespace
+
+ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, std::span<const ImportedFile> files,
+                                const ImportTargets& targets, SaveMode mode, const volatile std::sig_atomic_t* stop) {
+  const std::vector<long> firstLine = FirstLines(checked, files);
+  const std::vector<SaveRequest> requests = Requests(checked, files, targets, mode);
+  // The rows are in the requests now; a large import would otherwise hold
+  // every record twice while its files are written.
+  std::vector<ImportedRow>().swap(checked.Rows);
+  return Outcome(source, files, firstLine, SaveCompanyFiles(".", requests, stop));
+}
+
+ImportedFiles CheckImportedFiles(std::string_view source, CheckedRows& checked, std::span<const ImportedFile> files,
+                                 const ImportTargets& targets, SaveMode mode) {
+  const std::vector<long> firstLine = FirstLines(checked, files);
+  const std::vector<SaveRequest> requests = Requests(checked, files, targets, mode);
+  return Outcome(source, files, firstLine, CheckCompanyFiles(".", requests));
 }

@@ -34,13 +34,14 @@ ImportTargets FindImportTargets(std::string_view source, SaveMode mode, CheckedR
 
 // What the save of an import's files did.
 struct ImportedFiles {
-  // When all were saved, each file in the order of files; otherwise those
-  // already in place when the save failed.
+  // When all were saved, each file in the order of files, with the periods
+  // an Add changed in it; otherwise those already in place when the save
+  // failed.
   std::vector<SavedFile> Saved{};
   // None when all were saved. Interrupted: stopped before the first file was
   // put in place, so none was. NotSaved: where the first row of the file
-  // that failed is and "file: NAME" with what stopped it (nothing of a file
-  // when none was to blame), and the system's reason.
+  // that failed is and "file: NAME" with what stopped it (the current
+  // directory when no file was to blame), and the system's reason.
   Problem Failure{};
   // For a file written in place whose new content could not be stored, nor
   // its earlier content written back: that file, printable, and the hidden
@@ -56,3 +57,8 @@ struct ImportedFiles {
 ImportedFiles SaveImportedFiles(std::string_view source, CheckedRows& checked, std::span<const ImportedFile> files,
                                 const ImportTargets& targets, SaveMode mode,
                                 const volatile std::sig_atomic_t* stop = nullptr);
+
+// What SaveImportedFiles would do, writing nothing: its Failure, or in Saved
+// each file with the changes its rows would make. checked keeps its rows.
+ImportedFiles CheckImportedFiles(std::string_view source, CheckedRows& checked, std::span<const ImportedFile> files,
+                                 const ImportTargets& targets, SaveMode mode);

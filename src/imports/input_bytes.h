@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -45,6 +46,16 @@ class InputPlace {
     else
       ++column_;
     afterCr_ = c == '\r';
+  }
+  // The same for each byte of bytes, in one step where none ends a line.
+  void PassAll(std::string_view bytes) {
+    if (std::memchr(bytes.data(), '\n', bytes.size()) != nullptr ||
+        std::memchr(bytes.data(), '\r', bytes.size()) != nullptr) {
+      for (const char c : bytes) Pass(c);
+    } else if (!bytes.empty()) {
+      column_ += bytes.size();
+      afterCr_ = false;
+    }
   }
 
  private:

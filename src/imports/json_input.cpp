@@ -83,6 +83,20 @@ inline void JsonInput::Advance() {
   handed_[0] = next_;
   ++handedCount_;
   Consume();
-  if (betweenTokens)
-    while (Admit() && token_ == JsonTokens::Token::None && IsInputBlank(Current())) Consume();
+  if (betweenTokens) SkipBlanks();
+}
+
+// The reader has had one blank of the run; the others are only counted, a
+// buffer at a time, so that a gigabyte of them costs neither memory nor
+// much time. Between tokens a blank belongs to none, as Admit would find.
+inline void JsonInput::SkipBlanks() {
+  while (cut_ == JsonTokens::Token::None && !admitted_) {
+    if (held_.empty()) held_ = input_.Next();
+    std::size_t blanks = 0;
+    while (blanks < held_.size() && IsInputBlank(held_[blanks])) ++blanks;
+    next_.PassAll(held_.substr(0, blanks));
+    taken_ += blanks;
+    held_.remove_prefix(blanks);
+    if (!held_.empty() || blanks == 0) return;
+  }
 }

@@ -73,6 +73,7 @@ class JsonInput {
   // would make its token too long; false at the end of the input.
   bool Admit();
   void Consume();
+  void SkipBlanks();
 
   InputBytes& input_;
   Caps caps_;

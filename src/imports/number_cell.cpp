@@ -39,13 +39,15 @@ NumberCell ReadNumberCell(std::string_view text) {
   if (text.empty()) return {.Value = 0.0};
   const std::optional<PlainDecimal> parts = SplitPlainDecimal(text);
   if (!parts) {
-    // 1,5 as Europe writes it, or 1,200 with a thousands separator.
+    // 1,5 as Europe writes it, or 1,2000 with a separator out of place.
     if (std::string pointed(text); pointed.find(',') != std::string::npos) {
       std::replace(pointed.begin(), pointed.end(), ',', '.');
       std::string bare(text);
       std::erase(bare, ',');
       if (SplitPlainDecimal(pointed) || SplitPlainDecimal(bare))
-        return {.Problem = "is not a number: write decimals with a point, and no thousands separator"};
+        return {.Problem =
+                    "is not a number: write decimals with a point and thousands in groups of three, as in "
+                    "1,234.5"};
     }
     return {.Problem = "is not a number"};
   }

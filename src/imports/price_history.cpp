@@ -9,6 +9,7 @@
 #include "imports/number_cell.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "record/periods.h"
 
 namespace {
 
@@ -35,9 +36,17 @@ class PriceRows {
     if (out_.Closes.size() == MaxImportRows)
       return Refuse(line, "", "more than " + std::to_string(MaxImportRows) + " rows");
     const std::string& date = cells[*dateAt_];
-    const std::optional<std::int32_t> day = DayOf(Trimmed(date));
-    if (!day) return Refuse(line, DateColumn, Shown(date) + " is not a date (YYYY-MM-DD)");
+    // The dates a Data Date reads as, so that a download a spreadsheet saved
+    // reads as it is.
+    const std::optional<std::int32_t> day = DataDateDay(date);
+    if (!day) return Refuse(line, DateColumn, Shown(date) + " is not a date (YYYY-MM-DD or M/D/YYYY)");
     const std::string& close = cells[*closeAt_];
+    // Downloads give a day the market did not close, or whose close is not
+    // known, as an empty or null close.
+    if (const std::string_view closed = Trimmed(close); closed.empty() || EqualIgnoringCase(closed, "null")) {
+      ++out_.Skipped;
+      return true;
+    }
     const NumberCell price = ReadNumberCell(close);
     if (!price.Value) return Refuse(line, CloseColumn, Shown(close) + " " + std::string(price.Problem));
     if (*price.Value <= 0) return Refuse(line, CloseColumn, Shown(close) + " is not a price above 0");
@@ -108,7 +117,10 @@ void SetPrice(FiscalYear& year, double price, std::string origin) {
   year.Found.erase(std::remove_if(year.Found.begin(), year.Found.end(),
                                   [figure](const FigureOrigin& found) { return found.Figure == figure; }),
                    year.Found.end());
-  FigureOrigin priced{figure, {FactOrigin{std::move(origin), price, "", "", ""}}};
+  FactOrigin close;
+  close.Tag = std::move(origin);
+  close.Value = price;
+  FigureOrigin priced{.Figure = figure, .Facts = {std::move(close)}, .Parts = {}};
   year.Found.insert(std::upper_bound(year.Found.begin(), year.Found.end(), priced,
                                      [](const FigureOrigin& a, const FigureOrigin& b) { return a.Figure < b.Figure; }),
                     std::move(priced));

@@ -3,6 +3,7 @@
 // each year given the close of its last day, or of the last trading day
 // shortly before it.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,14 +25,17 @@ struct DailyClose {
 };
 struct PriceHistory {
   std::vector<DailyClose> Closes{};  // none unless read
+  std::size_t Skipped = 0;           // rows without a close: empty or null
   // BadData at "SOURCE:LINE" (or the source), "column: what", printable;
   // None when read.
   Problem Error{};
   bool Ok() const { return Error.Kind == Failure::None; }
 };
 
-// A CSV with Date (YYYY-MM-DD) and Close columns, named in any letter case,
-// in any order of rows; other columns are not read.
+// A CSV with Date (YYYY-MM-DD, M/D/YYYY or M/D/YY) and Close columns, named
+// in any letter case, in any order of rows; a row whose close is empty or
+// null is skipped and counted; other columns are not read. The closes are
+// taken as they are: a download's are split-adjusted.
 PriceHistory ReadPrices(std::string_view source, const ByteSource& input);
 
 // Gives year its price, found where origin says.

@@ -32,20 +32,12 @@ std::string KeyOfHeader(std::string_view name) {
   return key;
 }
 
-// The least number of characters to insert, delete or change to make a into b.
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
+// The field a Text column gives (RecordColumn's Field: 0 the name, 1 the
+// ticker); none for the date, which names the period and so is always given.
+std::optional<std::size_t> GivenText(const RecordColumn& column) {
+  if (column.Field == 0) return NameField;
+  if (column.Field == 1) return TickerField;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -86,6 +78,7 @@ bool RowChecker::BeginRow(long line) {
   }
   ++rows_;
   row_ = ImportedRow{};
+  row_.Given.reset();
   row_.Record.PreferredStockObligation = 1;  // as the untouched input field gives it
   row_.Line = cellLine_ = line;
   fileSeen_ = named_ = false;
@@ -99,13 +92,19 @@ void RowChecker::SetText(std::size_t columnIndex, std::string_view utf8) {
   if (!AllValidUtf8(utf8)) return Reject(column, Shown(utf8) + " is not valid UTF-8");
   const std::optional<std::string> codes = Utf8ToCp437(utf8);
   if (!codes) return Reject(column, Shown(utf8) + " holds a character the code page lacks");
-  if (codes->size() <= column.Capacity) return SetColumnText(row_.Record, column, *codes);
+  // A text of blanks is no more a name than an empty one.
+  if (const std::optional<std::size_t> field = GivenText(column)) row_.Given[*field] = !Trimmed(*codes).empty();
   if (column.Key == "date") {
     // 12/31/2023 as a spreadsheet writes it is the 12/31/23 the field holds.
-    if (const std::optional<std::string> date = ShortDataDate(*codes)) return SetColumnText(row_.Record, column, *date);
+    if (const std::optional<std::string> date = StoredDataDate(*codes)) {
+      row_.DateWritten = utf8;
+      return SetColumnText(row_.Record, column, *date);
+    }
     if (DataDateDay(*codes))
       return Reject(column, Shown(utf8) + " is longer than 8 characters, and as M/D/YY it would read as another " +
                                 "year (M/D/YY holds 1969 to 2068)");
+  } else if (codes->size() <= column.Capacity) {
+    return SetColumnText(row_.Record, column, *codes);
   }
   Reject(column, Shown(utf8) + " is longer than " + std::to_string(column.Capacity) + " characters");
 }
@@ -116,6 +115,8 @@ void RowChecker::SetNumber(std::size_t columnIndex, std::string_view text) {
   const NumberCell cell = ReadNumberCell(text);
   if (!cell.Value) return Reject(column, Shown(text) + " " + std::string(cell.Problem));
   *Figures(row_.Record)[column.Field] = *cell.Value;
+  // An empty cell is 0 for a new period, and no value for one it corrects.
+  row_.Given[column.Field] = !Trimmed(text).empty();
 }
 
 void RowChecker::SetNothing(std::size_t columnIndex) {
@@ -150,11 +151,9 @@ void RowChecker::SetFile(std::string_view text) {
   const bool hasExtension = HasDataFileExtension(text);
   if (text.size() == (hasExtension ? 3 : 0)) return Reject(file, "is empty");
   if (!AllValidUtf8(text)) return Reject(file, Shown(text) + " is not valid UTF-8");
-  if (PrintableUtf8(text) != text || text.find('/') != std::string_view::npos)
-    return Reject(file, Shown(text) + " holds a character a file name cannot have");
-  if (text.front() == '-')
-    return Reject(file, Shown(text) + " begins with '-', which a command line takes for an option");
-  if (text.front() == '.') return Reject(file, Shown(text) + " begins with '.', which hides a file from the listings");
+  if (PrintableUtf8(text) != text) return Reject(file, Shown(text) + " holds a character a file name cannot have");
+  if (const std::optional<std::string_view> why = WhyNoNewFile(text))
+    return Reject(file, Shown(text) + " " + std::string(*why));
   std::string name = hasExtension ? std::string(text) : DataFileName(text);
   if (name.size() > MaxFileNameBytes)
     return Reject(file, Shown(text) + " is longer than " + std::to_string(MaxFileNameBytes) +

@@ -29,8 +29,9 @@ std::vector<ImportedFile> GroupRowsByFile(std::string_view source, std::span<con
       const auto [earlier, added] = lineOfPeriod.try_emplace(PeriodKey(date), row.Line);
       if (!added)
         checked.Add(ImportProblem(source, row.Line, "date",
-                                  Shown(Cp437TextToUtf8(date)) + " is the period of line " +
-                                      std::to_string(earlier->second) + " again, for the same file"));
+                                  Shown(row.DateWritten.empty() ? Cp437TextToUtf8(date) : row.DateWritten) +
+                                      " is the period of line " + std::to_string(earlier->second) +
+                                      " again, for the same file"));
     }
   }
   return files;

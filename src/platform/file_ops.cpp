@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -167,6 +168,14 @@ int FileOps::Lock(int fd, bool exclusive) {
   lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
   lock.l_whence = SEEK_SET;  // from 0 to the end, however far the file grows
   return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+int FileOps::LockWhole(int fd) {
+  if (const int error = Fault(FileCall::LockWhole)) return Fail(error);
+  int result;
+  do result = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  return result;
 }
 
 int FileOps::LockedByOthers(int fd) {

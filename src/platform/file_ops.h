@@ -40,6 +40,7 @@ enum class FileCall {
   Remove,
   MayWrite,
   Lock,
+  LockWhole,
   LockedByOthers,
   Random,
 };
@@ -105,6 +106,11 @@ class FileOps {
   // the open file itself, so that it ends with its last descriptor whatever
   // process or namespace holds it; never waits.
   virtual int Lock(int fd, bool exclusive);
+  // An exclusive lock of the open file or directory as a whole (flock),
+  // held by the open file as Lock's is; never waits: EWOULDBLOCK while
+  // another open file holds it. A directory takes it, where Lock's
+  // exclusive lock needs a file open for writing.
+  virtual int LockWhole(int fd);
   // 1 when an open file other than fd's holds a lock on its file, 0 when none does.
   virtual int LockedByOthers(int fd);
   // Fills bytes from the kernel's random source; the count, or -1.

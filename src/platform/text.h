@@ -2,6 +2,7 @@
 // The text rules every layer shares: ASCII letter case, blanks at the ends,
 // and the one calendar (days counted from 1 January 1970). Pure.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ int CompareIgnoringCase(std::string_view a, std::string_view b);
 bool LessIgnoringCase(std::string_view a, std::string_view b);
 // Whether text ends with suffix, ASCII letter case ignored.
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix);
+
+// The least number of characters to insert, delete or change to make a into
+// b, bytes compared exactly.
+std::size_t EditDistance(std::string_view a, std::string_view b);
 
 // text without the blanks (each a byte of blanks) at either end.
 std::string_view Trimmed(std::string_view text, std::string_view blanks = " \t");

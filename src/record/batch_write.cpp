@@ -212,7 +212,9 @@ class Write {
         break;
       }
       if (!file.InPlace) renamedInto.insert(file.Directory);
-      saved_.Saved.push_back({.Name = file.Shown, .Replaced = file.Earlier.has_value() || file.ReplacesLink});
+      saved_.Saved.push_back({.Name = file.Shown,
+                              .Replaced = file.Earlier.has_value() || file.ReplacesLink,
+                              .Changes = std::move(file.Changes)});
     }
     for (const std::size_t directory : renamedInto) (void)Files().SyncDirectory(plan_.Fd(directory));
     return whole;
@@ -222,12 +224,37 @@ class Write {
     PlannedFile& file = plan_.Files[request];
     const int dir = plan_.Fd(file.Directory);
     if (file.Earlier || file.ReplacesLink) {
+      if (const SaveStep step = Unchanged(file); step != SaveStep::None) return plan_.Fail(request, step, errno);
       if (Files().Rename(dir, file.Temporary, file.Name) != 0) return plan_.Fail(request, SaveStep::Rename, errno);
     } else if (!PutNewInPlace(dir, file)) {
-      return errno == EEXIST ? plan_.Fail(request, SaveStep::Exists, 0) : plan_.Fail(request, SaveStep::Rename, errno);
+      // A file that appeared meanwhile holds periods to add to, where the
+      // request adds; it is never replaced.
+      const bool adding = plan_.Requests[request].Mode == SaveMode::Add;
+      return errno != EEXIST ? plan_.Fail(request, SaveStep::Rename, errno)
+                             : plan_.Fail(request, adding ? SaveStep::Changed : SaveStep::Exists, 0);
     }
     file.Temporary.clear();
     return true;
+  }
+
+  // None where the file whose periods were read is still the one under its
+  // name, as it was; Changed where it is not (errno 0), Rename where that
+  // cannot be told (errno the stat's). The lock keeps other saves out, and
+  // this finds a program that writes without it, unless it comes in the
+  // moment between this look and the rename.
+  SaveStep Unchanged(const PlannedFile& file) const {
+    errno = 0;
+    if (!file.AsRead) return SaveStep::None;
+    struct stat now;
+    if (Files().StatAt(plan_.Fd(file.Directory), file.Name, now, /*followLink=*/false) != 0) {
+      if (errno != ENOENT) return SaveStep::Rename;
+      errno = 0;
+      return SaveStep::Changed;
+    }
+    const struct stat& read = *file.AsRead;
+    const bool same = IsSameFile(now, read) && now.st_size == read.st_size &&
+                      now.st_mtim.tv_sec == read.st_mtim.tv_sec && now.st_mtim.tv_nsec == read.st_mtim.tv_nsec;
+    return same ? SaveStep::None : SaveStep::Changed;
   }
 
   // A new file never replaces one that appeared since the batch looked, such
@@ -251,6 +278,7 @@ class Write {
     if (!target.IsOpen() || Files().StatOpen(target.Fd(), info) != 0)
       return plan_.Fail(request, SaveStep::Rename, errno);
     if (!IsSameFile(info, *file.Earlier)) return plan_.Fail(request, SaveStep::Rename, ESTALE);
+    if (const SaveStep changed = Unchanged(file); changed != SaveStep::None) return plan_.Fail(request, changed, errno);
     SaveStep step = SaveStep::None;
     if (!target.WriteAllAt(file.Content, 0) || Files().Truncate(target.Fd(), off_t(file.Content.size())) != 0)
       step = SaveStep::Write;

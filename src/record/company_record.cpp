@@ -55,6 +55,28 @@ std::size_t FigureIndex(double CompanyRecord::*field) {
   return std::size_t(std::find(figures.begin(), figures.end(), &(probe.*field)) - figures.begin());
 }
 
+CompanyRecord Merged(const CompanyRecord& stored, const CompanyRecord& update, const RecordFields& given) {
+  CompanyRecord merged = stored;
+  merged.DataDate = update.DataDate;
+  if (given[NameField]) merged.CompanyName = update.CompanyName;
+  if (given[TickerField]) merged.TickerSymbol = update.TickerSymbol;
+  const auto from = Figures(update);
+  const auto to = Figures(merged);
+  for (std::size_t i = 0; i < FigureCount; ++i)
+    if (given[i]) *to[i] = *from[i];
+  return merged;
+}
+
+RecordFields ChangedFields(const CompanyRecord& a, const CompanyRecord& b) {
+  RecordFields changed;
+  changed[NameField] = a.CompanyName != b.CompanyName;
+  changed[TickerField] = a.TickerSymbol != b.TickerSymbol;
+  const auto figuresA = Figures(a), figuresB = Figures(b);
+  // As the six bytes a figure is stored in, so that 0 and -0 are one value.
+  for (std::size_t i = 0; i < FigureCount; ++i) changed[i] = EncodeReal6(*figuresA[i]) != EncodeReal6(*figuresB[i]);
+  return changed;
+}
+
 RecordBytes EncodeRecord(const CompanyRecord& record) {
   RecordBytes bytes{};
   const std::span all(bytes);

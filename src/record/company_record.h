@@ -3,6 +3,7 @@
 // file, written and read byte by byte at fixed offsets. Pure; no state.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 
@@ -41,6 +42,18 @@ std::array<double*, FigureCount> Figures(CompanyRecord& record);
 std::array<const double*, FigureCount> Figures(const CompanyRecord& record);
 // The index in Figures() of a figure named by its field.
 std::size_t FigureIndex(double CompanyRecord::*field);
+
+// Fields of a record, where a source gives some and not others: the
+// sixteen figures by their index in Figures(), then the name and the
+// ticker. The date names the period, so every source gives it.
+constexpr std::size_t NameField = FigureCount, TickerField = FigureCount + 1;
+using RecordFields = std::bitset<FigureCount + 2>;
+inline RecordFields AllFields() { return RecordFields().set(); }
+
+// stored, with each field of given and the date taken from update instead.
+CompanyRecord Merged(const CompanyRecord& stored, const CompanyRecord& update, const RecordFields& given);
+// The fields in which a and b differ, the date aside.
+RecordFields ChangedFields(const CompanyRecord& a, const CompanyRecord& b);
 
 // The bytes after a text's length are written as zeros and ignored when read.
 RecordBytes EncodeRecord(const CompanyRecord& record);

@@ -61,16 +61,21 @@ Result<std::vector<CompanyRecord>> ReadRecords(OpenedDataFile& opened, std::uint
 
 Result<DataFileRead> ReadPeriods(OpenedDataFile& opened, PeriodsRead which) {
   Result<std::optional<std::uint64_t>> last = LastRecordOffset(opened.Length);
-  if (!last.Ok()) {
+  if (!last.Ok() && which != PeriodsRead::AllOfDamaged) {
     last.Error.Where = opened.Name;
     return {.Error = last.Error};
   }
   const std::uint64_t count = opened.Length / RecordSize;
-  const std::uint64_t wanted = std::min<std::uint64_t>(count, which == PeriodsRead::Current ? 1 : MaxPeriods);
-  Result<std::vector<CompanyRecord>> read =
-      ReadRecords(opened, opened.Length - wanted * RecordSize, std::size_t(wanted));
+  const std::uint64_t most = which == PeriodsRead::Current            ? 1
+                             : which == PeriodsRead::CurrentAndBefore ? 2
+                                                                      : MaxPeriods;
+  const std::uint64_t wanted = std::min<std::uint64_t>(count, most);
+  Result<std::vector<CompanyRecord>> read = ReadRecords(opened, (count - wanted) * RecordSize, std::size_t(wanted));
   if (!read.Ok()) return {.Error = read.Error};
-  return {.Value = {.Name = std::move(opened.Name), .Periods = std::move(read.Value), .PeriodCount = count}};
+  return {.Value = {.Name = std::move(opened.Name),
+                    .Periods = std::move(read.Value),
+                    .PeriodCount = count,
+                    .Damage = std::move(last.Error.What)}};
 }
 
 // A command of many files in many directories keeps this many open; it

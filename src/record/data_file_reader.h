@@ -17,15 +17,28 @@
 #include "record/company_record.h"
 #include "record/periods.h"
 
-enum class PeriodsRead { Current, All };
+// The current period alone, it and the one before (what figures that
+// compare two periods need), or every period.
+enum class PeriodsRead {
+  Current,
+  CurrentAndBefore,
+  All,
+  // All, and of a damaged file its whole periods, those its length holds
+  // from its start, so that they can be saved elsewhere.
+  AllOfDamaged,
+};
 
 // A data file found and read.
 struct DataFileRead {
   std::string Name;  // as it stands in its directory
-  // Oldest first: the current period alone, or every period but only the
-  // last MaxPeriods of a longer file. None for an empty file.
+  // Oldest first: the current period alone, or with the one before it, or
+  // every period but only the last MaxPeriods of a longer file. None for an
+  // empty file.
   std::vector<CompanyRecord> Periods;
   std::uint64_t PeriodCount = 0;  // the file's, however many were read
+  // For AllOfDamaged, of a damaged file: the damage, as LastRecordOffset
+  // names it; empty for a whole file.
+  std::string Damage{};
 };
 
 // Finds and reads the data files of one command. Each directory is opened

@@ -1,5 +1,6 @@
 #include "record/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -16,6 +17,24 @@ std::size_t SkipDigits(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+// The position after the digits that start at pos when they are written with
+// thousands separators, or pos when they are not. A first group beginning
+// with 0 is no thousands: 0,500 is how much of the world writes a half.
+std::size_t SkipGroupedDigits(std::string_view text, std::size_t pos) {
+  const std::size_t first = SkipDigits(text, pos);
+  if (first == pos || first - pos > 3 || text[pos] == '0') return pos;
+  std::size_t end = first;
+  while (end < text.size() && text[end] == ',' && SkipDigits(text, end + 1) == end + 4) end += 4;
+  return end == first ? pos : end;
+}
+
+// The scales a number may end in, and the power of ten each stands for.
+struct Scale {
+  char Letter;
+  const char* Power;
+};
+constexpr Scale Scales[] = {{'K', "3"}, {'M', "6"}, {'B', "9"}};
+
 // Whether the whole of text is an exponent's digits with a value of at most
 // 63. Leading zeros are allowed however many there are.
 bool IsSmallExponent(std::string_view digits) {
@@ -29,7 +48,7 @@ bool IsSmallExponent(std::string_view digits) {
 }
 
 // A point with no digit on either side, after an optional sign and before an
-// optional exponent: the grammar reads it as 0.
+// optional exponent: the field's grammar reads it as 0.
 bool IsLonePoint(std::string_view text) {
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
   if (!text.starts_with('.')) return false;
@@ -51,7 +70,8 @@ std::optional<PlainDecimal> SplitPlainDecimal(std::string_view text) {
   // The grammar is checked here because std::from_chars takes more (inf,
   // nan) and stops quietly at the first character it does not take.
   const std::size_t start = pos;
-  std::size_t end = SkipDigits(text, pos);
+  std::size_t end = SkipGroupedDigits(text, pos);
+  if (end == pos) end = SkipDigits(text, pos);
   bool anyDigit = end > start;
   if (end < text.size() && text[end] == '.') {
     const std::size_t fractionEnd = SkipDigits(text, end + 1);
@@ -60,15 +80,25 @@ std::optional<PlainDecimal> SplitPlainDecimal(std::string_view text) {
   }
   if (!anyDigit) return std::nullopt;
   parts.Mantissa = text.substr(start, end - start);
+  std::erase(parts.Mantissa, ',');
   if (end < text.size() && (text[end] == 'E' || text[end] == 'e')) {
     std::size_t digits = end + 1;
     if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
-    if (SkipDigits(text, digits) == digits) return std::nullopt;
-    parts.Exponent = text.substr(end + 1, SkipDigits(text, digits) - end - 1);
-    end = SkipDigits(text, digits);
+    const std::size_t digitsEnd = SkipDigits(text, digits);
+    if (digitsEnd == digits) return std::nullopt;
+    parts.Exponent = text.substr(end + 1, digitsEnd - end - 1);
+    end = digitsEnd;
+  } else if (end < text.size()) {
+    const auto scale =
+        std::find_if(std::begin(Scales), std::end(Scales), [&](const Scale& s) { return s.Letter == text[end]; });
+    if (scale != std::end(Scales)) {
+      parts.Exponent = scale->Power;
+      parts.Scaled = true;
+      ++end;
+    }
   }
   if (end != text.size()) return std::nullopt;
-  parts.Number = text.substr(start);
+  parts.Number = parts.Exponent.empty() ? parts.Mantissa : parts.Mantissa + 'e' + parts.Exponent;
   return parts;
 }
 
@@ -78,11 +108,12 @@ std::optional<double> ReadFieldNumber(std::string_view text) {
   const std::optional<PlainDecimal> parts = SplitPlainDecimal(text);
   if (!parts) return IsLonePoint(text) ? std::optional(0.0) : std::nullopt;
   const std::string_view exponent = parts->Exponent;
-  if (!exponent.empty() && !IsSmallExponent(exponent.substr(exponent[0] == '+' || exponent[0] == '-')))
+  if (!parts->Scaled && !exponent.empty() &&
+      !IsSmallExponent(exponent.substr(exponent[0] == '+' || exponent[0] == '-')))
     return std::nullopt;
 
   double magnitude = 0;
-  const std::string_view number = parts->Number;
+  const std::string& number = parts->Number;
   // Out of range for a double is out of range for a Real6 too, either way.
   const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), magnitude);
   if (ec != std::errc() || ptr != number.data() + number.size()) return std::nullopt;

@@ -62,6 +62,11 @@ std::optional<std::string> ShortDataDate(std::string_view text) {
   return std::to_string(date.Month) + "/" + std::to_string(date.Day) + "/" + (yy < 10 ? "0" : "") + std::to_string(yy);
 }
 
+std::optional<std::string> StoredDataDate(std::string_view text) {
+  if (text.size() <= 8) return std::string(text);
+  return ShortDataDate(text);
+}
+
 bool SamePeriod(std::string_view a, std::string_view b) {
   const std::optional<std::int32_t> dayA = DataDateDay(a), dayB = DataDateDay(b);
   if (dayA && dayB) return *dayA == *dayB;

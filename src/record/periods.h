@@ -24,6 +24,13 @@ std::optional<std::int32_t> DataDateDay(std::string_view text);
 // when it reads as a date whose year that form gives back: 1969 to 2068.
 std::optional<std::string> ShortDataDate(std::string_view text);
 
+// What a Data Date of 8 characters stores of text: the text itself when it
+// fits, so that a file's date comes back from an export as it was; else its
+// short form when it reads as a date of 1969 to 2068 (12/31/2019 as
+// 12/31/19, never cut to 12/31/20, a day of another year). Nothing for a
+// longer text without one.
+std::optional<std::string> StoredDataDate(std::string_view text);
+
 // Two dates name the same period when both read as the same day, or, when not
 // both read as dates, when their texts are equal apart from blanks at the ends.
 bool SamePeriod(std::string_view a, std::string_view b);

@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 4> PriceMultiples = {"price_to_earnings",
 
 const ReportFigure& FigureOf(std::string_view key) {
   const std::optional<ReportColumn> column = ReportColumnNamed(key);
-  return *column->Figure;
+  return *column->Figure->Report;
 }
 
 // The base a multiple divides the price by, under the table's rule.
@@ -43,7 +43,7 @@ std::span<const std::string> CompareColumns() { return DefaultTableColumns; }
 
 std::string_view CompareTitle(std::string_view key) { return ReportColumnNamed(key)->Short(); }
 
-bool IsFigureColumn(std::string_view key) { return ReportColumnNamed(key)->Figure != nullptr; }
+bool IsFigureColumn(std::string_view key) { return ReportColumnNamed(key)->Figure.has_value(); }
 
 ComparedFigure CompareFigure(std::string_view key, const CompanyRecord& latest) {
   const ReportFigure& figure = FigureOf(key);

@@ -5,10 +5,13 @@
 #include <span>
 #include <string>
 
+#include "platform/text.h"
 #include "record/company_file.h"
 #include "record/exported_text.h"
 #include "record/number_text.h"
+#include "record/periods.h"
 #include "screen/console.h"
+#include "screen/keys.h"
 #include "screen/window_stack.h"
 #include "screens/field_editor.h"
 #include "screens/file_prompt.h"
@@ -16,10 +19,18 @@
 
 namespace {
 
+// What a field's text becomes in the record, and so what it must be.
+enum class FieldKind {
+  Text,    // stored as typed
+  Date,    // the Data Date: see StoredDataDate
+  Figure,  // a number, as ReadFieldNumber reads it
+};
+
 struct InputField {
   const char* Label;
   int Row;
   int Width;
+  FieldKind Kind = FieldKind::Figure;
 };
 
 struct InputScreen {
@@ -32,10 +43,19 @@ struct InputScreen {
 // Texts 1-3 are the record's texts; the sixteen after them its figures.
 constexpr std::size_t FirstFigureText = 3;
 
+// The Data Date has two cells more than the record holds, so that a year
+// typed in four digits is not cut to another year.
 constexpr InputField ScreenOneFields[] = {
-    {"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5},       {"Data Date", 7, 8},      {"Stock Price", 9, 8},
-    {"Dividend", 11, 8},        {"Shares Outstanding", 13, 20}, {"Gross Income", 15, 20}, {"Net Income", 17, 20},
-    {"Total Assets", 19, 20},   {"Current Assets", 21, 20},
+    {"Name of Company", 3, 25, FieldKind::Text},
+    {"Ticker Symbol ", 5, 5, FieldKind::Text},
+    {"Data Date", 7, 10, FieldKind::Date},
+    {"Stock Price", 9, 8},
+    {"Dividend", 11, 8},
+    {"Shares Outstanding", 13, 20},
+    {"Gross Income", 15, 20},
+    {"Net Income", 17, 20},
+    {"Total Assets", 19, 20},
+    {"Current Assets", 21, 20},
 };
 
 constexpr InputField ScreenTwoFields[] = {
@@ -64,21 +84,39 @@ struct StartingFigures {
   std::array<std::string, FigureCount> Texts;
 };
 
+// The notice for a field whose text cannot be stored as it stands, naming
+// the field; nothing for one that can.
+std::optional<std::string> RefusalOf(const InputField& field, std::string_view text) {
+  const std::string name(Trimmed(field.Label, " "));
+  switch (field.Kind) {
+    case FieldKind::Figure:
+      if (!ReadFieldNumber(text)) return " Not A Number: " + name + " ";
+      break;
+    case FieldKind::Date:
+      // A date of a year beyond the short form's, or a text too long.
+      if (!StoredDataDate(text))
+        return (DataDateDay(text) ? " Year Outside 1969-2068: " : " Over 8 Characters: ") + name + " ";
+      break;
+    case FieldKind::Text:
+      break;
+  }
+  return std::nullopt;
+}
+
 int FieldWidth(std::size_t text) {
   const std::size_t screenOne = std::size(ScreenOneFields);
   return text < screenOne ? ScreenOneFields[text].Width : ScreenTwoFields[text - screenOne].Width;
 }
 
-// The fields start from the current period of baseName's data file when it
-// has one, and empty (the preferred stock's preset 1 aside) when it has none.
-std::optional<StartingFigures> StartFields(InputTextList& texts, const std::string& baseName) {
+// The fields start from the current period of the file typed when it has
+// one, and empty (the preferred stock's preset 1 aside) when it has none.
+std::optional<StartingFigures> StartFields(InputTextList& texts, const CompanyRecord* current) {
   for (auto& text : texts) text.Assign("");
-  const Result<CompanyRecord> stored = ReadCompanyFile(".", baseName);
-  if (!stored.Ok()) {
+  if (current == nullptr) {
     texts[18].Assign("1");
     return std::nullopt;
   }
-  const CompanyRecord& record = stored.Value;
+  const CompanyRecord& record = *current;
   texts[0].Assign(record.CompanyName.View());
   texts[1].Assign(record.TickerSymbol.View());
   texts[2].Assign(record.DataDate.View());
@@ -93,14 +131,19 @@ std::optional<StartingFigures> StartFields(InputTextList& texts, const std::stri
   return figures;
 }
 
-// The first of the screen's fields (counted from 1) whose text is not a
-// number, or 0 when every one is.
-int FirstFieldNotANumber(const InputScreen& screen, const InputTextList& texts) {
+struct RefusedField {
+  std::int16_t Field;  // of the screen, counted from 1
+  std::string Notice;
+};
+
+// The first of the screen's fields whose text cannot be stored, if any.
+std::optional<RefusedField> FirstRefusedField(const InputScreen& screen, const InputTextList& texts) {
   for (std::size_t i = 0; i < screen.Fields.size(); ++i) {
-    const std::size_t text = static_cast<std::size_t>(screen.FirstText) + i;
-    if (text >= FirstFigureText && !ReadFieldNumber(texts[text].View())) return static_cast<int>(i) + 1;
+    const std::string_view text = texts[static_cast<std::size_t>(screen.FirstText) + i].View();
+    if (std::optional<std::string> notice = RefusalOf(screen.Fields[i], text))
+      return RefusedField{static_cast<std::int16_t>(i + 1), std::move(*notice)};
   }
-  return 0;
+  return std::nullopt;
 }
 
 void DrawScreen(const InputScreen& screen, const InputTextList& texts) {
@@ -120,9 +163,12 @@ void DrawScreen(const InputScreen& screen, const InputTextList& texts) {
   }
 }
 
+enum class ScreenEnd { Confirmed, Left };
+
 // Edits the screen's fields until the user confirms it with Y while every
-// figure's text is a number; Y with one that is not shows so and edits it again.
-void EditScreen(const InputScreen& screen, ScreenState& state) {
+// field's text can be stored; Y with one that cannot shows so and edits it
+// again. Esc at the question leaves the screen unconfirmed.
+ScreenEnd EditScreen(const InputScreen& screen, ScreenState& state) {
   const int fieldCount = static_cast<int>(screen.Fields.size());
   std::int16_t& currentField = state.Navigation.CurrentField;
   currentField = 1;
@@ -137,21 +183,25 @@ void EditScreen(const InputScreen& screen, ScreenState& state) {
       MoveTo(1, 23);
       PutText("Is Everything OK ? (y/n) ");
       const std::uint8_t answer = WaitKeyPress();
+      if (answer == Key::Esc.Code) return ScreenEnd::Left;
       confirmed = answer == 'Y' || answer == 'y';
       currentField = 1;
-      if (const int wrong = confirmed ? FirstFieldNotANumber(screen, state.InputTexts) : 0; wrong != 0) {
-        ShowTimedNotice(" Not A Number ", NoticeEnd::OnKey);
+      if (const std::optional<RefusedField> refused =
+              confirmed ? FirstRefusedField(screen, state.InputTexts) : std::nullopt) {
+        ShowTimedNotice(refused->Notice, NoticeEnd::OnKey);
         confirmed = false;
-        currentField = static_cast<std::int16_t>(wrong);
+        currentField = refused->Field;
       }
     }
   }
+  return ScreenEnd::Confirmed;
 }
 
 void FillCompany(CompanyRecord& company, const InputTextList& texts, const std::optional<StartingFigures>& starting) {
   company.CompanyName.Assign(texts[0].View());
   company.TickerSymbol.Assign(texts[1].View());
-  company.DataDate.Assign(texts[2].View());
+  // Screen One is confirmed only with a Data Date that has a stored form.
+  company.DataDate.Assign(StoredDataDate(texts[2].View()).value_or(""));
   const auto figures = Figures(company);
   for (std::size_t i = 0; i < FigureCount; ++i) {
     const std::string_view text = texts[FirstFigureText + i].View();
@@ -172,28 +222,39 @@ void ReportTypedCompany(const CompanyRecord& company, const std::string& baseNam
   ShowReport(company);
 }
 
+// Screen One, then Screen Two once the first is confirmed: whether both were.
+bool EditBothScreens(ScreenState& state) {
+  DrawScreen(ScreenOne, state.InputTexts);
+  if (EditScreen(ScreenOne, state) == ScreenEnd::Left) return false;
+  ClearWindow();
+  state.Navigation.EscapeSeen = false;
+  DrawScreen(ScreenTwo, state.InputTexts);
+  return EditScreen(ScreenTwo, state) == ScreenEnd::Confirmed;
+}
+
 }  // namespace
 
 void EnterData(ScreenState& state) {
   const std::string baseName = PromptFileName("Noname", NameFor::Saving);
+  const Result<std::vector<CompanyRecord>> stored = ReadCompanyPeriods(".", baseName);
+  // Told over the prompt as Retrieve File tells it, for a damaged file is
+  // not replaced by the save either: what is typed is then only reported.
+  if (stored.Error.Kind == Failure::BadData) ShowFileProblem(stored.Error, NameFor::Reading);
   ClearWindow();
   OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
 
-  const std::optional<StartingFigures> starting = StartFields(state.InputTexts, baseName);
-  DrawScreen(ScreenOne, state.InputTexts);
-  EditScreen(ScreenOne, state);
-
-  ClearWindow();
-  state.Navigation.EscapeSeen = false;
-  DrawScreen(ScreenTwo, state.InputTexts);
-  EditScreen(ScreenTwo, state);
-
-  FillCompany(state.CurrentCompany, state.InputTexts, starting);
-  // A failed save is told, and the typed company is still reported: nothing
-  // typed is lost, and an earlier file of that name is left as it was.
-  const Status saved = SaveCompanyFile(baseName, state.CurrentCompany);
-  if (!saved.Ok()) ShowFileProblem(saved.Error, NameFor::Saving);
-  if (!state.Navigation.EscapeSeen) ReportTypedCompany(state.CurrentCompany, baseName, saved.Ok());
+  const bool hasPeriod = stored.Ok() && !stored.Value.empty();
+  const std::optional<StartingFigures> starting =
+      StartFields(state.InputTexts, hasPeriod ? &stored.Value.back() : nullptr);
+  // Left unconfirmed, Enter Data saves nothing and the company held stays.
+  if (EditBothScreens(state)) {
+    FillCompany(state.CurrentCompany, state.InputTexts, starting);
+    // A failed save is told, and the typed company is still reported: nothing
+    // typed is lost, and an earlier file of that name is left as it was.
+    const Status saved = SaveCompanyFile(baseName, state.CurrentCompany);
+    if (!saved.Ok()) ShowFileProblem(saved.Error, NameFor::Saving);
+    if (!state.Navigation.EscapeSeen) ReportTypedCompany(state.CurrentCompany, baseName, saved.Ok());
+  }
 
   CloseWindow();
   HideCursor();

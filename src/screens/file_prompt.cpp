@@ -1,5 +1,8 @@
 #include "screens/file_prompt.h"
 
+#include <algorithm>
+
+#include "record/data_file_name.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "screens/field_editor.h"
@@ -9,14 +12,8 @@ namespace {
 constexpr int Row = 11, Col = 32, Height = 3, Width = 19;
 constexpr int NameCells = 8;
 constexpr int NoticeMs = 3500;
-
-// The program works in the current directory only, and a name beginning with
-// '-' would later read as an option to the command line, one beginning with
-// '.' would be hidden from every listing (and "." and ".." are no files).
-bool CanBeSaved(std::string_view baseName) {
-  return baseName.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos && !baseName.starts_with('-') &&
-         !baseName.starts_with('.');
-}
+// The widest notice that stays on the 80 columns with its shadow's two.
+constexpr std::size_t LongestNotice = 74;
 
 // The words a damaged file gets when it is read; every other failure to read
 // is the file's absence to the user, and every failure to save is one.
@@ -39,13 +36,19 @@ std::string PromptFileName(std::string_view defaultName, NameFor use) {
   std::string name;
   do {
     name = EditField(navigation, 1, 3, 1, NameCells, 0, 15, name);
-  } while (use == NameFor::Saving && !CanBeSaved(name));
+  } while (use == NameFor::Saving && WhyNoNewFile(name).has_value());
   if (name.empty()) name = defaultName;
   return name;
 }
 
 void ShowTimedNotice(std::string_view text, NoticeEnd end) {
-  OpenWindow(Row, Col, Height, Width, MakeAttr(15, 4), MakeAttr(14, 4), 2, MakeAttr(0, 7), 6, 1);
+  // A text longer than the prompt's window widens it on both sides about the
+  // same middle, up to what the screen holds with the shadow; beyond that it
+  // is cut.
+  text = text.substr(0, std::min<std::size_t>(text.size(), LongestNotice));
+  const int width = std::max(Width, static_cast<int>(text.size()) + 2);
+  const int col = Col - (width - Width + 1) / 2;
+  OpenWindow(Row, col, Height, width, MakeAttr(15, 4), MakeAttr(14, 4), 2, MakeAttr(0, 7), 6, 1);
   HideCursor();
   WriteInWindow(1, 1, text);
   if (end == NoticeEnd::AfterPause)

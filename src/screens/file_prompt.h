@@ -27,7 +27,9 @@ enum class NoticeEnd {
   OnKey,       // the first key ends it early and is read whole
 };
 
-// A notice in a window over the prompt for 3.5 seconds.
+// A notice in a window over the prompt for 3.5 seconds. A text longer than
+// the prompt's window widens it about the same middle; one longer than the
+// screen holds (74 characters) is cut.
 void ShowTimedNotice(std::string_view text, NoticeEnd end = NoticeEnd::AfterPause);
 
 // The notice of a file that could not be read or saved, for the problem the

@@ -48,15 +48,15 @@ TEST(HistoryTest, ShowsEveryPeriodChangeGrowthAndTrendOfEachFigure) {
   const std::vector<CompanyRecord> periods = WorkedYears();
   const HistoryTable table = FormatHistory(periods, FourFigures, 0, Glyphs::Unicode);
   // Price: +25% on the year before, five times in four years (1461 days) is
-  // 49.53% a year, rising. P/E: none where the earnings are 0, so neither a
-  // change nor, from a negative start, a growth. Dividend: flat. Net income: a
-  // change from 0 is none.
+  // 49.53% a year, rising. P/E: none where the earnings are 0, so no change,
+  // and a growth from its first positive value, two years before the last.
+  // Dividend: flat. Net income: a change from 0 is none; flat from 12/31/21.
   EXPECT_EQ(table.Text,
-            "                   12/31/19  12/31/20  12/31/21  12/31/22  12/31/23   change     CAGR  trend\n"
-            "Current Price         10.00     20.00     30.00     40.00     50.00  +25.00%  +49.53%  ▁▃▅▆█\n"
-            "Price to Earnings    -10.00         -     12.00         -     20.00        -        -  ▁-▆-█\n"
-            "Current Dividend       2.00      2.00      2.00      2.00      2.00    0.00%    0.00%  ▄▄▄▄▄\n"
-            "net_income           -10.00      0.00     25.00      0.00     25.00        -        -  ▁▃█▃█\n");
+            "                   12/31/19  12/31/20  12/31/21  12/31/22  12/31/23   change          CAGR  trend\n"
+            "Current Price         10.00     20.00     30.00     40.00     50.00  +25.00%       +49.53%  ▁▃▅▆█\n"
+            "Price to Earnings    -10.00         -     12.00         -     20.00        -  +29.12% (2y)  ▁-▆-█\n"
+            "Current Dividend       2.00      2.00      2.00      2.00      2.00    0.00%         0.00%  ▄▄▄▄▄\n"
+            "Net Income           -10.00      0.00     25.00      0.00     25.00        -    0.00% (2y)  ▁▃█▃█\n");
   EXPECT_EQ(table.LeftOut, 0u);
   EXPECT_EQ(table.Pictured, 5u);
 
@@ -108,7 +108,7 @@ TEST(HistoryTest, ChangeAndGrowthOnlyWhereTheyMeanSomething) {
   // One period: nothing to compare with, and a flat trend.
   const std::vector<CompanyRecord> one(1, WorkedRecord());
   EXPECT_EQ(Cells(Lines(FormatHistory(one, FiguresNamed({"stock_price"}), 0, Glyphs::Unicode).Text)[1]),
-            (std::vector<std::string>{"stock_price", "50.00", "-", "-", "▄"}));
+            (std::vector<std::string>{"Stock Price", "50.00", "-", "-", "▄"}));
 }
 
 // On a narrow terminal the oldest periods go first; the label, the latest
@@ -119,23 +119,23 @@ TEST(HistoryTest, ANarrowTerminalLeavesOutTheOldestPeriods) {
     std::size_t width;
     std::size_t leftOut;
   };
-  // The whole table is 92 columns; what every line keeps, 52; each period 10 more.
-  const Case cases[] = {{0, 0}, {92, 0}, {91, 1}, {62, 3}, {61, 4}, {10, 4}};
+  // The whole table is 97 columns; what every line keeps, 57; each period 10 more.
+  const Case cases[] = {{0, 0}, {97, 0}, {96, 1}, {67, 3}, {66, 4}, {10, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     const HistoryTable table = FormatHistory(periods, FourFigures, c.width, Glyphs::Unicode);
     EXPECT_EQ(table.LeftOut, c.leftOut);
     EXPECT_EQ(table.Pictured, 5u);
-    if (c.width >= 52) {
+    if (c.width >= 57) {
       for (const std::string& line : Lines(table.Text)) EXPECT_LE(Utf8Length(line), c.width) << line;
     }
   }
-  EXPECT_EQ(FormatHistory(periods, FourFigures, 62, Glyphs::Unicode).Text,
-            "                   12/31/22  12/31/23   change     CAGR  trend\n"
-            "Current Price         40.00     50.00  +25.00%  +49.53%  ▁▃▅▆█\n"
-            "Price to Earnings         -     20.00        -        -  ▁-▆-█\n"
-            "Current Dividend       2.00      2.00    0.00%    0.00%  ▄▄▄▄▄\n"
-            "net_income             0.00     25.00        -        -  ▁▃█▃█\n");
+  EXPECT_EQ(FormatHistory(periods, FourFigures, 67, Glyphs::Unicode).Text,
+            "                   12/31/22  12/31/23   change          CAGR  trend\n"
+            "Current Price         40.00     50.00  +25.00%       +49.53%  ▁▃▅▆█\n"
+            "Price to Earnings         -     20.00        -  +29.12% (2y)  ▁-▆-█\n"
+            "Current Dividend       2.00      2.00    0.00%         0.00%  ▄▄▄▄▄\n"
+            "Net Income             0.00     25.00        -    0.00% (2y)  ▁▃█▃█\n");
 
   // More periods than the width has room for in a trend: it shows the latest.
   std::vector<CompanyRecord> many;
@@ -153,6 +153,96 @@ TEST(HistoryTest, ANarrowTerminalLeavesOutTheOldestPeriods) {
   // The latest periods rise steadily from the lowest level to the highest.
   EXPECT_EQ(lines[1].substr(80 - cut.Pictured, 1), " ");
   EXPECT_EQ(lines[1].substr(79), "#");
+}
+
+// A figure whose first years have no value, or none above 0, grows from its
+// first positive value at least 300 days before the last, and the column
+// says over how many years when that is not the history's first period.
+TEST(HistoryTest, GrowsFromTheFirstPeriodThatHasAValue) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, double>> periods;  // date and stock price
+    const char* growth;
+  };
+  const Case cases[] = {
+      {"from the first period", {{"1/31/21", 2}, {"1/31/22", 4}, {"1/31/23", 8}}, "+100.09%"},
+      {"no price in the first year",
+       {{"1/31/20", 0}, {"1/31/21", 2.05}, {"1/31/22", 3.88}, {"1/31/23", 6.36}, {"1/31/24", 8.40}, {"1/31/25", 10.85}},
+       "+51.68% (4y)"},
+      {"a loss first", {{"1/1/20", -5}, {"1/1/21", 0}, {"1/1/22", 100}, {"1/1/23", 200}}, "+100.09% (1y)"},
+      {"a later first value within 300 days of the last is none",
+       {{"1/1/23", -1}, {"6/1/23", 100}, {"1/1/24", 200}},
+       "-"},
+      {"the earliest of those far enough",
+       {{"1/1/23", 0}, {"7/1/23", 100}, {"1/1/24", 150}, {"1/1/25", 200}},
+       "+58.46% (1.5y)"},
+      {"a period whose date is no date is passed over",
+       {{"FY 2021", 50}, {"1/1/22", 100}, {"1/1/24", 400}},
+       "+100.09% (2y)"},
+      {"the last period at a loss: none", {{"1/1/22", 100}, {"1/1/23", 200}, {"1/1/24", -1}}, "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CompanyRecord> periods;
+    for (const auto& [date, price] : c.periods) {
+      CompanyRecord r = WorkedRecord();
+      r.DataDate = date;
+      r.StockPrice = price;
+      periods.push_back(r);
+    }
+    const std::vector<std::string> lines =
+        Lines(FormatHistory(periods, FiguresNamed({"current_price"}), 0, Glyphs::Unicode).Text);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::string> cells = Cells(lines[1]);
+    ASSERT_GE(cells.size(), 4u);
+    EXPECT_EQ(cells[cells.size() - 2], c.growth) << lines[1];
+  }
+}
+
+// Money and counts stored whole are shown short, with their unit, so that a
+// terminal of 100 columns shows five of Snowflake's seven years where every
+// digit showed three; figures per share keep two decimals; every row is
+// labelled by its title.
+TEST(HistoryTest, ShowsMoneyShortAndEveryRowByItsTitle) {
+  struct Year {
+    const char* date;
+    double revenue, netIncome, assets, shares, price;
+  };
+  const Year years[] = {
+      {"1/31/19", 96666000, -178028000, 0, 0, 0},
+      {"1/31/20", 264748000, -348535000, 1012720000, 0, 0},
+      {"1/31/21", 592049000, -539102000, 5921739000, 288700000, 270},
+      {"1/31/22", 1219327000, -679948000, 6649698000, 314600000, 275.9},
+      {"1/31/23", 2065659000, -796705000, 7722322000, 325000000, 156.6},
+      {"1/31/24", 2806489000, -836097000, 8223383000, 334200000, 195.4},
+      {"1/31/25", 3626396000, -1285640000, 9033938000, 334100000, 181.58},
+  };
+  std::vector<CompanyRecord> periods;
+  for (const Year& y : years) {
+    CompanyRecord r = WorkedRecord();
+    r.DataDate = y.date;
+    r.GrossIncome = y.revenue;
+    r.NetIncome = y.netIncome;
+    r.TotalAssets = y.assets;
+    r.SharesOutstanding = y.shares;
+    r.StockPrice = y.price;
+    periods.push_back(r);
+  }
+  const std::vector<ExportedFigure> figures =
+      FiguresNamed({"gross_income", "net_income", "total_assets", "shares_outstanding", "stock_price"});
+  const HistoryTable table = FormatHistory(periods, figures, 100, Glyphs::Unicode);
+  EXPECT_EQ(table.LeftOut, 2u);
+  EXPECT_EQ(table.Text,
+            "                     1/31/21   1/31/22   1/31/23   1/31/24  1/31/25   change          CAGR  trend\n"
+            "Gross Income         592.05M     1.22B     2.07B     2.81B    3.63B  +29.21%       +82.94%  ▁▁▂▃▅▆█\n"
+            "Net Income          -539.10M  -679.95M  -796.71M  -836.10M   -1.29B  -53.77%             -  █▇▆▅▄▄▁\n"
+            "Total Assets           5.92B     6.65B     7.72B     8.22B    9.03B   +9.86%  +54.88% (5y)  ▁▂▆▆▇▇█\n"
+            "Shares Outstanding   288.70M   314.60M   325.00M   334.20M  334.10M   -0.03%   +3.72% (4y)  ▁▁▇████\n"
+            "Stock Price           270.00    275.90    156.60    195.40   181.58   -7.07%   -9.44% (4y)  ▁▁██▅▆▆\n");
+  for (const std::string& line : Lines(table.Text)) EXPECT_LE(Utf8Length(line), 100u) << line;
+
+  // The chart writes a value as the table does.
+  EXPECT_EQ(Lines(FormatChart(periods, figures[0], 40, Glyphs::Ascii))[7], "1/31/25  |###################### 3.63B");
 }
 
 // The csv and json of a history are the report's, a row per period, oldest

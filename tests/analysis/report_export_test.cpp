@@ -78,6 +78,12 @@ const Expected WantFigures[] = {
     {"times_interest_earned", 5, Undefined, Undefined},
     {"debt_to_total_assets_pct", 37.5, Undefined, 37.5},
     {"debt_to_equity_pct", 150, Undefined, 150},
+    // One period each: nothing to grow from or to score against.
+    {"revenue_growth_pct", Undefined, Undefined, Undefined},
+    {"net_income_growth_pct", Undefined, Undefined, Undefined},
+    {"eps_growth_pct", Undefined, Undefined, Undefined},
+    {"graham_number", 23.717082451262844, Undefined, Undefined},  // sqrt(22.5 * 2.5 * 10); a loss has none
+    {"f_score_6", Undefined, Undefined, Undefined},
 };
 
 struct Company {
@@ -217,7 +223,8 @@ TEST_F(ReportExportTest, NoCompaniesStillGiveAWellFormedDocument) {
 
 // The plain text must read as the screen does: the same rows, columns,
 // glyphs and values, figures that cannot be computed as 0.00, just without
-// the window around them.
+// the window around them; but a loss-maker's price to earnings, which the
+// screen shows as its number, is n/m.
 TEST_F(ReportExportTest, TextShowsTheRowsOfTheReportScreen) {
   std::vector<std::string> want;
   for (const Company& c : companies) {
@@ -233,6 +240,11 @@ TEST_F(ReportExportTest, TextShowsTheRowsOfTheReportScreen) {
     for (int row = 7; row <= 12; ++row) want.push_back(screen[row - 1]);
     want.push_back("");
     for (int row = 15; row <= 21; ++row) want.push_back(screen[row - 1]);
+    if (c.File == std::string("Neg")) {
+      std::string& earnings = want[want.size() - 7 - 1 - 6];
+      ASSERT_TRUE(earnings.ends_with("Price to Earnings             -20.00")) << earnings;
+      earnings.replace(earnings.size() - 6, 6, " n/m");
+    }
   }
   EXPECT_EQ(Lines(Export(OutputFormat::Text)), want);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -147,8 +148,8 @@ TEST(ReportFiguresTest, AKeyNamesAReportFigureOrAStoredNumber) {
   };
   const Case cases[] = {
       {"current_price", 50, "Current Price"},        {"market_value_millions", 50 * 10 / 1e6, "Market Value $mill"},
-      {"debt_to_equity_pct", 150, "Debt To Equity"}, {"stock_price", 50, "stock_price"},
-      {"total_assets", 400, "total_assets"},         {"preferred_stock_obligation", 1, "preferred_stock_obligation"},
+      {"debt_to_equity_pct", 150, "Debt To Equity"}, {"stock_price", 50, "Stock Price"},
+      {"total_assets", 400, "Total Assets"},         {"preferred_stock_obligation", 1, "Preferred Stock Obligation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -161,10 +162,17 @@ TEST(ReportFiguresTest, AKeyNamesAReportFigureOrAStoredNumber) {
   for (const char* notAFigure : {"file", "name", "ticker", "date", "", "Total_Assets", "colour"})
     EXPECT_FALSE(ExportedFigureNamed(notAFigure).has_value()) << notAFigure;
 
+  // Every stored number has a title of its own, as a person reads it.
+  for (const RecordColumn& column : RecordColumns)
+    if (column.Is == RecordColumn::Kind::Number) {
+      const std::string_view label = ExportedFigureNamed(column.Key)->Title();
+      EXPECT_TRUE(!label.empty() && label != column.Key && label.front() >= 'A' && label.front() <= 'Z') << label;
+    }
+
   CompanyRecord noShares = r;
   noShares.SharesOutstanding = 0;
   EXPECT_EQ(ExportedFigureNamed("earnings_per_share")->Value(noShares), std::nullopt);  // the csv rule
-  EXPECT_EQ(ReportFigureKeys().size(), ReportFigures.size());
+  EXPECT_EQ(ReportFigureKeys().size(), ReportFigures.size() + ScreenerFigures.size());
 }
 
 // A key that named two columns would give a csv two columns of one name and
@@ -183,7 +191,8 @@ TEST(ReportFiguresTest, EachKeyNamesOneColumnAndEachFigureHasItsTitles) {
     ASSERT_NE(f.Compute.Arithmetic, nullptr);
     const std::optional<ReportColumn> column = ReportColumnNamed(f.Key);
     ASSERT_TRUE(column.has_value());
-    EXPECT_EQ(column->Figure, &f);
+    ASSERT_TRUE(column->Figure.has_value());
+    EXPECT_EQ(column->Figure->Report, &f);
     EXPECT_EQ(column->Short(), f.Short);
   }
   for (const RecordColumn& column : RecordColumns)
@@ -196,5 +205,135 @@ TEST(ReportFiguresTest, EachKeyNamesOneColumnAndEachFigureHasItsTitles) {
     const std::optional<ReportColumn> column = ReportColumnNamed(text.Key);
     ASSERT_TRUE(column.has_value());
     EXPECT_EQ(column->Text, &text);
+  }
+}
+
+namespace {
+
+// The worked example's next year, the one before it the worked example
+// itself: sales 200 to 250, net income 25 to 36, shares 10 to 12 (so EPS
+// 2.5 to 3 and book value per share 10 to 10), debt 150 to 100, current
+// assets 120 to 150.
+CompanyRecord NextYear() {
+  CompanyRecord r = WorkedRecord();
+  r.DataDate = "12/31/90";
+  r.GrossIncome = 250;
+  r.NetIncome = 36;
+  r.SharesOutstanding = 12;
+  r.StockholderEquity = 120;
+  r.TotalDebt = 100;
+  r.CurrentAssets = 150;
+  return r;
+}
+
+std::optional<double> Screener(std::string_view key, const CompanyRecord& latest, const CompanyRecord* before) {
+  const std::optional<ExportedFigure> figure = ExportedFigureNamed(key);
+  EXPECT_TRUE(figure && figure->Screener != nullptr) << key;
+  return figure ? figure->Value(latest, before) : std::nullopt;
+}
+
+}  // namespace
+
+// Each figure worked out by hand: growth is the change from the period
+// before relative to its size, so that a loss that shrinks is a rise.
+TEST(ReportFiguresTest, ScreenerFiguresOfTheLatestPeriodAgainstTheOneBefore) {
+  using F = std::optional<double>;
+  constexpr F None = std::nullopt;
+  const CompanyRecord worked = WorkedRecord(), next = NextYear();
+  CompanyRecord lossBefore = WorkedRecord();
+  lossBefore.NetIncome = -24;  // EPS -1
+  lossBefore.SharesOutstanding = 24;
+  CompanyRecord noSalesBefore = WorkedRecord();
+  noSalesBefore.GrossIncome = 0;
+  CompanyRecord noEquity = NextYear();
+  noEquity.StockholderEquity = -5;
+  CompanyRecord noShares = NextYear();
+  noShares.SharesOutstanding = 0;
+  struct Case {
+    const char* name;
+    const CompanyRecord& latest;
+    const CompanyRecord* before;
+    F revenue, netIncome, eps, graham, score;
+  };
+  const Case cases[] = {
+      // 25%, 44%, 20%; sqrt(22.5 * 3 * 10); every test but the shares.
+      {"a year on", next, &worked, 25, 44, 20, std::sqrt(675.0), 5},
+      {"one period alone", next, nullptr, None, None, None, std::sqrt(675.0), None},
+      // (36 - -24) / 24 and (3 - -1) / 1; fewer shares than before.
+      {"from a loss", next, &lossBefore, 25, 250, 400, std::sqrt(675.0), 6},
+      {"from no sales", next, &noSalesBefore, None, 44, 20, std::sqrt(675.0), 5},
+      {"into negative equity", noEquity, &worked, 25, 44, 20, None, 5},
+      // No EPS and no book value per share; no shares is not more shares.
+      {"into no shares", noShares, &worked, 25, 44, None, None, 6},
+      {"the same year", worked, &worked, 0, 0, 0, std::sqrt(562.5), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Screener("revenue_growth_pct", c.latest, c.before), c.revenue);
+    EXPECT_EQ(Screener("net_income_growth_pct", c.latest, c.before), c.netIncome);
+    EXPECT_EQ(Screener("eps_growth_pct", c.latest, c.before), c.eps);
+    EXPECT_EQ(Screener("graham_number", c.latest, c.before), c.graham);
+    EXPECT_EQ(Screener("f_score_6", c.latest, c.before), c.score);
+  }
+}
+
+// From a year that passes all six tests, each change that fails one; a
+// test whose ratio cannot be computed is not passed.
+TEST(ReportFiguresTest, TheSixTestScoreGivesAPointForEachTestPassed) {
+  CompanyRecord strong = NextYear();
+  strong.SharesOutstanding = 10;  // not increased: book value per share 12
+  struct Case {
+    const char* name;
+    void (*change)(CompanyRecord& latest, CompanyRecord& before);
+    double score;
+  };
+  const Case cases[] = {
+      {"all six", [](CompanyRecord&, CompanyRecord&) {}, 6},
+      {"a loss: no return on assets, and it fell", [](CompanyRecord& l, CompanyRecord&) { l.NetIncome = -4; }, 4},
+      {"return on assets above 0 but down", [](CompanyRecord& l, CompanyRecord&) { l.NetIncome = 20; }, 5},
+      {"more debt to assets", [](CompanyRecord& l, CompanyRecord&) { l.TotalDebt = 200; }, 5},
+      {"the same debt to assets", [](CompanyRecord& l, CompanyRecord&) { l.TotalDebt = 150; }, 5},
+      {"a lower current ratio", [](CompanyRecord& l, CompanyRecord&) { l.CurrentAssets = 90; }, 5},
+      {"no current liabilities before", [](CompanyRecord&, CompanyRecord& b) { b.CurrentLiabilities = 0; }, 5},
+      {"more shares", [](CompanyRecord& l, CompanyRecord&) { l.SharesOutstanding = 11; }, 5},
+      {"fewer shares", [](CompanyRecord& l, CompanyRecord&) { l.SharesOutstanding = 9; }, 6},
+      {"a lower asset turnover", [](CompanyRecord& l, CompanyRecord&) { l.GrossIncome = 150; }, 5},
+      // Return on assets, its rise, debt to assets and turnover all divide by it.
+      {"no total assets", [](CompanyRecord& l, CompanyRecord&) { l.TotalAssets = 0; }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompanyRecord latest = strong, before = WorkedRecord();
+    c.change(latest, before);
+    EXPECT_EQ(Screener("f_score_6", latest, &before), c.score);
+  }
+}
+
+// A price multiple whose base is below zero has no meaning; with no base
+// it has no value, which is another matter.
+TEST(ReportFiguresTest, APriceMultipleOfANegativeBaseIsNotMeaningful) {
+  struct Case {
+    const char* name;
+    double CompanyRecord::*field;
+    double value;
+    std::vector<std::string> notMeaningful;
+  };
+  const Case cases[] = {
+      {"the worked example", nullptr, 0, {}},
+      {"a loss", &CompanyRecord::NetIncome, -25, {"price_to_earnings"}},
+      {"negative equity", &CompanyRecord::StockholderEquity, -100, {"price_to_book_value"}},
+      {"negative sales", &CompanyRecord::GrossIncome, -200, {"price_to_sales"}},
+      {"a negative dividend", &CompanyRecord::Dividend, -2, {"price_to_dividend"}},
+      {"no earnings", &CompanyRecord::NetIncome, 0, {}},
+      {"a negative price over positive bases", &CompanyRecord::StockPrice, -50, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompanyRecord r = WorkedRecord();
+    if (c.field != nullptr) r.*c.field = c.value;
+    std::vector<std::string> notMeaningful;
+    for (const ExportedFigure& f : ReportFigureKeys())
+      if (!f.Meaningful(r)) notMeaningful.emplace_back(f.Key);
+    EXPECT_EQ(notMeaningful, c.notMeaningful);
   }
 }

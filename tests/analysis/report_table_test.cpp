@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "analysis/report_figures.h"
+#include "platform/text.h"
 #include "support/worked_example.h"
 
 namespace {
@@ -215,5 +217,119 @@ TEST(ReportTableTest, NarrowTerminalCutsTheNamesThenLeavesOutColumnsButNeverFile
     const ReportTable table = FormatReportTable(companies, c.columns, c.width, c.keep, c.cutMark);
     EXPECT_EQ(table.Text, c.want);
     EXPECT_EQ(table.LeftOut, c.leftOut);
+  }
+}
+
+// A loss-maker's P/E is no bargain: without meaning, it sorts after every
+// meaningful P/E and before those that cannot be computed, either way, by
+// file among its kind; the table shows it as n/m.
+TEST(ReportTableTest, APriceMultipleWithoutMeaningSortsBetweenTheMeaningfulAndTheUndefined) {
+  const auto earning = [](std::string file, double netIncome, double shares = 10) {
+    CompanyRecord r = WorkedRecord();
+    r.NetIncome = netIncome;
+    r.SharesOutstanding = shares;
+    return ReportedCompany{std::move(file), r};
+  };
+  const std::vector<ReportedCompany> given = {
+      earning("A", 25),     // P/E 20
+      earning("E", -50),    // -10: no meaning
+      earning("C", 25, 0),  // no earnings per share: none
+      earning("D", 50),     // 10
+      earning("B", -25),    // -20: no meaning
+  };
+  struct Case {
+    bool descending;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {false, {"D", "A", "B", "E", "C"}},
+      {true, {"A", "D", "B", "E", "C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.descending ? "descending" : "ascending");
+    std::vector<ReportedCompany> companies = given;
+    SortReported(companies, "price_to_earnings", c.descending);
+    EXPECT_EQ(Files(companies), c.want);
+  }
+  const std::vector<std::string> columns = {"file", "price_to_earnings", "earnings_per_share"};
+  EXPECT_EQ(FormatReportTable(given, columns, 0).Text,
+            "File    P/E    EPS\n"
+            "A     20.00   2.50\n"
+            "E       n/m  -5.00\n"
+            "C         -      -\n"
+            "D     10.00   5.00\n"
+            "B       n/m  -2.50\n");
+}
+
+// What a column is called: its key, its table title or a short name, letter
+// case ignored; and for a name that is none of them, the nearest one.
+TEST(ReportTableTest, AColumnGoesByItsKeyItsTitleAndItsShortNames) {
+  struct Case {
+    const char* name;
+    const char* key;  // nullptr: no column
+  };
+  const Case cases[] = {
+      {"price_to_earnings", "price_to_earnings"},
+      {"pe", "price_to_earnings"},
+      {"P/E", "price_to_earnings"},
+      {"p/e", "price_to_earnings"},
+      {"PB", "price_to_book_value"},
+      {"P/BV", "price_to_book_value"},
+      {"yield", "dividend_yield_pct"},
+      {"Yield%", "dividend_yield_pct"},
+      {"ROE", "return_on_equity_pct"},
+      {"current", "current_ratio"},
+      {"de", "debt_to_equity_pct"},
+      {"D/E%", "debt_to_equity_pct"},
+      {"Mkt $M", "market_value_millions"},
+      {"Dividend", "current_dividend"},
+      {"Name", "name"},
+      {"FILE", "file"},
+      {"f-score", "f_score_6"},
+      {"Rev Gr%", "revenue_growth_pct"},
+      {"pee", nullptr},
+      {"p e", nullptr},
+      {"stock_price", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<ReportColumn> column = ReportColumnCalled(c.name);
+    ASSERT_EQ(column.has_value(), c.key != nullptr);
+    if (column) {
+      EXPECT_EQ(column->Key(), c.key);
+    }
+  }
+
+  // Among the figures of a history a stored number's key comes first.
+  const std::pair<const char*, const char*> figures[] = {{"dividend", "dividend"},
+                                                         {"Dividend", "dividend"},
+                                                         {"pe", "price_to_earnings"},
+                                                         {"Total_Assets", "total_assets"}};
+  for (const auto& [name, key] : figures) {
+    SCOPED_TRACE(name);
+    const std::optional<ExportedFigure> figure = ExportedFigureCalled(name);
+    ASSERT_TRUE(figure.has_value());
+    EXPECT_EQ(figure->Key, key);
+  }
+  EXPECT_FALSE(ExportedFigureCalled("name").has_value());
+
+  EXPECT_EQ(NearestName("pee"), "pe");
+  EXPECT_EQ(NearestName("price_to_earning"), "price_to_earnings");
+  EXPECT_EQ(NearestName("yeild"), "yield");
+  EXPECT_EQ(NearestName("cur"), "Current");
+  EXPECT_EQ(NearestName("totl_assets", /*storedNumbers=*/true), "total_assets");
+}
+
+// A name that called two columns would let --sort or --where pick the wrong one.
+TEST(ReportTableTest, EachNameCallsOneColumn) {
+  std::map<std::string, std::string_view> calls;
+  for (const ColumnName& called : ReportColumnNames()) {
+    SCOPED_TRACE(std::string(called.Name));
+    EXPECT_FALSE(called.Name.empty());
+    const auto [it, added] = calls.emplace(LowerCased(called.Name), called.Column->Key());
+    if (!added) {
+      EXPECT_EQ(it->second, called.Column->Key());
+    }
   }
 }

@@ -79,6 +79,33 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
       {{"--import", "--add"}, Action::Misuse, OutputFormat::Text, {}, "--import takes one FILE"},
       {{"--export", "--sort=name", "a"}, Action::Misuse, OutputFormat::Text, {}, "--sort goes only with --report"},
       {{"--report", "--sort=-colour", "a"}, Action::Misuse, OutputFormat::Text, {}, "unknown key 'colour' in --sort"},
+      {{"--report", "--sort=pee", "a"},
+       Action::Misuse,
+       OutputFormat::Text,
+       {},
+       "unknown key 'pee' in --sort (nearest: pe; --help lists them all)"},
+      {{"--report", "--where=pe < 15", "a"}, Action::Report, OutputFormat::Text, {"a"}},
+      {{"--export", "--where", "pe < 15"}, Action::Export, OutputFormat::Csv, {}},
+      {{"--report", "--where=pe <", "a"},
+       Action::Misuse,
+       OutputFormat::Text,
+       {},
+       "--where column 5: the expression ends too soon"},
+      {{"--report", "--where=pe < 15 and curent > 2", "a"},
+       Action::Misuse,
+       OutputFormat::Text,
+       {},
+       "--where column 13: unknown key 'curent' (nearest: Current; --help lists them all)"},
+      {{"--report", "--where=", "a"},
+       Action::Misuse,
+       OutputFormat::Text,
+       {},
+       "--where column 1: the expression is empty"},
+      {{"--history", "--where=pe < 15", "a"},
+       Action::Misuse,
+       OutputFormat::Text,
+       {},
+       "--where goes only with --report or --export"},
       {{"--report", "--columns=name", "a"},
        Action::Misuse,
        OutputFormat::Text,
@@ -88,7 +115,7 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
        Action::Misuse,
        OutputFormat::Text,
        {},
-       "unknown key '' in --columns"},
+       "unknown key '' in --columns (--help lists them all)"},
       {{"--history", "ACME"}, Action::History, OutputFormat::Text, {"ACME"}},
       {{"--hist", "--format", "json", "a.kv"}, Action::History, OutputFormat::Json, {"a.kv"}},
       {{"--history", "--format=csv", "--figures=total_assets,net_income", "a"},
@@ -117,12 +144,12 @@ TEST(CommandLineTest, ReadsTheOptionsInOrderAndNamesWhatIsWrong) {
        Action::Misuse,
        OutputFormat::Text,
        {},
-       "unknown figure 'colour' in --chart"},
+       "unknown figure 'colour' in --chart (nearest: Collect; --help lists them all)"},
       {{"--history", "--figures=total_assets,name", "a"},
        Action::Misuse,
        OutputFormat::Text,
        {},
-       "unknown figure 'name' in --figures"},
+       "unknown figure 'name' in --figures (nearest: "},
       {{"--history", "--figures=net_income,", "a"},
        Action::Misuse,
        OutputFormat::Text,
@@ -190,6 +217,21 @@ TEST(CommandLineTest, TakesTheTableColumnsTheSortTheFiguresAndHowTheImportSaves)
   EXPECT_EQ(ParseCommandLine({"--history", "a"}).Figures, std::vector<std::string>{});
   EXPECT_EQ(ParseCommandLine({"--history", "--chart", "net_income", "a"}).ChartKey, "net_income");
 
+  // Any name of a column or figure, letter case ignored, stands for its key.
+  const CommandLine named = ParseCommandLine(
+      {"--report", "--format=table", "--columns=Name,P/E,yield,DE,f-score", "--sort=-roe", "--where=PE < 15", "a"});
+  ASSERT_EQ(named.Do, Action::Report) << named.Error.What;
+  EXPECT_EQ(named.Columns, (std::vector<std::string>{"name", "price_to_earnings", "dividend_yield_pct",
+                                                     "debt_to_equity_pct", "f_score_6"}));
+  EXPECT_EQ(named.SortKey, "return_on_equity_pct");
+  EXPECT_TRUE(named.Descending);
+  EXPECT_EQ(named.Where, "PE < 15");
+  const CommandLine figures = ParseCommandLine({"--history", "--figures=pe,Total_Assets,EPS Gr%", "a"});
+  EXPECT_EQ(figures.Figures, (std::vector<std::string>{"price_to_earnings", "total_assets", "eps_growth_pct"}));
+  EXPECT_EQ(ParseCommandLine({"--history", "--figures=pe,P/E", "a"}).Error.What,
+            "figure 'price_to_earnings' twice in --figures");
+  EXPECT_EQ(ParseCommandLine({"--history", "--chart=graham", "a"}).ChartKey, "graham_number");
+
   EXPECT_EQ(ParseCommandLine({"--import", "x.csv"}).Saving, SaveMode::New);
   EXPECT_EQ(ParseCommandLine({"--import", "--replace", "x.csv"}).Saving, SaveMode::Replace);
   EXPECT_EQ(ParseCommandLine({"x.csv", "--add", "--import", "--add"}).Saving, SaveMode::Add);
@@ -210,6 +252,8 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
   EXPECT_EQ(priced.Ticker, "");  // a missing ticker is the import's to tell, naming the file
   EXPECT_EQ(priced.Saving, SaveMode::Replace);
   EXPECT_FALSE(priced.Price);
+  EXPECT_FALSE(priced.Trailing);
+  EXPECT_TRUE(ParseCommandLine({"--import-facts", "--ttm", "--ticker=A", "a.json"}).Trailing);
 
   const std::pair<std::vector<std::string>, const char*> wrong[] = {
       {{"--import-facts"}, "--import-facts takes one FILE (- for standard input)"},
@@ -225,6 +269,7 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
       {{"--export", "--explain", "a"}, "--explain goes only with --import-facts"},
       {{"--price=2"}, "--price goes only with --import-facts"},
       {{"--prices=p.csv"}, "--prices goes only with --import-facts"},
+      {{"--history", "--ttm", "a"}, "--ttm goes only with --import-facts"},
       {{"--replace", "a"}, "--replace goes only with --import or --import-facts"},
   };
   for (const auto& [args, problem] : wrong) {

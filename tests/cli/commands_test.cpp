@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -76,9 +77,10 @@ TEST(CommandsTest, ACommandWritesToTheStreamsItIsGivenAndReturnsItsExitCode) {
         "book_value_per_share,sales_per_share,profit_margin_pct,return_on_investments_pct,current_ratio,"
         "return_on_equity_pct,quick_ratio,avg_collection_period,fixed_asset_turnover,total_asset_turnover,"
         "market_value_millions,reinvestment_rate_pct,inventory_turnover,times_interest_earned,"
-        "debt_to_total_assets_pct,debt_to_equity_pct\r",
+        "debt_to_total_assets_pct,debt_to_equity_pct,revenue_growth_pct,net_income_growth_pct,eps_growth_pct,"
+        "graham_number,f_score_6\r",
         "acme,Acme Widgets,ACME,12/31/89,50,20,2,2.5,4,25,5,5,2.5,80,10,20,12.5,6.25,2,25,1.33333333333,54,1.25,0.5,"
-        "0.0005,5,5,5,37.5,150\r"},
+        "0.0005,5,5,5,37.5,150,,,,23.7170824513,\r"},
        ""},
       {"a file that cannot be read", {"--history", "bad"}, 1, {}, "kestrova: bad: damaged\n"},
       {"a missing file",
@@ -96,6 +98,11 @@ TEST(CommandsTest, ACommandWritesToTheStreamsItIsGivenAndReturnsItsExitCode) {
        2,
        {},
        "kestrova: invalid format 'xml' (use text, csv, json or table)\n" + tryHelp},
+      {"a screen that cannot be read",
+       {"--report", "--where=(pe < 15", "acme"},
+       2,
+       {},
+       "kestrova: --where column 1: '(' is never closed\n" + tryHelp},
       {"the version", {"--version"}, 0, {"kestrova " KESTROVA_VERSION}, ""},
       {"a table narrower than its columns, in a locale without UTF-8",
        {"--report", "--format=table", "--columns=file,name,current_price,price_to_earnings,debt_to_equity_pct", "acme"},
@@ -179,4 +186,54 @@ TEST(CommandsTest, AnImportInProcessRestoresWhatAnExportWrote) {
   EXPECT_EQ(again.err,
             "kestrova: backup.csv:2: file: ACME.KV exists (--replace replaces it, --add adds to its periods)\n"
             "kestrova: nothing was imported\n");
+}
+
+// --where keeps the companies whose latest period passes, in every format of
+// the report and in the export, which then writes every period of each.
+TEST(CommandsTest, WhereKeepsOnlyTheCompaniesThatPass) {
+  TempDir dir;
+  CompanyRecord cheap = WorkedRecord();  // P/E 20, current ratio 2
+  cheap.StockPrice = 25;                 // P/E 10
+  CompanyRecord loss = WorkedRecord();
+  loss.NetIncome = -25;  // P/E -20: no meaning, never under 15
+  CompanyRecord grown = cheap;
+  grown.DataDate = "12/31/90";
+  grown.GrossIncome = 250;
+  WriteBytes("ACME.KV", Encoded({WorkedRecord()}));
+  WriteBytes("CHEAP.KV", Encoded({cheap}));
+  WriteBytes("LOSS.KV", Encoded({loss}));
+  WriteBytes("GROWN.KV", Encoded({cheap, grown}));
+  // The files in the order the output names them, once a row or a block.
+  const auto named = [](const std::string& out) {
+    std::vector<std::pair<std::size_t, std::string>> found;
+    for (const char* file : {"ACME.KV", "CHEAP.KV", "LOSS.KV", "GROWN.KV"})
+      for (std::size_t at = out.find(file); at != std::string::npos; at = out.find(file, at + 1))
+        found.emplace_back(at, file);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> files;
+    for (const auto& [at, file] : found) files.push_back(file);
+    return files;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {{"--report", "--where=pe < 15"}, {"CHEAP.KV", "GROWN.KV"}},
+      {{"--report", "--format=csv", "--where=pe < 15"}, {"CHEAP.KV", "GROWN.KV"}},
+      {{"--report", "--format=json", "--where=pe < 15"}, {"CHEAP.KV", "GROWN.KV"}},
+      {{"--report", "--format=table", "--where=P/E<15 and not current > 2", "--sort=-file"}, {"GROWN.KV", "CHEAP.KV"}},
+      {{"--report", "--format=csv", "--where=revenue_growth_pct > 20"}, {"GROWN.KV"}},
+      {{"--export", "--where=sales_growth > 20"}, {"GROWN.KV", "GROWN.KV"}},
+      {{"--report", "--format=csv", "--where=pe > 1000"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += arg + " ";
+    SCOPED_TRACE(name);
+    const Ran ran = RunInProcess(c.args);
+    EXPECT_EQ(ran.exit, 0);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(named(ran.out), c.want) << ran.out;
+  }
 }

@@ -169,11 +169,11 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(help.Exited(0));
   EXPECT_EQ(help.out.substr(0, 16), "Usage: kestrova\n");
   for (const char* usage :
-       {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                [FILE...]\n",
-        "--export [--format=csv|json] [FILE...]\n", "--import [--replace|--add] FILE\n",
+       {"--report [--format=FORMAT] [--columns=KEY,...] [--sort=[-]KEY]\n                [--where=EXPR] [FILE...]\n",
+        "--export [--format=csv|json] [--where=EXPR] [FILE...]\n", "--import [--replace|--add] FILE\n",
         "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n",
         "--import-facts --ticker=T [--price=P | --prices=FILE]\n"
-        "                [--replace | --add] [--explain] FILE\n"}) {
+        "                [--ttm] [--replace | --add] [--explain] FILE\n"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
   std::istringstream lines(help.out);
@@ -346,7 +346,7 @@ TEST(CommandLineE2eTest, ExportThenImportGivesByteIdenticalFiles) {
     EXPECT_TRUE(exported.Exited(1)) << exported.status;
     EXPECT_EQ(exported.err,
               "kestrova: nosuch: not found\n"
-              "kestrova: bad: damaged\n"
+              "kestrova: bad: damaged: 5 bytes: 0 whole periods and 5 bytes more\n"
               "kestrova: caf?.KV: not exported: its name is not valid UTF-8\n"
               "kestrova: MANY.KV: not exported: it holds 1001 periods, more than the 1000 an import restores\n");
 
@@ -375,8 +375,8 @@ TEST(CommandLineE2eTest, ImportIsAllOrNothingAndReplacesOnlyWhenTold) {
   const Finished bad = RunKestrova({"--import", "bad.csv"});
   EXPECT_TRUE(bad.Exited(1));
   EXPECT_EQ(bad.err,
-            "kestrova: bad.csv:3: dividend: \"1,5\" is not a number: write decimals with a point, and no thousands "
-            "separator\n"
+            "kestrova: bad.csv:3: dividend: \"1,5\" is not a number: write decimals with a point and thousands in "
+            "groups of three, as in 1,234.5\n"
             "kestrova: bad.csv:4: file: \"X/Y\" holds a character a file name cannot have\n"
             "kestrova: bad.csv:3: file: ACME.KV exists (--replace replaces it, --add adds to its periods)\n"
             "kestrova: bad.csv:5: file: OTHER.KV exists (--replace replaces it, --add adds to its periods)\n"
@@ -439,7 +439,7 @@ TEST(CommandLineE2eTest, ImportAddPutsEachRowInItsFileByTheSaveRule) {
   EXPECT_TRUE(wrong.Exited(1));
   EXPECT_EQ(wrong.err,
             "kestrova: wrong.csv:3: stock_price: \"x\" is not a number\n"
-            "kestrova: wrong.csv:5: date: \"12/31/23\" is the period of line 4 again, for the same file\n"
+            "kestrova: wrong.csv:5: date: \"2023-12-31\" is the period of line 4 again, for the same file\n"
             "kestrova: nothing was imported\n");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"ACME.KV", "BETA.KV", "wrong.csv"}));
   EXPECT_EQ(Contents("ACME.KV"), Periods({dated("12/31/22", 1), dated("12/31/23", 2)}));
@@ -449,7 +449,11 @@ TEST(CommandLineE2eTest, ImportAddPutsEachRowInItsFileByTheSaveRule) {
                             << row("NEW", "1/1/24", "9") << row("beta", "12/31/24", "6");
   const Finished added = RunKestrova({"--import", "--add", "year.csv"});
   EXPECT_TRUE(added.Exited(0)) << added.err;
-  EXPECT_EQ(added.err, "");
+  // The periods changed in files that held some; a new file's are all new.
+  EXPECT_EQ(added.err,
+            "kestrova: ACME.KV: 12/31/21: added\n"
+            "kestrova: ACME.KV: 12/31/23: corrected\n"
+            "kestrova: BETA.KV: 12/31/24: added\n");
   // Before the others, in place of the period of the same day, after the last.
   EXPECT_EQ(Contents("ACME.KV"), Periods({dated("12/31/21", 0.5), dated("12/31/22", 1), dated("12/31/23", 3)}));
   EXPECT_EQ(Contents("BETA.KV"), Periods({dated("12/31/23", 5), dated("12/31/24", 6)}));
@@ -531,73 +535,105 @@ TEST(CommandLineE2eTest, NoFileMeansEveryDataFileInFileDirectoryOrder) {
   }
 }
 
-// The import's memory does not grow with what an input holds: each of these
-// 64 MiB inputs, fed through a pipe, costs the program a few MiB at most.
-TEST(CommandLineE2eTest, HostileJsonOfSixtyFourMebibytesCostsBoundedMemory) {
-  constexpr std::size_t Size = std::size_t(64) << 20;
-  // AddressSanitizer's shadow memory and quarantine add a few MiB of their
-  // own; an input read whole would still pass either bound many times over.
-  constexpr long BoundKiB = (UnderAddressSanitizer ? 32 : 16) * 1024;
+// A run of the binary whose standard input is a pipe fed size bytes: before,
+// then filler up to size, then after, for as long as it reads. Standard
+// output goes to /dev/null.
+struct PipedRun {
+  int status = -1;
+  std::string err;
+  long maxRssKiB = 0;
+};
+PipedRun RunWithPipedInput(const std::vector<std::string>& args, const std::string& before, char filler,
+                           std::size_t size, const std::string& after) {
+  PipedRun run;
+  int input[2], errors[2];
+  if (::pipe(input) != 0 || ::pipe(errors) != 0) {
+    ADD_FAILURE() << "pipe";
+    return run;
+  }
+  const auto previous = ::signal(SIGPIPE, SIG_IGN);  // a reader that has seen enough closes the pipe
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(errors[1], STDERR_FILENO);
+    for (int fd : {input[0], input[1], errors[0], errors[1], null}) ::close(fd);
+    ::signal(SIGPIPE, SIG_DFL);
+    std::vector<char*> argv = {const_cast<char*>(KESTROVA_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    char* env[] = {nullptr};
+    ::execve(KESTROVA_BINARY, argv.data(), env);
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  ::close(errors[1]);
+  const std::string fill(64 * 1024, filler);
+  std::size_t left = size - before.size() - after.size();
+  bool reading = ::write(input[1], before.data(), before.size()) == ssize_t(before.size());
+  while (reading && left > 0) {
+    const std::size_t chunk = std::min(left, fill.size());
+    reading = ::write(input[1], fill.data(), chunk) == ssize_t(chunk);
+    left -= chunk;
+  }
+  if (reading) (void)!::write(input[1], after.data(), after.size());
+  ::close(input[1]);
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, std::size_t(got));
+  ::close(errors[0]);
+  rusage usage{};
+  EXPECT_EQ(::wait4(pid, &run.status, 0, &usage), pid);
+  run.maxRssKiB = usage.ru_maxrss;
+  ::signal(SIGPIPE, previous);
+  return run;
+}
+
+// What an input costs in memory at most, whatever it holds. AddressSanitizer's
+// shadow memory and quarantine add a few MiB of their own; an input read whole
+// would still pass either bound many times over.
+constexpr long InputBoundKiB = (UnderAddressSanitizer ? 32 : 16) * 1024;
+
+// The imports' memory does not grow with what an input holds: each of these
+// inputs, fed through a pipe, costs the program a few MiB at most: the
+// record import's of 64 MiB, past its caps, and the facts import's of a
+// gigabyte of blanks between tokens, which are only counted.
+TEST(CommandLineE2eTest, HostileJsonCostsBoundedMemory) {
+  constexpr std::size_t Records = std::size_t(64) << 20, Facts = std::size_t(1) << 30;  // the most each may hold
+  const std::vector<std::string> records = {"--import", "-"}, facts = {"--import-facts", "--ticker=X", "-"};
   struct Case {
     const char* name;
+    const std::vector<std::string>& args;
+    std::size_t size;
     std::string before;
     char filler;
     std::string after;
-    const char* problem;
+    std::string told;
   };
+  const std::string refused = "\nkestrova: nothing was imported\n";
   const Case cases[] = {
-      {"a number", "[{\"file\": \"A\", \"dividend\": ", '1', "}]",
-       "(standard input):1: dividend: a cell longer than 4096 bytes"},
-      {"a key", "[{\"", 'k', "\": 1}]", "(standard input):1: a key longer than 4096 bytes"},
-      {"a string", "[{\"file\": \"A\", \"name\": \"", 'x', "\"}]",
-       "(standard input):1: name: a cell longer than 4096 bytes"},
-      {"blank lines", "[", '\n', "", "(standard input):1: not valid JSON here"},
+      {"a number", records, Records, "[{\"file\": \"A\", \"dividend\": ", '1', "}]",
+       "(standard input):1: dividend: a cell longer than 4096 bytes" + refused},
+      {"a key", records, Records, "[{\"", 'k', "\": 1}]", "(standard input):1: a key longer than 4096 bytes" + refused},
+      {"a string", records, Records, "[{\"file\": \"A\", \"name\": \"", 'x', "\"}]",
+       "(standard input):1: name: a cell longer than 4096 bytes" + refused},
+      {"blank lines", records, Records, "[", '\n', "", "(standard input):1: not valid JSON here" + refused},
+      {"facts: spaces before a value", facts, Facts, "{\"cik\": 1, \"facts\": ", ' ', "{}}",
+       "(standard input): no us-gaap facts\n"},
+      {"facts: blank lines inside a fact", facts, Facts,
+       "{\"cik\": 1, \"facts\": {\"us-gaap\": {\"NetIncomeLoss\": {\"units\": {\"USD\": [{\"end\": \"2020-12-31\",",
+       '\n', "\"val\": 1}]}}}}}",
+       "(standard input): no fiscal year: no annual report in it gives a year's net income\n"},
   };
   TempDir dir;
-  const auto previous = ::signal(SIGPIPE, SIG_IGN);  // a reader that has seen enough closes the pipe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int input[2], errors[2];
-    ASSERT_EQ(::pipe(input), 0);
-    ASSERT_EQ(::pipe(errors), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(input[0], STDIN_FILENO);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(errors[1], STDERR_FILENO);
-      for (int fd : {input[0], input[1], errors[0], errors[1], null}) ::close(fd);
-      ::signal(SIGPIPE, SIG_DFL);
-      char* argv[] = {const_cast<char*>(KESTROVA_BINARY), const_cast<char*>("--import"), const_cast<char*>("-"),
-                      nullptr};
-      char* env[] = {nullptr};
-      ::execve(KESTROVA_BINARY, argv, env);
-      ::_exit(127);
-    }
-    ::close(input[0]);
-    ::close(errors[1]);
-    const std::string filler(64 * 1024, c.filler);
-    std::size_t left = Size - c.before.size() - c.after.size();
-    bool reading = ::write(input[1], c.before.data(), c.before.size()) == ssize_t(c.before.size());
-    while (reading && left > 0) {
-      const std::size_t chunk = std::min(left, filler.size());
-      reading = ::write(input[1], filler.data(), chunk) == ssize_t(chunk);
-      left -= chunk;
-    }
-    if (reading) (void)!::write(input[1], c.after.data(), c.after.size());
-    ::close(input[1]);
-    std::string told;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;) told.append(buffer, std::size_t(got));
-    ::close(errors[0]);
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_EQ(told, "kestrova: " + std::string(c.problem) + "\nkestrova: nothing was imported\n");
-    EXPECT_LE(usage.ru_maxrss, BoundKiB);
+    const PipedRun run = RunWithPipedInput(c.args, c.before, c.filler, c.size, c.after);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+    EXPECT_EQ(run.err, "kestrova: " + c.told);
+    EXPECT_LE(run.maxRssKiB, InputBoundKiB);
   }
-  ::signal(SIGPIPE, previous);
+  EXPECT_EQ(Listing(), std::vector<std::string>{});
 }
 
 // To a pipe the table is whole, however many columns; sorted descending,
@@ -660,17 +696,17 @@ TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
   Store("ACME.KV", FiveYears());
   const std::vector<std::string> table = {"--history", "--figures=current_price,price_to_earnings", "acme"};
   const std::string rows =
-      "                   12/31/19  12/31/20  12/31/21  12/31/22  12/31/23   change     CAGR  trend\n"
-      "Current Price         10.00     20.00     30.00     40.00     50.00  +25.00%  +49.53%  ";
+      "                   12/31/19  12/31/20  12/31/21  12/31/22  12/31/23   change          CAGR  trend\n"
+      "Current Price         10.00     20.00     30.00     40.00     50.00  +25.00%       +49.53%  ";
   struct Case {
     const char* locale;
     std::string want;
   };
   const Case cases[] = {
-      {"",
-       rows + " :=+#\nPrice to Earnings    -10.00         -     12.00         -     20.00        -        -   ?+?#\n"},
-      {"LC_ALL=C.UTF-8",
-       rows + "▁▃▅▆█\nPrice to Earnings    -10.00         -     12.00         -     20.00        -        -  ▁-▆-█\n"},
+      {"", rows + " :=+#\nPrice to Earnings    -10.00         -     12.00         -     20.00        -  +29.12% (2y)   "
+                  "?+?#\n"},
+      {"LC_ALL=C.UTF-8", rows + "▁▃▅▆█\nPrice to Earnings    -10.00         -     12.00         -     20.00        -  "
+                                "+29.12% (2y)  ▁-▆-█\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -696,7 +732,8 @@ TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
     EXPECT_EQ(row.at(3), FiveYears()[i - 1].DataDate.View());
   }
 
-  // Every figure of the report unless told otherwise.
+  // Every figure of the report unless told otherwise, each period's against
+  // the one before it: net income -10, 0, 25, 0, 25.
   const Finished json = RunKestrova({"--history", "--format=json", "ACME.KV"});
   EXPECT_TRUE(json.Exited(0)) << json.err;
   EXPECT_FALSE(HasControlBytes(json.out));
@@ -705,8 +742,15 @@ TEST(CommandLineE2eTest, HistoryShowsEveryPeriodInEachFormat) {
   ASSERT_EQ(objects->Items.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
     const JsonValue& period = objects->Items[i];
-    EXPECT_EQ(period.Keys.size(), 4u + 26u);
+    EXPECT_EQ(period.Keys.size(), 4u + 26u + 5u);
     EXPECT_EQ(period.Member("date")->Text, FiveYears()[i].DataDate.View());
+    const char* const growth[] = {nullptr, "100", nullptr, "-100", nullptr};
+    const JsonValue* netIncomeGrowth = period.Member("net_income_growth_pct");
+    ASSERT_NE(netIncomeGrowth, nullptr);
+    EXPECT_EQ(netIncomeGrowth->Type, growth[i] != nullptr ? JsonValue::Kind::Number : JsonValue::Kind::Null);
+    if (growth[i] != nullptr) {
+      EXPECT_EQ(netIncomeGrowth->Text, growth[i]);
+    }
     EXPECT_EQ(period.Member("current_price")->Text, std::to_string(10 * (i + 1)));
   }
 
@@ -764,7 +808,9 @@ TEST(CommandLineE2eTest, HistoryOfAFileThatCannotBeShownIsToldWithItsExitCode) {
       {{"--history", "--chart=net_income", "--format=csv", "acme"},
        2,
        "kestrova: --chart and --format cannot go together\n"},
-      {{"--history", "--figures=colour", "acme"}, 2, "kestrova: unknown figure 'colour' in --figures\n"},
+      {{"--history", "--figures=colour", "acme"},
+       2,
+       "kestrova: unknown figure 'colour' in --figures (nearest: Collect; --help lists them all)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -787,9 +833,9 @@ TEST(CommandLineE2eTest, HistoryOnANarrowTerminalKeepsTheLatestPeriods) {
       session.Stderr(),
       "kestrova: the terminal's 80 columns leave out the oldest 2 of 5 periods (a pipe or a file gets them all)\n");
   const PaneScreen screen = session.Capture();
-  for (const char* row : {"                   12/31/21  12/31/22  12/31/23   change     CAGR  trend",
-                          "Current Price         30.00     40.00     50.00  +25.00%  +49.53%  ▁▃▅▆█",
-                          "Price to Earnings     12.00         -     20.00        -        -  ▁-▆-█"})
+  for (const char* row : {"                   12/31/21  12/31/22  12/31/23   change          CAGR  trend",
+                          "Current Price         30.00     40.00     50.00  +25.00%       +49.53%  ▁▃▅▆█",
+                          "Price to Earnings     12.00         -     20.00        -  +29.12% (2y)  ▁-▆-█"})
     EXPECT_TRUE(screen.Contains(row)) << row << screen.Dump();
 }
 
@@ -825,13 +871,16 @@ std::string OneYearFacts(std::string_view start, std::string_view end, std::stri
 TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
   TempDir dir;
   CopyFacts("snow_facts.json");
+  // A download as a spreadsheet saves it, with a day whose close is null.
   std::ofstream("snow.csv") << "Date,Open,High,Low,Close,Adj Close,Volume\n"
-                               "2025-01-31,1,1,1,181.58,181.58,9\n"
-                               "2024-01-31,1,1,1,195.40,195.40,9\n";
+                               "1/31/2025,1,1,1,181.58,181.58,9\n"
+                               "2024-01-31,1,1,1,195.40,195.40,9\n"
+                               "1/30/2023,null,null,null,null,null,null\n";
   const Finished run = RunKestrova({"--import-facts", "--ticker=snow", "--prices=snow.csv", "snow_facts.json"});
   EXPECT_TRUE(run.Exited(0)) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
+            "kestrova: snow.csv: 1 row without a close (empty or null) skipped\n"
             "kestrova: 1/31/19: 4 of 16 figures; none for stock_price, dividend, shares_outstanding, total_assets, "
             "current_assets, current_liabilities, fixed_assets, accounts_receivable, inventory, total_debt, "
             "interest_expense, preferred_stock_obligation\n"
@@ -842,11 +891,12 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
             "kestrova: 1/31/22: 11 of 16 figures; none for stock_price, dividend, inventory, total_debt, "
             "interest_expense\n"
             "kestrova: 1/31/23: 12 of 16 figures; none for stock_price, dividend, inventory, total_debt\n"
-            "kestrova: 1/31/24: 13 of 16 figures; none for dividend, inventory, total_debt\n"
-            "kestrova: 1/31/25: 13 of 16 figures; none for dividend, inventory, total_debt\n"
-            "kestrova: without a stock price these stay 0: current_price, price_to_earnings, price_to_sales, "
-            "dividend_yield_pct, price_to_dividend, earnings_yield_pct, price_to_book_value, "
-            "market_value_millions; --price or --prices gives it\n"
+            "kestrova: 1/31/24: 14 of 16 figures; none for dividend, inventory\n"
+            "kestrova: 1/31/25: 14 of 16 figures; none for dividend, inventory\n"
+            "kestrova: no stock price for 1/31/19, 1/31/20, 1/31/21, 1/31/22, 1/31/23: snow.csv has no close on or "
+            "up to 10 days before their ends; these stay 0 for them: current_price, price_to_earnings, "
+            "price_to_sales, dividend_yield_pct, price_to_dividend, earnings_yield_pct, price_to_book_value, "
+            "market_value_millions\n"
             "kestrova: SNOW.KV: created with 7 periods\n");
   std::vector<CompanyRecord> periods = PeriodsOf("SNOW.KV");
   ASSERT_EQ(periods.size(), 7u);
@@ -855,6 +905,7 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
   EXPECT_EQ(periods[6].CompanyName.View(), "SNOWFLAKE INC.");
   EXPECT_EQ(periods[6].TickerSymbol.View(), "SNOW");
   EXPECT_EQ(periods[6].NetIncome, -1285640000);
+  EXPECT_EQ(periods[6].TotalDebt, 2271529000);
   EXPECT_NEAR(periods[6].StockPrice, 181.58, 1e-9);
   EXPECT_NEAR(periods[5].StockPrice, 195.4, 1e-9);
   EXPECT_EQ(periods[4].StockPrice, 0);
@@ -871,6 +922,10 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
       RunKestrova({"--import-facts", "--ticker=SNOW", "--replace", "--price=150", "snow_facts.json"});
   EXPECT_TRUE(replaced.Exited(0)) << replaced.err;
   EXPECT_NE(replaced.err.find("kestrova: SNOW.KV: replaced by 7 periods\n"), std::string::npos) << replaced.err;
+  EXPECT_NE(replaced.err.find("kestrova: no stock price for 1/31/19, 1/31/20, 1/31/21, 1/31/22, 1/31/23, 1/31/24: "
+                              "--price gives the latest period's alone; these stay 0 for them: current_price, "),
+            std::string::npos)
+      << replaced.err;
   periods = PeriodsOf("SNOW.KV");
   ASSERT_EQ(periods.size(), 7u);
   EXPECT_EQ(periods[6].StockPrice, 150);
@@ -880,12 +935,44 @@ TEST(CommandLineE2eTest, ImportFactsWritesTheTickersFileOfEveryYear) {
   std::ofstream("next.json") << OneYearFacts("2025-02-01", "2026-01-31");
   const Finished added = RunKestrova({"--import-facts", "--ticker=SNOW", "--add", "next.json"});
   EXPECT_TRUE(added.Exited(0)) << added.err;
-  EXPECT_NE(added.err.find("kestrova: SNOW.KV: 1 period added or corrected\n"), std::string::npos) << added.err;
+  EXPECT_NE(added.err.find("kestrova: SNOW.KV: 1/31/26: added\nkestrova: SNOW.KV: 1 period added\n"), std::string::npos)
+      << added.err;
   const std::vector<CompanyRecord> more = PeriodsOf("SNOW.KV");
   ASSERT_EQ(more.size(), 8u);
   EXPECT_EQ(more[7].DataDate.View(), "1/31/26");
   EXPECT_EQ(more[7].NetIncome, -9);
   EXPECT_EQ(std::vector<CompanyRecord>(more.begin(), more.begin() + 7), periods);
+}
+
+// --ttm adds the trailing twelve months after the last fiscal year; a
+// ticker longer than the record's five characters names the file whole.
+TEST(CommandLineE2eTest, ImportFactsAddsTheTrailingYearUnderALongTicker) {
+  TempDir dir;
+  CopyFacts("snow_facts.json");
+  const Finished run = RunKestrova({"--import-facts", "--ticker=snow-tt", "--ttm", "--price=170", "snow_facts.json"});
+  EXPECT_TRUE(run.Exited(0)) << run.err;
+  EXPECT_NE(run.err.find("kestrova: 4/30/25 (trailing twelve months): 14 of 16 figures; none for dividend, "
+                         "inventory\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("kestrova: SNOW-TT.KV: created with 8 periods\n"), std::string::npos) << run.err;
+  const std::vector<CompanyRecord> periods = PeriodsOf("SNOW-TT.KV");
+  ASSERT_EQ(periods.size(), 8u);
+  EXPECT_EQ(periods[7].DataDate.View(), "4/30/25");
+  EXPECT_EQ(periods[7].TickerSymbol.View(), "SNOW-");
+  EXPECT_EQ(periods[7].StockPrice, 170);  // --price prices the latest period: the trailing year
+  EXPECT_EQ(periods[7].GrossIncome, 3626396000.0 + 1042074000 - 828709000);
+  EXPECT_EQ(periods[6].StockPrice, 0);
+
+  // A file without a quarter after its years gets none, and is told so.
+  std::ofstream("year.json") << OneYearFacts("2025-02-01", "2026-01-31");
+  const Finished none = RunKestrova({"--import-facts", "--ticker=ONE", "--ttm", "year.json"});
+  EXPECT_TRUE(none.Exited(0)) << none.err;
+  EXPECT_NE(none.err.find("kestrova: year.json: --ttm: no quarterly report ends after the last fiscal year, 1/31/26, "
+                          "so no trailing year\n"),
+            std::string::npos)
+      << none.err;
+  EXPECT_EQ(PeriodsOf("ONE.KV").size(), 1u);
 }
 
 // --explain writes no file: where each figure of each year came from, on
@@ -900,7 +987,8 @@ TEST(CommandLineE2eTest, ImportFactsExplainsEachFigureAndWritesNothing) {
   std::vector<std::string> lines;
   std::istringstream rows(run.out);
   for (std::string line; std::getline(rows, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 1 + 7 * 16u);
+  // Each year's total debt is a row, and one for each of its two parts.
+  ASSERT_EQ(lines.size(), 1 + 7 * (16 + 2u));
   EXPECT_EQ(
       lines[0],
       "date      figure                                       value  form    filed       accn                  tag");
@@ -912,7 +1000,13 @@ TEST(CommandLineE2eTest, ImportFactsExplainsEachFigureAndWritesNothing) {
         "1/31/21   shares_outstanding                       288700000  10-K    2021-03-31  0001640147-21-000073  "
         "dei:EntityCommonStockSharesOutstanding",
         "1/31/24   stock_price                                      0  -       -           -                     "
-        "no price given"}) {
+        "no price given",
+        "1/31/25   total_debt                              2271529000  -       -           -                     "
+        "the sum of its parts below",
+        "            due within a year                              0  -       -           -                     "
+        "no tag of the chain",
+        "            due later                             2271529000  10-K    2025-03-21  0001640147-25-000052  "
+        "ConvertibleDebtNoncurrent"}) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end()) << row;
   }
 }
@@ -926,14 +1020,24 @@ TEST(CommandLineE2eTest, ImportFactsRefusesBadInputInOneLineAndWritesNothing) {
   std::ofstream("quarter.json") << OneYearFacts("2025-11-01", "2026-01-31", "10-Q");
   std::ofstream("list.json") << "[{\"cik\": 1640147}]";
   std::ofstream("noclose.csv") << "Date,Adj Close\n2025-01-31,181.58\n";
-  std::ofstream("badrow.csv") << "Date,Close\n2025-01-31,181.58\n01/30/2025,180\n";
+  std::ofstream("badrow.csv") << "Date,Close\n2025-01-31,181.58\n2025/01/30,180\n";
+  // A trailing year whose quarter of the year before no filing gives.
+  std::ofstream("ttm.json")
+      << "{\"cik\": 1640147, \"entityName\": \"SNOWFLAKE INC.\", \"facts\": {\"us-gaap\": {\"NetIncomeLoss\": "
+         "{\"units\": {\"USD\": [{\"start\": \"2025-02-01\", \"end\": \"2026-01-31\", \"val\": -9, \"accn\": \"a\", "
+         "\"form\": \"10-K\", \"filed\": \"2026-03-20\"}, {\"start\": \"2026-02-01\", \"end\": \"2026-04-30\", "
+         "\"val\": -2, "
+         "\"accn\": \"b\", \"form\": \"10-Q\", \"filed\": \"2026-05-30\"}]}}}}}";
   const std::vector<std::string> before = Listing();
   using Args = std::vector<std::string>;
   const std::pair<Args, const char*> cases[] = {
       {{"snow_facts.json"}, "snow_facts.json: no --ticker=T: the ticker names the company's data file"},
       {{"--ticker=-S", "snow_facts.json"},
-       "snow_facts.json: --ticker: \"-S\" is not a ticker (1 to 5 letters, digits, '.' or '-', the first a letter "
+       "snow_facts.json: --ticker: \"-S\" is not a ticker (1 to 8 letters, digits, '.' or '-', the first a letter "
        "or digit)"},
+      {{"--ticker=ABCDEFGHI", "snow_facts.json"},
+       "snow_facts.json: --ticker: \"ABCDEFGHI\" is not a ticker (1 to 8 letters, digits, '.' or '-', the first a "
+       "letter or digit)"},
       {{"--ticker=LPA", "lpa_facts.json"},
        "lpa_facts.json: no us-gaap facts: the company reports under IFRS (ifrs-full), which this import does not "
        "read"},
@@ -945,7 +1049,10 @@ TEST(CommandLineE2eTest, ImportFactsRefusesBadInputInOneLineAndWritesNothing) {
       {{"--ticker=X", "--prices=noclose.csv", "snow_facts.json"},
        "noclose.csv:1: no column named Close in the header: a price history needs Date and Close"},
       {{"--ticker=X", "--prices=badrow.csv", "snow_facts.json"},
-       "badrow.csv:3: Date: \"01/30/2025\" is not a date (YYYY-MM-DD)"},
+       "badrow.csv:3: Date: \"2025/01/30\" is not a date (YYYY-MM-DD or M/D/YYYY)"},
+      {{"--ticker=X", "--ttm", "ttm.json"},
+       "ttm.json: --ttm: NetIncomeLoss from 2025-02-01 to 2025-04-30 is in no filing, nor are its quarters from "
+       "2025-02-01 on"},
       {{"--ticker=X", "--prices=nosuch.csv", "snow_facts.json"}, "nosuch.csv: No such file or directory"},
   };
   for (const auto& [args, problem] : cases) {
@@ -958,4 +1065,150 @@ TEST(CommandLineE2eTest, ImportFactsRefusesBadInputInOneLineAndWritesNothing) {
     EXPECT_EQ(run.err, "kestrova: " + std::string(problem) + "\n");
     EXPECT_EQ(Listing(), before);
   }
+}
+
+namespace {
+
+// A period of the worked example's company, of its date and price.
+CompanyRecord PricedPeriod(const std::string& date, double price) {
+  CompanyRecord record = WorkedRecord();
+  record.DataDate = date;
+  record.StockPrice = price;
+  return record;
+}
+
+// periods dated Q0, Q1, ..., texts that read as no date, so each goes last.
+std::vector<CompanyRecord> Quarters(int from, int count) {
+  std::vector<CompanyRecord> periods;
+  for (int i = from; i < from + count; ++i) periods.push_back(PricedPeriod("Q" + std::to_string(i), i));
+  return periods;
+}
+
+// The CSV rows of the same periods for ACME, without a header.
+std::string QuarterRows(int from, int count) {
+  std::string csv;
+  for (int i = from; i < from + count; ++i) csv += "ACME,Q" + std::to_string(i) + "," + std::to_string(i) + "\n";
+  return csv;
+}
+
+}  // namespace
+
+// A file holds at most a thousand periods; an --add that would give it more
+// is refused before anything is written, another file of the batch included.
+TEST(CommandLineE2eTest, ImportAddThatWouldMakeAFileOfMoreThanAThousandPeriodsWritesNothing) {
+  struct Case {
+    const char* name;
+    int stored, from, count;
+  };
+  const Case cases[] = {{"1,000 and one more", 1000, 1000, 1}, {"500 and 900 more", 500, 500, 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Store("ACME.KV", Quarters(0, c.stored));
+    std::ofstream("more.csv") << "file,date,stock_price\nNEW,Q1,1\n" << QuarterRows(c.from, c.count);
+    const std::vector<std::string> before = Listing();
+    const Finished run = RunKestrova({"--import", "--add", "more.csv"});
+    EXPECT_TRUE(run.Exited(1)) << run.status;
+    EXPECT_EQ(run.err,
+              "kestrova: more.csv:3: file: ACME.KV holds more than 1000 periods\n"
+              "kestrova: nothing was imported\n");
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(Contents("ACME.KV"), Periods(Quarters(0, c.stored)));
+  }
+}
+
+// One stray byte after 500 periods: a save would replace the file by the
+// one record it brings, so it is refused, saying so; --export gives the 500
+// whole periods, and --import --replace of them mends the file.
+TEST(CommandLineE2eTest, ADamagedFileIsNeverReplacedByASaveAndItsWholePeriodsAreExported) {
+  TempDir dir;
+  const std::string whole = Periods(Quarters(0, 500));
+  std::ofstream("ACME.KV", std::ios::binary) << whole << 'x';
+  std::ofstream("one.csv") << "file,date,stock_price\n" << QuarterRows(500, 1);
+  const Finished added = RunKestrova({"--import", "--add", "one.csv"});
+  EXPECT_TRUE(added.Exited(1)) << added.status;
+  EXPECT_EQ(added.err,
+            "kestrova: one.csv:2: file: ACME.KV is damaged: 68501 bytes: 500 whole periods and 1 byte more\n"
+            "kestrova: nothing was imported\n");
+  EXPECT_EQ(Contents("ACME.KV"), whole + "x");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"ACME.KV", "one.csv"}));
+
+  RunOptions toFile;
+  toFile.stdoutFile = "saved.csv";
+  std::ofstream("saved.csv").flush();
+  const Finished exported = RunKestrova({"--export", "acme"}, toFile);
+  EXPECT_TRUE(exported.Exited(1)) << exported.status;
+  EXPECT_EQ(exported.err,
+            "kestrova: acme: damaged: 68501 bytes: 500 whole periods and 1 byte more; its 500 whole periods are "
+            "exported\n");
+  const Finished mended = RunKestrova({"--import", "--replace", "saved.csv"});
+  EXPECT_TRUE(mended.Exited(0)) << mended.err;
+  EXPECT_EQ(Contents("ACME.KV"), whole);
+}
+
+// A correction keeps every figure the run has no value for: a CSV without
+// a dividend column, an empty cell, a JSON null. stderr names what changed.
+TEST(CommandLineE2eTest, ImportAddKeepsEveryStoredFigureTheRowDoesNotGive) {
+  TempDir dir;
+  CompanyRecord y22 = PricedPeriod("12/31/22", 1), y23 = PricedPeriod("12/31/23", 2);
+  y22.Dividend = 0.5;
+  y23.Dividend = 0.75;
+  Store("ACME.KV", {y22, y23});
+  std::ofstream("prices.csv") << "file,date,stock_price\nACME,12/31/23,3\nACME,12/31/24,4\n";
+  std::ofstream("dividend.csv") << "file,date,stock_price,dividend\nACME,12/31/22,,0.25\n";
+  std::ofstream("same.json") << "[{\"file\": \"ACME\", \"date\": \"2023-12-31\", \"dividend\": null, "
+                                "\"stock_price\": 3}]";
+  struct Case {
+    const char* input;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"prices.csv", "kestrova: ACME.KV: 12/31/23: corrected\nkestrova: ACME.KV: 12/31/24: added\n"},
+      {"dividend.csv", "kestrova: ACME.KV: 12/31/22: corrected\n"},
+      {"same.json", ""},  // what it gives, the file holds already
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Finished run = RunKestrova({"--import", "--add", c.input});
+    EXPECT_TRUE(run.Exited(0)) << run.err;
+    EXPECT_EQ(run.err, c.told);
+  }
+  CompanyRecord y24;
+  y24.DataDate = "12/31/24";
+  y24.StockPrice = 4;
+  y24.PreferredStockObligation = 1;  // a new period takes what untouched fields give
+  y22.Dividend = 0.25;
+  y23.StockPrice = 3;
+  EXPECT_EQ(Contents("ACME.KV"), Periods({y22, y23, y24}));
+}
+
+// A yearly --add with --price prices the latest year only: the years it has
+// no price for keep theirs. --explain shows what it would change, and
+// writes nothing.
+TEST(CommandLineE2eTest, ImportFactsAddKeepsThePricesOfYearsItGivesNone) {
+  TempDir dir;
+  CopyFacts("snow_facts.json");
+  std::ofstream("snow.csv") << "Date,Close\n2025-01-31,181.58\n2024-01-31,195.40\n";
+  ASSERT_TRUE(RunKestrova({"--import-facts", "--ticker=SNOW", "--prices=snow.csv", "snow_facts.json"}).Exited(0));
+  const std::string priced = Contents("SNOW.KV");
+
+  const Finished explained =
+      RunKestrova({"--import-facts", "--ticker=SNOW", "--add", "--explain", "--price=200", "snow_facts.json"});
+  EXPECT_TRUE(explained.Exited(0)) << explained.err;
+  EXPECT_NE(explained.out.find("1/31/25   stock_price"), std::string::npos);
+  EXPECT_EQ(explained.err, "kestrova: SNOW.KV: 1/31/25: would be corrected: stock_price 181.58 to 200\n");
+  EXPECT_EQ(Contents("SNOW.KV"), priced);
+
+  const Finished added = RunKestrova({"--import-facts", "--ticker=SNOW", "--add", "--price=200", "snow_facts.json"});
+  EXPECT_TRUE(added.Exited(0)) << added.err;
+  EXPECT_NE(added.err.find("kestrova: SNOW.KV: 1/31/25: corrected\nkestrova: SNOW.KV: 1 period corrected, 6 "
+                           "unchanged\n"),
+            std::string::npos)
+      << added.err;
+  std::ofstream("before.kv", std::ios::binary).write(priced.data(), std::streamsize(priced.size()));
+  std::vector<CompanyRecord> want = PeriodsOf("before.kv");
+  ASSERT_EQ(want.size(), 7u);
+  EXPECT_NEAR(want[5].StockPrice, 195.4, 1e-9);  // the year before keeps its price
+  want[6].StockPrice = 200;
+  EXPECT_EQ(PeriodsOf("SNOW.KV"), want);
 }

@@ -25,32 +25,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int Yellow = 14, White = 15, Black = 0, Red = 4, LightGrey = 7;
+constexpr int Yellow = 14, White = 15, Black = 0;
 
 // The figures of a company whose ratios are easy to work out by hand.
 const std::vector<std::string> ScreenOne = {"Acme Widgets", "ACME", "12/31/89", "50",  "2",
                                             "10",           "200",  "25",       "400", "120"};
 const std::vector<std::string> ScreenTwo = {"60",  "100", "160", "30", "40",
                                             "150", "50",  "10",  ""};  // "" keeps the preset 1
-
-// Types one field after another, each ended with Enter, then confirms the screen.
-::testing::AssertionResult FillScreen(TmuxSession& session, const std::vector<std::string>& fields) {
-  for (const std::string& field : fields) {
-    if (!field.empty())
-      if (auto typed = session.SendText(field); !typed) return typed;
-    if (auto entered = session.SendKeys({"Enter"}); !entered) return entered;
-  }
-  if (auto asked = session.WaitForText("Is Everything OK ? (y/n)"); !asked) return asked;
-  return session.SendText("y");
-}
-
-// The command under the bar chosen, and baseName typed at its file-name prompt.
-::testing::AssertionResult ChooseWithName(TmuxSession& session, std::string_view baseName) {
-  if (auto chosen = session.SendKeys({"Enter"}); !chosen) return chosen;
-  if (auto prompt = session.WaitForText("Enter File Name"); !prompt) return prompt;
-  if (auto typed = session.SendText(baseName); !typed) return typed;
-  return session.SendKeys({"Enter"});
-}
 
 // The program started, and the bar moved to Retrieve File: that screen in onRetrieve.
 ::testing::AssertionResult StartAtRetrieveFile(TmuxSession& session, PaneScreen& onRetrieve) {
@@ -121,29 +102,6 @@ PaneScreen WorkedExampleReport() {
   at(1, 23, std::string(23, ' ') + "F7 To Return To Main Menu" + std::string(27, ' '), White);
   return screen;
 }
-
-// A notice in the place of the file-name prompt: yellow double frame on red,
-// its text white on red, and the prompt's shadow beside and below it.
-PaneScreen Notice(std::string_view text) {
-  PaneScreen screen = BlankScreen(Black);
-  std::string top = "╔", bottom = "╚";
-  for (int i = 0; i < 17; ++i) {
-    top += "═";
-    bottom += "═";
-  }
-  Put(screen, 11, 32, top + "╗", Yellow, Red);
-  Put(screen, 12, 32, "║", Yellow, Red);
-  Put(screen, 12, 33, std::string(text) + " ", White, Red);
-  Put(screen, 12, 50, "║", Yellow, Red);
-  Put(screen, 13, 32, bottom + "╝", Yellow, Red);
-  Put(screen, 12, 51, "░░", Black, LightGrey);
-  Put(screen, 13, 51, "░░", Black, LightGrey);
-  std::string shadow;
-  for (int i = 0; i < 19; ++i) shadow += "░";
-  Put(screen, 14, 34, shadow, Black, LightGrey);
-  return screen;
-}
-const std::vector<Region> NoticeCells = {{11, 32, 3, 19}, {12, 51, 2, 2}, {14, 34, 1, 19}};
 
 // The six bytes of a value whose binary fraction fits 39 bits, as the format
 // is documented: the exponent biased by 129, then the fraction below the
@@ -250,7 +208,7 @@ TEST(CompanyE2ETest, MissingFileIsToldForThreeAndAHalfSecondsWhileKeysWaitForThe
   ASSERT_TRUE(StartAtRetrieveFile(session, onRetrieve));
   ASSERT_TRUE(ChooseWithName(session, "nosuch"));
 
-  ASSERT_TRUE(WaitForScreen(session, Notice(" File Not Found "), "the notice", NoticeCells));
+  ASSERT_TRUE(WaitForScreen(session, Notice(" File Not Found "), "the notice", NoticeCells(" File Not Found ")));
   const auto shown = std::chrono::steady_clock::now();
   ASSERT_TRUE(session.SendKeys({"Down"}));  // typed during the pause: for the menu
   ASSERT_TRUE(session.WaitUntil([](const PaneScreen& screen) { return !screen.Contains("File Not Found"); },
@@ -280,7 +238,7 @@ TEST(CompanyE2ETest, FailedSaveIsToldAndTheProgramGoesOnWithTheTypedCompany) {
   PaneScreen mainScreen;
   ASSERT_TRUE(StartAtMainMenu(session, mainScreen, asUser, binary));
   ASSERT_TRUE(EnterWorkedExample(session, "acme"));
-  ASSERT_TRUE(WaitForScreen(session, Notice(" File Not Saved "), "the notice", NoticeCells));
+  ASSERT_TRUE(WaitForScreen(session, Notice(" File Not Saved "), "the notice", NoticeCells(" File Not Saved ")));
   ASSERT_TRUE(WaitForScreen(session, WorkedExampleReport(), "the report of the typed company", {Region{}}, 8s));
   ASSERT_TRUE(session.SendKeys({"F7"}));
   ASSERT_TRUE(WaitForScreen(session, mainScreen, "the main menu as before Enter Data"));

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,11 +20,13 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "any_user_binary.h"
+#include "record/company_record.h"
 #include "support/temp_dir.h"
 #include "tmux_session.h"
 
@@ -94,7 +97,9 @@ struct Ended {
 // program the process started here, so that its end is the one waited for.
 class Program {
  public:
-  Program(const std::string& work, const std::string& script) : errFile_(work + ".err") {
+  // Standard error goes to a file of work's name and errSuffix: one for each program that runs at once.
+  Program(const std::string& work, const std::string& script, const std::string& errSuffix = ".err")
+      : errFile_(work + errSuffix) {
     pid_ = ::fork();
     if (pid_ == 0) {
       const int null = ::open("/dev/null", O_RDONLY);
@@ -263,28 +268,123 @@ TEST(ImportFaultsE2ETest, SignalDuringTheRenamesWaitsUntilEveryFileIsInPlace) {
   EXPECT_EQ(Temporaries(tree.Work), 0);
 }
 
+// Another save of Kestrova waits for the lock of the directory, so the name
+// is taken meanwhile by a program that takes no lock.
 TEST(ImportFaultsE2ETest, ImportThatLosesTheRaceForANameSaysItExistsAndReplacesNothing) {
   if (!StraceCanInject()) GTEST_SKIP() << "strace cannot trace and delay calls here";
   ImportTree tree;
   const std::string first = ShellQuote(tree.Input("first.csv", Csv({"AAA", "ACME"}, "First")));
-  const std::string second = ShellQuote(tree.Input("second.csv", Csv({"ACME"}, "Second")));
+  const std::string seconds = tree.Input("second.kv", "Second ACME");
   // The first import has checked that neither file exists and written both;
-  // each of its renames waits, long enough for the second to end meanwhile.
+  // each of its renames waits, long enough for the other program to end meanwhile.
   Program slow(tree.Work, Traced("-e trace=renameat2 -e inject=renameat2:delay_enter=3000000", "--import " + first));
   ASSERT_TRUE(WaitFor([&] { return Temporaries(tree.Work) == 2; }));
-  Program fast(tree.Work, ShellQuote(KESTROVA_BINARY) + " --import " + second);
+  Program fast(tree.Work, "cp " + ShellQuote(seconds) + " ACME.KV");
   const Ended fastEnded = fast.Wait();
   EXPECT_TRUE(fastEnded.Exited(0)) << fastEnded.Status << " " << fastEnded.Err;
-  const std::string secondsFile = Read(tree.Work + "/ACME.KV");
   const Ended slowEnded = slow.Wait();
   EXPECT_TRUE(slowEnded.Exited(1)) << slowEnded.Status;
   EXPECT_EQ(slowEnded.Err, "kestrova: " + tree.Root.Path() +
                                "/first.csv:3: file: ACME.KV exists\n"
                                "kestrova: AAA.KV: already created\n"
                                "kestrova: the files above were imported, no others\n");
-  EXPECT_EQ(Read(tree.Work + "/ACME.KV"), secondsFile);
-  EXPECT_NE(secondsFile.find("Second ACME"), std::string::npos);
+  EXPECT_EQ(Read(tree.Work + "/ACME.KV"), "Second ACME");
   EXPECT_EQ(CountEntries(tree.Work, [](const std::string&) { return true; }), 2);  // AAA.KV, ACME.KV
+}
+
+// The periods of ACME.KV, by their dates, oldest first.
+std::vector<std::string> DatesOf(const std::string& path) {
+  const std::string bytes = Read(path);
+  std::vector<std::string> dates;
+  for (std::size_t at = 0; at + RecordSize <= bytes.size(); at += RecordSize) {
+    RecordBytes record;
+    std::copy_n(bytes.begin() + std::ptrdiff_t(at), RecordSize, record.begin());
+    dates.push_back(DecodeRecord(record).DataDate.Str());
+  }
+  return dates;
+}
+
+// The bytes of a data file of one period for each date.
+std::string PeriodsDated(const std::vector<std::string>& dates) {
+  std::string bytes;
+  for (const std::string& date : dates) {
+    CompanyRecord record;
+    record.CompanyName = "Acme";
+    record.DataDate = date;
+    const RecordBytes one = EncodeRecord(record);
+    bytes.append(one.begin(), one.end());
+  }
+  return bytes;
+}
+
+// An import of one period of ACME.
+std::string PeriodOfAcme(const std::string& date) { return "file,name,date,stock_price\nACME,Acme," + date + ",1\n"; }
+
+// Two --add of one file that meet: the second waits for the first's lock
+// and then reads the period it put in place, so both are kept, and each
+// says the period it added.
+TEST(MeetingSavesE2ETest, TwoAddsThatMeetKeepBothPeriods) {
+  if (!StraceCanInject()) GTEST_SKIP() << "strace cannot trace and delay calls here";
+  ImportTree tree;
+  Write(tree.Work + "/ACME.KV", PeriodsDated({"12/31/20"}));
+  const std::string first = ShellQuote(tree.Input("first.csv", PeriodOfAcme("12/31/21")));
+  const std::string second = ShellQuote(tree.Input("second.csv", PeriodOfAcme("12/31/22")));
+  // The first has read and merged the file's periods and waits at its
+  // rename, long enough for the second to read them too, if it could.
+  Program slow(tree.Work, Traced("-e trace=renameat,renameat2 -e inject=renameat,renameat2:delay_enter=1500000",
+                                 "--import --add " + first));
+  ASSERT_TRUE(WaitFor([&] { return Temporaries(tree.Work) == 1; }));
+  Program fast(tree.Work, ShellQuote(KESTROVA_BINARY) + " --import --add " + second, ".fast.err");
+  const Ended fastEnded = fast.Wait();
+  const Ended slowEnded = slow.Wait();
+  EXPECT_TRUE(slowEnded.Exited(0)) << slowEnded.Status << " " << slowEnded.Err;
+  EXPECT_TRUE(fastEnded.Exited(0)) << fastEnded.Status << " " << fastEnded.Err;
+  EXPECT_EQ(slowEnded.Err, "kestrova: ACME.KV: 12/31/21: added\n");
+  EXPECT_EQ(fastEnded.Err, "kestrova: ACME.KV: 12/31/22: added\n");
+  EXPECT_EQ(DatesOf(tree.Work + "/ACME.KV"), (std::vector<std::string>{"12/31/20", "12/31/21", "12/31/22"}));
+  EXPECT_EQ(Temporaries(tree.Work), 0);
+}
+
+// Forty runs at once, each adding a period of its own: every one that says
+// it saved has its period in the file, and each waits its turn, so all do.
+TEST(MeetingSavesE2ETest, FortyAddsAtOnceKeepEveryPeriod) {
+  ImportTree tree;
+  std::vector<std::string> dates;
+  std::vector<std::unique_ptr<Program>> runs;
+  for (int year = 1980; year < 2020; ++year) dates.push_back("12/31/" + std::to_string(year % 100 + 100).substr(1));
+  for (const std::string& date : dates) {
+    const std::string input = tree.Input("in" + date.substr(6) + ".csv", PeriodOfAcme(date));
+    runs.push_back(std::make_unique<Program>(tree.Work,
+                                             ShellQuote(KESTROVA_BINARY) + " --import --add " + ShellQuote(input),
+                                             "." + date.substr(6) + ".err"));
+  }
+  std::vector<std::string> saved;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Ended ended = runs[i]->Wait();
+    EXPECT_TRUE(ended.Exited(0)) << dates[i] << ": " << ended.Status << " " << ended.Err;
+    if (ended.Exited(0)) saved.push_back(dates[i]);
+  }
+  EXPECT_EQ(DatesOf(tree.Work + "/ACME.KV"), saved);
+  EXPECT_EQ(Temporaries(tree.Work), 0);
+}
+
+// A program that writes the file without the lock, after the save read it:
+// the check before the rename finds the file changed, and the save reads and
+// merges it again instead of putting a file without its period in place.
+TEST(MeetingSavesE2ETest, FileChangedMeanwhileByAnotherProgramIsReadAndMergedAgain) {
+  if (!StraceCanInject()) GTEST_SKIP() << "strace cannot trace and delay calls here";
+  ImportTree tree;
+  Write(tree.Work + "/ACME.KV", PeriodsDated({"12/31/20"}));
+  const std::string input = ShellQuote(tree.Input("in.csv", PeriodOfAcme("12/31/21")));
+  // Held at the flush of its temporary file, after it read the periods.
+  Program import(tree.Work, Traced("-e trace=fsync -e inject=fsync:delay_enter=1000000", "--import --add " + input));
+  ASSERT_TRUE(WaitFor([&] { return Temporaries(tree.Work) == 1; }));
+  Write(tree.Root.Path() + "/other.kv", PeriodsDated({"12/31/19", "12/31/20"}));
+  ASSERT_EQ(::rename((tree.Root.Path() + "/other.kv").c_str(), (tree.Work + "/ACME.KV").c_str()), 0);
+  const Ended ended = import.Wait();
+  EXPECT_TRUE(ended.Exited(0)) << ended.Status << " " << ended.Err;
+  EXPECT_EQ(DatesOf(tree.Work + "/ACME.KV"), (std::vector<std::string>{"12/31/19", "12/31/20", "12/31/21"}));
+  EXPECT_EQ(Temporaries(tree.Work), 0);
 }
 
 TEST(ImportFaultsE2ETest, LinkAnotherUserPlantedOrOneIntoProcIsNotFollowed) {

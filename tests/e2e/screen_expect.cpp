@@ -1,5 +1,7 @@
 #include "screen_expect.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* NoticePrompt = "< Press Any Key To Continue >";
@@ -94,6 +96,63 @@ std::string Differences(const PaneScreen& want, const PaneScreen& shown, const R
         return settledNow;
       },
       what);
+}
+
+namespace {
+
+// Where a notice's window stands and how wide it is.
+Region NoticeWindow(std::string_view text) {
+  int length = 0;  // in cells: code points
+  for (const char c : text) length += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const int width = std::max(19, length + 2);
+  return {11, 32 - (width - 18) / 2, 3, width};
+}
+
+}  // namespace
+
+PaneScreen Notice(std::string_view text) {
+  constexpr int Yellow = 14, White = 15, Black = 0, Red = 4, LightGrey = 7;
+  const Region window = NoticeWindow(text);
+  const auto repeated = [](std::string_view glyph, int n) {
+    std::string line;
+    for (int i = 0; i < n; ++i) line += glyph;
+    return line;
+  };
+  const int right = window.Col + window.Width - 1;
+  PaneScreen screen = BlankScreen(Black);
+  Put(screen, 11, window.Col, "╔" + repeated("═", window.Width - 2) + "╗", Yellow, Red);
+  Put(screen, 12, window.Col, "║", Yellow, Red);
+  Put(screen, 12, window.Col + 1, repeated(" ", window.Width - 2), White, Red);
+  Put(screen, 12, window.Col + 1, text, White, Red);
+  Put(screen, 12, right, "║", Yellow, Red);
+  Put(screen, 13, window.Col, "╚" + repeated("═", window.Width - 2) + "╝", Yellow, Red);
+  Put(screen, 12, right + 1, "░░", Black, LightGrey);
+  Put(screen, 13, right + 1, "░░", Black, LightGrey);
+  Put(screen, 14, window.Col + 2, repeated("░", window.Width), Black, LightGrey);
+  return screen;
+}
+
+std::vector<Region> NoticeCells(std::string_view text) {
+  const Region window = NoticeWindow(text);
+  return {window, {12, window.Col + window.Width, 2, 2}, {14, window.Col + 2, 1, window.Width}};
+}
+
+::testing::AssertionResult ChooseWithName(TmuxSession& session, std::string_view baseName) {
+  if (auto chosen = session.SendKeys({"Enter"}); !chosen) return chosen;
+  if (auto prompt = session.WaitForText("Enter File Name"); !prompt) return prompt;
+  if (auto typed = session.SendText(baseName); !typed) return typed;
+  return session.SendKeys({"Enter"});
+}
+
+::testing::AssertionResult FillScreen(TmuxSession& session, const std::vector<std::string>& fields,
+                                      const std::string& answer) {
+  for (const std::string& field : fields) {
+    if (!field.empty())
+      if (auto typed = session.SendText(field); !typed) return typed;
+    if (auto entered = session.SendKeys({"Enter"}); !entered) return entered;
+  }
+  if (auto asked = session.WaitForText("Is Everything OK ? (y/n)"); !asked) return asked;
+  return session.SendKeys({answer});
 }
 
 bool ShowsMenuBarOn(const PaneScreen& screen, int item) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tmux_session.h"
 
@@ -42,6 +43,20 @@ std::string Differences(const PaneScreen& want, const PaneScreen& shown, const R
 ::testing::AssertionResult WaitForSettledScreen(TmuxSession& session,
                                                 const std::function<bool(const PaneScreen&)>& ready,
                                                 std::string_view what, PaneScreen& settled);
+
+// A notice in the place of the file-name prompt: yellow double frame on red,
+// its text white on red, and the prompt's shadow beside and below it. A text
+// too long for the prompt's 19 columns widens the window about its middle.
+PaneScreen Notice(std::string_view text);
+// The cells such a notice covers: its window and its shadow.
+std::vector<Region> NoticeCells(std::string_view text);
+
+// The command under the bar chosen, and baseName typed at its file-name prompt.
+::testing::AssertionResult ChooseWithName(TmuxSession& session, std::string_view baseName);
+// Types one field of an input screen after another, each ended with Enter,
+// then answers the screen's question with answer, a tmux key name.
+::testing::AssertionResult FillScreen(TmuxSession& session, const std::vector<std::string>& fields,
+                                      const std::string& answer = "y");
 
 // The main menu is up with its bar on item (1-6), and nothing lies over it.
 bool ShowsMenuBarOn(const PaneScreen& screen, int item);

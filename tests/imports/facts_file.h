@@ -35,13 +35,23 @@ inline const FigureOrigin* OriginOf(const FiscalYear& year, double CompanyRecord
   return nullptr;
 }
 
-// The tags a figure was read from, "A + B" for a sum; "" when it was not found.
+// The tags a figure was read from, "A + B - C" for a sum; "A; B" for the
+// parts of a figure of parts, "none" for a part without one; "" when the
+// figure was not found.
+inline std::string TagsOf(const std::vector<FactOrigin>& facts) {
+  std::string tags;
+  for (const FactOrigin& fact : facts)
+    tags += (tags.empty() ? fact.Subtracted ? "-" : "" : fact.Subtracted ? " - " : " + ") + fact.Tag;
+  return tags;
+}
 inline std::string TagsOf(const FiscalYear& year, double CompanyRecord::*field) {
   const FigureOrigin* origin = OriginOf(year, field);
-  std::string tags;
-  if (origin != nullptr)
-    for (const FactOrigin& fact : origin->Facts) tags += (tags.empty() ? "" : " + ") + fact.Tag;
-  return tags;
+  if (origin == nullptr) return "";
+  if (origin->Parts.empty()) return TagsOf(origin->Facts);
+  std::string parts;
+  for (const PartOrigin& part : origin->Parts)
+    parts += (parts.empty() ? "" : "; ") + (part.Facts.empty() ? std::string("none") : TagsOf(part.Facts));
+  return parts;
 }
 
 inline std::string MissingOf(const FiscalYear& year) {

@@ -14,13 +14,15 @@
 #include "problem_lines.h"
 
 // Snowflake's filings, cut to the tags the import reads: their facts of the
-// 10-Ks of fiscal 2021 to 2025 and those of one 10-Q (0001640147-24-000250).
+// 10-Ks of fiscal 2021 to 2025 and of two 10-Qs (0001640147-24-000250 of
+// fiscal 2025's nine months, 0001640147-25-000110 of fiscal 2026's first
+// quarter).
 TEST(FactsImportTest, ReadsTheFiscalYearsOfARealFiling) {
   const FactsRead read = ReadFacts("snow_facts.json", ContentSource(Fixture("snow_facts.json")));
   ASSERT_TRUE(read.Ok()) << Line(read.Error);
   // The years end on 31 January. The first 10-K also gives the equity at
-  // 1/31/18, the start of its oldest year, and the 10-Q its quarter and nine
-  // months to 10/31/24: none of them is a year of its own.
+  // 1/31/18, the start of its oldest year, and the 10-Qs their quarters and
+  // nine months: none of them is a year of its own.
   std::vector<std::string> dates;
   for (const FiscalYear& year : read.Years) dates.push_back(year.Record.DataDate.Str());
   EXPECT_EQ(dates,
@@ -86,9 +88,16 @@ TEST(FactsImportTest, ReadsTheFiscalYearsOfARealFiling) {
       EXPECT_EQ(origin->Facts[0].Accn, c.accn);
     }
   }
-  // No inventory, no debt under the tags read, no dividend; in fiscal 2021 no
-  // interest expense either. The price is never in the file.
-  EXPECT_EQ(MissingOf(read.Years[6]), "stock_price dividend inventory total_debt");
+  // The convertible senior notes of fiscal 2025 are its debt, none due
+  // within a year; the 10-K of fiscal 2025 gives fiscal 2024's as 0.
+  EXPECT_EQ(read.Years[6].Record.TotalDebt, 2271529000);
+  EXPECT_EQ(TagsOf(read.Years[6], &CompanyRecord::TotalDebt), "none; ConvertibleDebtNoncurrent");
+  EXPECT_EQ(OriginOf(read.Years[6], &CompanyRecord::TotalDebt)->Facts[0].Accn, "0001640147-25-000052");
+  EXPECT_EQ(read.Years[5].Record.TotalDebt, 0);
+  EXPECT_EQ(TagsOf(read.Years[5], &CompanyRecord::TotalDebt), "none; ConvertibleDebtNoncurrent");
+  // No inventory, no dividend; in fiscal 2021 neither debt nor interest
+  // expense. The price is never in the file.
+  EXPECT_EQ(MissingOf(read.Years[6]), "stock_price dividend inventory");
   EXPECT_EQ(MissingOf(read.Years[2]), "stock_price dividend inventory total_debt interest_expense");
   EXPECT_EQ(OriginOf(read.Years[6], &CompanyRecord::NetIncome)->Facts[0].Filed, "2025-03-21");
   // The cover of a 10-K comes 395 days and more after fiscal 2020's end: too late to count.
@@ -124,23 +133,6 @@ TEST(FactsImportTest, TakesEachFigureFromTheFirstStepOfItsChain) {
        &R::Inventory,
        8,
        "InventoryFinishedGoodsAndWorkInProcess"},
-      {"long-term debt and short-term borrowings",
-       {{"LongTermDebt", "", E, 50}, {"LongTermDebtNoncurrent", "", E, 45}, {"ShortTermBorrowings", "", E, 3}},
-       &R::TotalDebt,
-       53,
-       "LongTermDebt + ShortTermBorrowings"},
-      {"noncurrent and current debt",
-       {{"LongTermDebtCurrent", "", E, 5}, {"LongTermDebtNoncurrent", "", E, 45}},
-       &R::TotalDebt,
-       50,
-       "LongTermDebtNoncurrent + LongTermDebtCurrent"},
-      {"noncurrent debt alone", {{"LongTermDebtNoncurrent", "", E, 45}}, &R::TotalDebt, 45, "LongTermDebtNoncurrent"},
-      {"current debt alone, with borrowings",
-       {{"LongTermDebtCurrent", "", E, 5}, {"ShortTermBorrowings", "", E, 3}},
-       &R::TotalDebt,
-       8,
-       "LongTermDebtCurrent + ShortTermBorrowings"},
-      {"short-term borrowings alone", {{"ShortTermBorrowings", "", E, 3}}, &R::TotalDebt, 3, "ShortTermBorrowings"},
       {"operating income first",
        {{"OperatingIncomeLoss", S, E, 20},
         {"IncomeLossFromContinuingOperationsBeforeIncomeTaxesExtraordinaryItemsNoncontrollingInterest", S, E, 15},
@@ -208,6 +200,97 @@ TEST(FactsImportTest, TakesEachFigureFromTheFirstStepOfItsChain) {
     EXPECT_EQ(TagsOf(read.Years[0], c.field), c.tags);
     const std::string missing = MissingOf(read.Years[0]);
     EXPECT_EQ(missing.find(KeyOf(FigureIndex(c.field))) == std::string::npos, *c.tags != '\0') << missing;
+  }
+}
+
+// Total debt is the part due within a year plus the part due later, each
+// from its own chain, and no amount counts twice: a LongTermDebt that holds
+// its current maturities gives only what its parts filed apart do not.
+TEST(FactsImportTest, AddsTheTwoPartsOfDebtAndCountsNoAmountTwice) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string_view, double>> facts;  // tag and value at the year's end
+    double debt;
+    const char* tags;  // due within a year; due later
+  };
+  const Case cases[] = {
+      {"current maturities and the rest",
+       {{"LongTermDebtCurrent", 5}, {"LongTermDebtNoncurrent", 45}},
+       50,
+       "LongTermDebtCurrent; LongTermDebtNoncurrent"},
+      {"the rest alone", {{"LongTermDebtNoncurrent", 45}}, 45, "none; LongTermDebtNoncurrent"},
+      {"current maturities and short-term borrowings",
+       {{"LongTermDebtCurrent", 5}, {"ShortTermBorrowings", 3}},
+       8,
+       "LongTermDebtCurrent + ShortTermBorrowings; none"},
+      {"short-term borrowings alone", {{"ShortTermBorrowings", 3}}, 3, "ShortTermBorrowings; none"},
+      {"LongTermDebt holds its current maturities: not added to them",
+       {{"LongTermDebt", 50}, {"LongTermDebtCurrent", 5}},
+       50,
+       "LongTermDebtCurrent; LongTermDebt - LongTermDebtCurrent"},
+      {"LongTermDebt beside both its parts is not counted",
+       {{"LongTermDebt", 50}, {"LongTermDebtNoncurrent", 45}, {"LongTermDebtCurrent", 5}},
+       50,
+       "LongTermDebtCurrent; LongTermDebtNoncurrent"},
+      {"current maturities as LongTermDebt less the rest",
+       {{"LongTermDebt", 50}, {"LongTermDebtNoncurrent", 45}, {"ShortTermBorrowings", 3}},
+       53,
+       "LongTermDebt - LongTermDebtNoncurrent + ShortTermBorrowings; LongTermDebtNoncurrent"},
+      {"a LongTermDebt below its rest gives no current maturities",
+       {{"LongTermDebt", 40}, {"LongTermDebtNoncurrent", 45}},
+       45,
+       "none; LongTermDebtNoncurrent"},
+      {"DebtCurrent and the rest as LongTermDebt",
+       {{"DebtCurrent", 7}, {"LongTermDebt", 40}},
+       47,
+       "DebtCurrent; LongTermDebt"},
+      {"DebtCurrent holds the current maturities and borrowings",
+       {{"DebtCurrent", 8}, {"LongTermDebtCurrent", 5}, {"ShortTermBorrowings", 3}, {"LongTermDebtNoncurrent", 45}},
+       53,
+       "DebtCurrent; LongTermDebtNoncurrent"},
+      {"DebtCurrent beside a LongTermDebt that holds its current maturities",
+       {{"DebtCurrent", 8}, {"LongTermDebtCurrent", 5}, {"LongTermDebt", 50}},
+       53,
+       "DebtCurrent; LongTermDebt - LongTermDebtCurrent"},
+      {"commercial paper where no short-term borrowings are filed",
+       {{"LongTermDebtCurrent", 5}, {"CommercialPaper", 2}, {"LongTermDebtNoncurrent", 45}},
+       52,
+       "LongTermDebtCurrent + CommercialPaper; LongTermDebtNoncurrent"},
+      {"short-term borrowings, which hold the commercial paper",
+       {{"LongTermDebtCurrent", 5}, {"ShortTermBorrowings", 3}, {"CommercialPaper", 2}},
+       8,
+       "LongTermDebtCurrent + ShortTermBorrowings; none"},
+      {"convertible notes",
+       {{"ConvertibleDebtCurrent", 1}, {"ConvertibleDebtNoncurrent", 2271529000}},
+       2271529001,
+       "ConvertibleDebtCurrent; ConvertibleDebtNoncurrent"},
+      {"convertible notes payable",
+       {{"ConvertibleNotesPayableCurrent", 4}, {"ConvertibleLongTermNotesPayable", 20}},
+       24,
+       "ConvertibleNotesPayableCurrent; ConvertibleLongTermNotesPayable"},
+      {"notes payable",
+       {{"NotesPayableCurrent", 2}, {"LongTermNotesPayable", 10}},
+       12,
+       "NotesPayableCurrent; LongTermNotesPayable"},
+      {"convertible notes within LongTermDebtNoncurrent are not added",
+       {{"LongTermDebtNoncurrent", 45}, {"ConvertibleDebtNoncurrent", 30}},
+       45,
+       "none; LongTermDebtNoncurrent"},
+      {"a debt of 0 is found", {{"ConvertibleDebtNoncurrent", 0}}, 0, "none; ConvertibleDebtNoncurrent"},
+      {"leases are no debt",
+       {{"FinanceLeaseLiabilityNoncurrent", 9}, {"LongTermDebtAndCapitalLeaseObligations", 30}},
+       0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<F> facts = {Year2023};
+    for (const auto& [tag, value] : c.facts) facts.push_back({tag, "", "2023-12-31", value});
+    const FactsRead read = Read(FactsFile(facts));
+    ASSERT_TRUE(read.Ok()) << Line(read.Error);
+    ASSERT_EQ(read.Years.size(), 1u);
+    EXPECT_EQ(read.Years[0].Record.TotalDebt, c.debt);
+    EXPECT_EQ(TagsOf(read.Years[0], &CompanyRecord::TotalDebt), c.tags);
   }
 }
 
@@ -370,11 +453,17 @@ TEST(FactsImportTest, RefusesWhatIsNoCompanysFactsFile) {
       {"value out of range", with("\"val\": 7", "\"val\": 1e39"),
        "in.json: NetIncomeLoss: a 10-K fact whose \"val\" is outside the six-byte range"},
       {"sum out of range",
-       FactsFile(
-           {Year2023, {"LongTermDebt", "", "2023-12-31", 1.5e38}, {"ShortTermBorrowings", "", "2023-12-31", 1.5e38}}),
-       "in.json: LongTermDebt: the sum for 2023-12-31 is outside the six-byte range"},
+       FactsFile({Year2023,
+                  {"LongTermDebtCurrent", "", "2023-12-31", 1.5e38},
+                  {"ShortTermBorrowings", "", "2023-12-31", 1.5e38}}),
+       "in.json: LongTermDebtCurrent: the sum for 2023-12-31 is outside the six-byte range"},
+      {"sum of parts out of range",
+       FactsFile({Year2023,
+                  {"LongTermDebtCurrent", "", "2023-12-31", 1.5e38},
+                  {"LongTermDebtNoncurrent", "", "2023-12-31", 1.5e38}}),
+       "in.json: total_debt: the sum for 2023-12-31 is outside the six-byte range"},
       {"year beyond the Data Date", FactsFile({{"NetIncomeLoss", "2069-01-01", "2069-12-31", 7}}),
-       "in.json: the fiscal year ending 2069-12-31 lies outside the years 1969 to 2068"},
+       "in.json: the period ending 2069-12-31 lies outside the years 1969 to 2068"},
       {"deep",
        [] {
          std::string deep;
@@ -406,7 +495,8 @@ TEST(FactsImportTest, StopsAtTheCapsOfFactsAndInput) {
     json += std::string(i == 0 ? "" : ",") +
             "{\"end\":\"2023-12-31\",\"val\":1,\"accn\":\"a\",\"form\":\"10-K\",\"filed\":\"2024-01-01\"}";
   json += "]}}}}}";
-  EXPECT_EQ(Line(Read(json).Error), "in.json: more than 100000 facts of annual reports under the tags read");
+  EXPECT_EQ(Line(Read(json).Error),
+            "in.json: more than 100000 facts of annual and quarterly reports under the tags read");
 
   const FactsRead unreadable = ReadFacts("in.json", [](std::span<char>) -> std::optional<std::size_t> { return {}; });
   EXPECT_EQ(Line(unreadable.Error), "in.json: cannot be read");

@@ -10,8 +10,8 @@
 
 #include "imports/record_import.h"
 #include "platform/file_ops.h"
-#include "support/failing_file_ops.h"
 #include "problem_lines.h"
+#include "support/failing_file_ops.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -62,7 +62,7 @@ TEST(ImportBatchTest, EndsInOneOfFourWaysAndWritesOnlyWhenNothingStopsIt) {
        false,
        {},
        BatchEnd::Refused,
-       "in:3: date: \"12/31/23\" is the period of line 2 again, for the same file\n",
+       "in:3: date: \"12/31/2023\" is the period of line 2 again, for the same file\n",
        "",
        {},
        {"OLD.KV"}},

@@ -88,10 +88,11 @@ TEST(ImportFilesTest, EachFileCostsOnlyTheCallsItsSaveNeeds) {
         {"WriteAt", 1},
         {"Close", 1},
         {"Rename", 1}}},
-      // And the periods read in one open, fstat, read and close.
+      // And the periods read in one open, fstat, read and close, and one
+      // stat just before the rename that the file is still the one read.
       {"a period added to each file",
        SaveMode::Add,
-       {{"StatAt", 1},
+       {{"StatAt", 2},
         {"MayWrite", 1},
         {"OpenForReading", 1},
         {"StatOpen", 2},

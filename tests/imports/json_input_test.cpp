@@ -83,6 +83,9 @@ TEST(JsonInputTest, GivesTheReaderTheEventsOfTheTextAsWritten) {
 // Bad JSON is placed at the byte the reader stopped on, lines ended as any
 // system ends them, columns counted in bytes; past the end, just after it.
 TEST(JsonInputTest, PlacesBadJsonWhereTheReaderStopped) {
+  // Runs of blanks that the input's buffers of 64 KiB cut in two, one at a CR LF.
+  const std::string longRun = "[1," + std::string(200000, ' ') + "\n\t x]";
+  const std::string cutCrLf = "[1," + std::string(65532, ' ') + "\r\n  ]";
   struct Case {
     const char* name;
     std::string_view text;
@@ -94,6 +97,8 @@ TEST(JsonInputTest, PlacesBadJsonWhereTheReaderStopped) {
       {"after a carriage return alone", "[1,\r  ]", "2:3"},
       {"after CR LF", "[1,\r\n  ]", "2:3"},
       {"after a run of blanks", "[1,      \n\n\n     x]", "4:6"},
+      {"after a run longer than a buffer", longRun, "2:3"},
+      {"after a CR LF cut by a buffer's end", cutCrLf, "2:3"},
       {"a number the reader read one byte past", "{1 }", "1:2"},
       {"a number at a line's end", "{\n12\n}", "2:2"},
       {"past the end", "[1,\n  ", "2:3"},

@@ -29,6 +29,8 @@ TEST(NumberCellTest, ReadsNumbersAsPlainDecimalsWithinTheSixByteRange) {
     std::optional<double> want;  // nullopt: refused
     const char* problem = "";
   };
+  static constexpr const char* Hint =
+      "is not a number: write decimals with a point and thousands in groups of three, as in 1,234.5";
   const Case cases[] = {
       {"", 0.0},
       {"  ", 0.0},
@@ -40,8 +42,14 @@ TEST(NumberCellTest, ReadsNumbersAsPlainDecimalsWithinTheSixByteRange) {
       {"1.5e3", 1500.0},
       {"2E-2", RoundToReal6(0.02)},
       {"1.2", RoundToReal6(1.2)},
-      {"1,200", std::nullopt, "is not a number: write decimals with a point, and no thousands separator"},
-      {"-1,5e3", std::nullopt, "is not a number: write decimals with a point, and no thousands separator"},
+      {"1,200", 1200.0},
+      {"383,285,000,000", 383285000000.0},
+      {"\t2.5B\t", 2500000000.0},
+      {"1,5", std::nullopt, Hint},
+      {"-1,5e3", std::nullopt, Hint},
+      {"1,2345", std::nullopt, Hint},
+      {"12,5K", std::nullopt, Hint},
+      {"1.5,000", std::nullopt, Hint},
       {"a,b", std::nullopt, "is not a number"},
       {"$5", std::nullopt, "is not a number"},
       {"5%", std::nullopt, "is not a number"},

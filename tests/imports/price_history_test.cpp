@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,13 +66,15 @@ TEST(PriceHistoryTest, RefusesAPriceHistoryWithoutItsColumnsOrWithABadRow) {
        "p.csv:1: no column named Date in the header: a price history needs Date and Close"},
       {"no Close", "Date,Open,Adj Close\n2024-01-02,5,5\n",
        "p.csv:1: no column named Close in the header: a price history needs Date and Close"},
-      {"a date of another form", "Date,Close\n2024-01-02,5\n01/03/2024,6\n",
-       "p.csv:3: Date: \"01/03/2024\" is not a date (YYYY-MM-DD)"},
+      {"a date of another form", "Date,Close\n2024-01-02,5\n2024/01/03,6\n",
+       "p.csv:3: Date: \"2024/01/03\" is not a date (YYYY-MM-DD or M/D/YYYY)"},
+      {"a day first", "Date,Close\n31/01/2024,6\n",
+       "p.csv:2: Date: \"31/01/2024\" is not a date (YYYY-MM-DD or M/D/YYYY)"},
       {"a day no calendar has", "Date,Close\n2023-02-29,5\n",
-       "p.csv:2: Date: \"2023-02-29\" is not a date (YYYY-MM-DD)"},
-      {"a close of no number", "Date,Close\n2024-01-02,null\n", "p.csv:2: Close: \"null\" is not a number"},
+       "p.csv:2: Date: \"2023-02-29\" is not a date (YYYY-MM-DD or M/D/YYYY)"},
+      {"a close of no number", "Date,Close\n2024-01-02,n/a\n", "p.csv:2: Close: \"n/a\" is not a number"},
       {"a currency sign", "Date,Close\n2024-01-02,$5\n", "p.csv:2: Close: \"$5\" is not a number"},
-      {"an empty close", "Date,Close\n2024-01-02,\n", "p.csv:2: Close: \"\" is not a price above 0"},
+      {"a close of 0", "Date,Close\n2024-01-02,0\n", "p.csv:2: Close: \"0\" is not a price above 0"},
       {"a negative close", "Date,Close\n2024-01-02,-5\n", "p.csv:2: Close: \"-5\" is not a price above 0"},
       {"a short row", "Date,Open,Close\n2024-01-02,5\n", "p.csv:2: 2 cells where the header has 3"},
       {"one day, two closes", "Date,Close\n2024-01-02,5\n2024-01-03,6\n2024-01-02,7\n",
@@ -87,4 +90,32 @@ TEST(PriceHistoryTest, RefusesAPriceHistoryWithoutItsColumnsOrWithABadRow) {
   }
   // The same close twice is no contradiction.
   EXPECT_TRUE(ReadPrices("p.csv", ContentSource("Date,Close\n2024-01-02,5\n2024-01-02,5.0\n")).Ok());
+}
+
+// Dates as a spreadsheet saves them, M/D/YYYY, read as --import reads a Data
+// Date; a day whose close a download gives as empty or null is skipped and
+// counted, not refused.
+TEST(PriceHistoryTest, ReadsDatesAsSpreadsheetsWriteThemAndSkipsDaysWithoutAClose) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::vector<std::int32_t> days;  // of the closes read, oldest first
+    std::size_t skipped;
+  };
+  const std::int32_t jan2 = *DayOf("2024-01-02"), jan3 = *DayOf("2024-01-03");
+  const Case cases[] = {
+      {"M/D/YYYY", "Date,Close\n1/2/2024,5\n01/03/2024,6\n", {jan2, jan3}, 0},
+      {"M/D/YY and blanks around", "Date,Close\n 1/2/24 ,5\n2024-01-03,6\n", {jan2, jan3}, 0},
+      {"a null close", "Date,Open,Close\n2024-01-02,null,null\n2024-01-03,6,6\n", {jan3}, 1},
+      {"NULL and empty closes", "Date,Close\n2024-01-02,NULL\n2024-01-03, \n2024-01-04,\n", {}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PriceHistory read = ReadPrices("p.csv", ContentSource(c.csv));
+    ASSERT_TRUE(read.Ok()) << Line(read.Error);
+    std::vector<std::int32_t> days;
+    for (const DailyClose& close : read.Closes) days.push_back(close.Day);
+    EXPECT_EQ(days, c.days);
+    EXPECT_EQ(read.Skipped, c.skipped);
+  }
 }

@@ -147,7 +147,8 @@ TEST(RecordImportTest, NamesEachProblemWithItsLineAndColumn) {
   const std::string header = "file,name,ticker,total_assets\n";
   const std::string keys = "not a column of a record (kestrova --help lists them)";
   const std::string range = "is larger than 1.7E38, the largest number a data file holds";
-  const std::string comma = "is not a number: write decimals with a point, and no thousands separator";
+  const std::string comma =
+      "is not a number: write decimals with a point and thousands in groups of three, as in 1,234.5";
   struct Case {
     const char* name;
     std::string input;
@@ -174,7 +175,7 @@ TEST(RecordImportTest, NamesEachProblemWithItsLineAndColumn) {
        "in:2: name: \"\xE6\x97\xA5\" holds a character the code page lacks"},
       {"control character", header + "A,\"a\x01\",,\n", "in:2: name: \"a?\" holds a character the code page lacks"},
       {"invalid UTF-8", header + "A,\xC3(,,\n", "in:2: name: \"?(\" is not valid UTF-8"},
-      {"thousands separator", header + "A,,,\"1,200\"\n", "in:2: total_assets: \"1,200\" " + comma},
+      {"thousands separator out of place", header + "A,,,\"1,2000\"\n", "in:2: total_assets: \"1,2000\" " + comma},
       {"decimal comma", "file;total_assets\nA;1,5\n", "in:2: total_assets: \"1,5\" " + comma},
       {"out of range", header + "A,,,1e39\n", "in:2: total_assets: \"1e39\" " + range},
       {"a long cell is quoted short", header + "A,,," + std::string(50, '7') + "x\n",
@@ -239,5 +240,40 @@ TEST(RecordImportTest, NamesEachProblemWithItsLineAndColumn) {
     EXPECT_FALSE(checked.Ok());
     EXPECT_EQ(Lines(checked), c.problems + "\n");
     EXPECT_EQ(checked.ProblemCount, checked.Problems.size());
+  }
+}
+
+// What a row gives is what --add may change of a period it corrects: a
+// column present and a cell not empty; in JSON a member present and not null
+// or empty. The date names the period and so is not among them.
+TEST(RecordImportTest, ARowGivesTheColumnsItHasAndTheCellsThatAreNotEmpty) {
+  const std::size_t price = FigureIndex(&CompanyRecord::StockPrice);
+  const std::size_t dividend = FigureIndex(&CompanyRecord::Dividend);
+  const std::size_t shares = FigureIndex(&CompanyRecord::SharesOutstanding);
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::size_t> given;
+  };
+  const Case cases[] = {
+      {"csv: a column missing", "file,date,stock_price\nA,1/1/90,5\n", {price}},
+      {"csv: an empty cell and one of blanks", "file,date,stock_price,dividend,name\nA,1/1/90,5,,  \n", {price}},
+      {"csv: a zero is a value",
+       "file,date,stock_price,dividend,ticker\nA,1/1/90,0,0,T\n",
+       {price, dividend, TickerField}},
+      {"json: a member missing, null or empty",
+       "[{\"file\": \"A\", \"date\": \"1/1/90\", \"stock_price\": 5, \"dividend\": null, \"shares_outstanding\": "
+       "\"\", \"name\": \"Acme\"}]",
+       {price, NameField}},
+      {"json: a number as a string", "[{\"file\": \"A\", \"shares_outstanding\": \"7\"}]", {shares}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CheckedRows checked = ReadImport("in", c.input);
+    ASSERT_TRUE(checked.Ok()) << Lines(checked);
+    ASSERT_EQ(checked.Rows.size(), 1u);
+    RecordFields want;
+    for (const std::size_t field : c.given) want.set(field);
+    EXPECT_EQ(checked.Rows[0].Given, want);
   }
 }

@@ -37,7 +37,7 @@ TEST(RowsByFileTest, RowsGoToTheirFilesAsPeriodsAndNeverRepeatOneThatIsAdded) {
 
   (void)GroupRowsByFile("in", fileOfRow, /*adding=*/true, checked);
   EXPECT_EQ(Lines(checked),
-            "in:6: date: \"12/31/23\" is the period of line 2 again, for the same file\n"
+            "in:6: date: \"12/31/2023\" is the period of line 2 again, for the same file\n"
             "in:8: date: \" FY23 \" is the period of line 7 again, for the same file\n");
 }
 
@@ -51,4 +51,22 @@ TEST(RowsByFileTest, AFileTakesNoMoreRowsThanItHoldsPeriods) {
   EXPECT_EQ(Lines(checked), "");
   (void)GroupRowsByFile("in", fileOfRow, false, checked);
   EXPECT_EQ(Lines(checked), "in:1002: file: A.KV has more than 1000 rows, the most periods a data file holds\n");
+}
+
+// In JSON too the repeat is told with its date as the input writes it, and
+// the line where the first row of that period begins.
+TEST(RowsByFileTest, ARepeatedPeriodInJsonIsToldAsWrittenWithTheLineOfTheFirst) {
+  CheckedRows checked = ReadImport("in.json",
+                                   "[\n"
+                                   "  {\n"
+                                   "    \"file\": \"A\",\n"
+                                   "    \"date\": \"1/1/90\"\n"
+                                   "  },\n"
+                                   "  {\"file\": \"A\", \"date\": \"1990-01-01\"}\n"
+                                   "]\n");
+  ASSERT_TRUE(checked.Ok()) << Lines(checked);
+  std::vector<std::string> fileOfRow;
+  for (const ImportedRow& row : checked.Rows) fileOfRow.push_back(row.Name);
+  (void)GroupRowsByFile("in.json", fileOfRow, /*adding=*/true, checked);
+  EXPECT_EQ(Lines(checked), "in.json:6: date: \"1990-01-01\" is the period of line 2 again, for the same file\n");
 }

@@ -230,3 +230,124 @@ TEST_F(DataFileTest, BatchOfExactNamesKeepsEachFileApartByItsLetterCase) {
   EXPECT_EQ(ReadBytes("acme.kv"), Encoded({Second}));
   EXPECT_EQ(ReadBytes("ACME.KV"), Encoded({Second}));
 }
+
+namespace {
+
+CompanyRecord Year(std::string_view date, double price, double dividend) {
+  CompanyRecord record = Company("Acme Anvils", price);
+  record.DataDate = date;
+  record.Dividend = dividend;
+  return record;
+}
+
+// The fields of the list, by their index in RecordFields.
+RecordFields FieldsOf(std::initializer_list<std::size_t> fields) {
+  RecordFields set;
+  for (const std::size_t field : fields) set.set(field);
+  return set;
+}
+
+const std::size_t PriceField = FigureIndex(&CompanyRecord::StockPrice);
+const std::size_t DividendField = FigureIndex(&CompanyRecord::Dividend);
+
+}  // namespace
+
+// A correction takes only what its period gives: a run without a price or a
+// dividend leaves the stored ones, and the save says which periods changed.
+TEST_F(DataFileTest, AddKeepsEveryFieldAPeriodDoesNotGiveAndNamesThePeriodsItChanged) {
+  const Bytes before = Encoded({Year("12/31/21", 10, 1), Year("12/31/22", 20, 2)});
+  CompanyRecord renamed = Year("12/31/21", 0, 0);
+  renamed.CompanyName = "Acme Anvils Inc";
+  const SaveRequest request{
+      .BaseName = "ACME",
+      .Periods = {Year("12/31/22", 25, 0), Year("12/31/21", 10, 1), Year("12/31/23", 30, 0), renamed},
+      .Mode = SaveMode::Add,
+      .Given = {FieldsOf({PriceField}), AllFields(), FieldsOf({PriceField}), FieldsOf({NameField})}};
+  for (const bool checkOnly : {true, false}) {
+    SCOPED_TRACE(checkOnly ? "checked" : "saved");
+    WriteBytes("ACME.KV", before);
+    const BatchSave saved =
+        checkOnly ? CheckCompanyFiles(".", std::span(&request, 1)) : SaveCompanyFiles(".", std::span(&request, 1));
+    ASSERT_TRUE(saved.Ok()) << saved.Error.What;
+    ASSERT_EQ(saved.Saved.size(), 1u);
+    struct Told {
+      std::size_t period;
+      std::string date;
+      bool added;
+      RecordFields changed;
+      bool operator==(const Told&) const = default;
+    };
+    std::vector<Told> told;
+    for (const PeriodChange& change : saved.Saved[0].Changes)
+      told.push_back({change.Period, change.Date.Str(), change.Added, change.Changed});
+    // The second period gives what the file holds already: no change to tell.
+    EXPECT_EQ(told, (std::vector<Told>{{0, "12/31/22", false, FieldsOf({PriceField})},
+                                       {2, "12/31/23", true, {}},
+                                       {3, "12/31/21", false, FieldsOf({NameField})}}));
+    EXPECT_EQ(saved.Saved[0].Changes[0].Stored, Year("12/31/22", 20, 2));
+    CompanyRecord kept = Year("12/31/21", 10, 1);
+    kept.CompanyName = "Acme Anvils Inc";
+    EXPECT_EQ(ReadBytes("ACME.KV"),
+              checkOnly ? before : Encoded({kept, Year("12/31/22", 25, 2), Year("12/31/23", 30, 0)}));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
+  }
+  // Into a new file every period is new, and the file says so as a whole.
+  const SaveRequest fresh{.BaseName = "NEW", .Periods = {Year("12/31/21", 1, 1)}, .Mode = SaveMode::Add};
+  const BatchSave created = SaveCompanyFiles(".", std::span(&fresh, 1));
+  ASSERT_EQ(SavedNames(created), std::vector<std::string>{"NEW.KV created"});
+  EXPECT_TRUE(created.Saved[0].Changes.empty());
+}
+
+// A file whose periods a save would take past the thousand a file holds is
+// refused with the batch, before anything is written: it could then not be
+// read whole, exported or saved to again.
+TEST_F(DataFileTest, BatchWhoseResultWouldHoldMoreThanAThousandPeriodsWritesNothing) {
+  const auto periods = [](int from, int count) {
+    std::vector<CompanyRecord> years;
+    for (int i = from; i < from + count; ++i) years.push_back(Year("Q" + std::to_string(i), i, 0));
+    return years;
+  };
+  const auto bytes = [](const std::vector<CompanyRecord>& records) {
+    Bytes all;
+    for (const CompanyRecord& record : records) {
+      const RecordBytes one = EncodeRecord(record);
+      all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+  };
+  struct Case {
+    const char* name;
+    int stored;  // periods in the file, from Q0
+    SaveMode mode;
+    int from, count;  // the periods the request brings
+    bool refused;
+  };
+  const Case cases[] = {
+      {"500 and 900 more", 500, SaveMode::Add, 500, 900, true},
+      {"1,000 and one more", 1000, SaveMode::Add, 1000, 1, true},
+      {"1,000 and a correction of one", 1000, SaveMode::Add, 999, 1, false},
+      {"999 and one more", 999, SaveMode::Add, 999, 1, false},
+      {"1,001 replacing", 1, SaveMode::Replace, 0, 1001, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir rowDir;
+    const Bytes before = bytes(periods(0, c.stored));
+    WriteBytes("ACME.KV", before);
+    const SaveRequest requests[] = {
+        {.BaseName = "OTHER", .Periods = {First}, .Mode = SaveMode::New},
+        {.BaseName = "ACME", .Periods = periods(c.from, c.count), .Mode = c.mode},
+    };
+    const BatchSave saved = SaveCompanyFiles(".", requests);
+    if (!c.refused) {
+      EXPECT_TRUE(saved.Ok()) << saved.Error.What;
+      EXPECT_EQ(ReadBytes("ACME.KV").size(), std::size_t(std::max(c.stored, c.from + c.count)) * RecordSize);
+      continue;
+    }
+    EXPECT_EQ(saved.Error,
+              (Problem{.Kind = Failure::NotSaved, .Where = "ACME.KV", .What = "holds more than 1000 periods"}));
+    EXPECT_EQ(saved.FailedStep, SaveStep::TooLong);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
+    EXPECT_EQ(ReadBytes("ACME.KV"), before);
+  }
+}

@@ -75,7 +75,6 @@ TEST_F(DataFileTest, SaveAddsANewPeriodInDateOrderAndCorrectsTheSameOneInPlace) 
       {"nor does a date among periods that do not all read", Encoded({y21, Dated("FY22"), y23}), y22,
        Encoded({y21, Dated("FY22"), y23, y22})},
       {"an empty file: one period", Bytes{}, y22, Encoded({y22})},
-      {"a damaged file: replaced by one period", Bytes(140, 0x81), y22, Encoded({y22})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,12 +114,64 @@ TEST_F(DataFileTest, PeriodsBeyondTheLastThousandAreNeitherReadNorAddedTo) {
   EXPECT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::NotSaved);
   EXPECT_EQ(ReadBytes("ACME.KV"), more);
 
+  // A thousand periods take a correction, but not one more period.
   WriteBytes("ACME.KV", thousand);
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error,
+            (Problem{.Kind = Failure::NotSaved, .Where = "ACME.KV", .What = "holds more than 1000 periods"}));
+  EXPECT_EQ(ReadBytes("ACME.KV"), thousand);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
+  company = Dated("Q500", 99);
   ASSERT_EQ(SaveCompanyFile("ACME", company).Error.Kind, Failure::None);
-  const RecordBytes added = EncodeRecord(Dated("new"));
-  Bytes grown = thousand;
-  grown.insert(grown.end(), added.begin(), added.end());
-  EXPECT_EQ(ReadBytes("ACME.KV"), grown);
+  Bytes corrected = thousand;
+  const RecordBytes q500 = EncodeRecord(company);
+  std::copy(q500.begin(), q500.end(), corrected.begin() + 499 * RecordSize);
+  EXPECT_EQ(ReadBytes("ACME.KV"), corrected);
+}
+
+// A file whose length is no whole number of records has lost or gained bytes
+// somewhere; a save would lose its periods with it, so only --replace, which
+// means to, replaces it. An empty file holds nothing to lose.
+TEST_F(DataFileTest, SaveIntoADamagedFileIsRefusedAndNamesTheDamage) {
+  struct Case {
+    const char* name;
+    Bytes before;
+    SaveMode mode;
+    Problem problem;
+    Bytes after;
+  };
+  Bytes strayByte = Encoded({First, Second});
+  strayByte.push_back(0x1A);
+  const Case cases[] = {
+      {"a stray byte after two periods",
+       strayByte,
+       SaveMode::Add,
+       {.Kind = Failure::NotSaved,
+        .Where = "ACME.KV",
+        .What = "is damaged: 275 bytes: 2 whole periods and 1 byte more"},
+       strayByte},
+      {"less than one period",
+       Bytes(5, 0x81),
+       SaveMode::Add,
+       {.Kind = Failure::NotSaved, .Where = "ACME.KV", .What = "is damaged: 5 bytes: 0 whole periods and 5 bytes more"},
+       Bytes(5, 0x81)},
+      {"--replace means to replace it", strayByte, SaveMode::Replace, {}, Encoded({Previous})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir rowDir;
+    WriteBytes("ACME.KV", c.before);
+    const SaveRequest request{.BaseName = "ACME", .Periods = {Previous}, .Mode = c.mode};
+    const BatchSave saved = SaveCompanyFiles(".", std::span(&request, 1));
+    EXPECT_EQ(saved.Error, c.problem);
+    EXPECT_EQ(saved.FailedStep, c.problem.Kind == Failure::None ? SaveStep::None : SaveStep::Damaged);
+    EXPECT_EQ(ReadBytes("ACME.KV"), c.after);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"ACME.KV"});
+  }
+  // The screen's save is an Add, and so refused.
+  WriteBytes("ACME.KV", strayByte);
+  company = Previous;
+  EXPECT_EQ(SaveCompanyFile("ACME", company).Error.What, "is damaged: 275 bytes: 2 whole periods and 1 byte more");
+  EXPECT_EQ(ReadBytes("ACME.KV"), strayByte);
 }
 
 TEST_F(DataFileTest, PeriodsAlreadyInTheFileKeepTheirBytesWhenOneIsAdded) {

@@ -141,6 +141,35 @@ TEST_F(DataFileTest, ReaderFindsTheNameAsTypedFirstThenAnyLetterCase) {
   EXPECT_TRUE(empty.Value.Periods.empty());
 }
 
+// A damaged file's whole periods, read from its start, can be saved
+// elsewhere; every other read of it is refused as before.
+TEST_F(DataFileTest, WholePeriodsOfADamagedFileAreReadOnlyWhenAskedFor) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::vector<CompanyRecord> periods;
+    std::string damage;
+  };
+  Bytes stray = Encoded({First, Second});
+  stray.push_back(0);
+  const Case cases[] = {
+      {"a stray byte after two periods", stray, {First, Second}, "275 bytes: 2 whole periods and 1 byte more"},
+      {"less than one period", Bytes(5, 1), {}, "5 bytes: 0 whole periods and 5 bytes more"},
+      {"a whole file", Encoded({First}), {First}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes("ACME.KV", c.bytes);
+    DataFileReader reader;
+    const Result<DataFileRead> read = reader.Read("ACME.KV", PeriodsRead::AllOfDamaged);
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(read.Value.Periods, c.periods);
+    EXPECT_EQ(read.Value.PeriodCount, c.periods.size());
+    EXPECT_EQ(read.Value.Damage, c.damage);
+    EXPECT_EQ(reader.Read("ACME.KV", PeriodsRead::All).Error.Kind, c.damage.empty() ? Failure::None : Failure::BadData);
+  }
+}
+
 // A failed read names the file as the FILE's directory and the name found
 // give it, and says what is wrong with it.
 TEST_F(DataFileTest, FailedReadNamesTheFileAndWhatIsWrongWithIt) {

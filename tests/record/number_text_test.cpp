@@ -36,7 +36,8 @@ TEST(NumberTextTest, FieldNumbersFollowTheGrammarAndNothingElseBecomesZero) {
       {"inner blank", "4 2", refused},
       {"blank after the sign", "- 4", refused},
       {"a tab is no blank", "\t5", refused},
-      {"thousands separator", "1,000,000", refused},
+      {"thousands separators", "1,000,000", 1e6},
+      {"a scale", "2.5B", 2.5e9},
       {"currency sign", "$12.50", refused},
       {"percent sign", "1.5%", refused},
       {"letters", "abc", refused},
@@ -78,6 +79,105 @@ TEST(NumberTextTest, FieldNumbersFollowTheGrammarAndNothingElseBecomesZero) {
   }
   // The last row would pass without rounding if 0.1 were a Real6 already.
   EXPECT_NE(RoundToReal6(0.1), 0.1);
+}
+
+// The thousands separators in their one form and the scales: the whole
+// number they name, converted once from its plain decimal, or nothing. An
+// import's cells read them by the same grammar.
+TEST(NumberTextTest, NumbersAsPeopleWriteThemAreTheWholeNumberTheyName) {
+  const std::optional<double> refused;
+  struct Case {
+    const char* text;
+    std::optional<double> want;
+  };
+  const Case cases[] = {
+      {"1,234,567.89", RoundToReal6(1234567.89)},
+      {"1,234", 1234},
+      {"12,345", 12345},
+      {"123,456", 123456},
+      {"-1,000", -1000},
+      {"+1,000.5", 1000.5},
+      {"1,000.", 1000},
+      {" 1,000 ", 1000},
+      {"999,999,999,999,999", RoundToReal6(999999999999999.0)},
+      // Exactly, where a product of doubles could miss by an ulp.
+      {"2.5B", 2500000000.0},
+      {"1.2345K", 1234.5},
+      {"211,915M", 211915000000.0},
+      {"383,285,000,000", 383285000000.0},
+      {"5K", 5000},
+      {"-3M", -3000000},
+      {".5K", 500},
+      {"5.K", 5000},
+      {"0K", 0},
+      {"-0B", 0},
+      {"1,500K", 1500000},
+      {"0.000001B", 1000},
+      {"170,141,183,460,469,231,731,687,303,715,884,105,727", refused},  // beyond the largest Real6
+      {"1,000,000,000,000,000,000,000,000,000,000B", refused},           // 1E39
+      {"0,500", refused},                                                // a decimal comma, not thousands
+      {"0,000", refused},
+      {"1,23", refused},
+      {"12,5", refused},
+      {"1,2345", refused},
+      {"1234,567", refused},
+      {",123", refused},
+      {"1,", refused},
+      {"1,,000", refused},
+      {"1,000,00", refused},
+      {"1, 000", refused},
+      {"1.000,5", refused},
+      {"1,000.000,5", refused},
+      {"1.5,000", refused},
+      {"$12", refused},
+      {"5%", refused},
+      {"2.5 B", refused},
+      {"2.5b", refused},
+      {"5k", refused},
+      {"2.5BN", refused},
+      {"2.5KM", refused},
+      {"K", refused},
+      {"-K", refused},
+      {".K", refused},
+      {"1E3K", refused},
+      {"1KE3", refused},
+      {"2.5T", refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadFieldNumber(c.text), c.want);
+  }
+}
+
+// The plain decimal a written number names, as the import's range check
+// reads it: the separators gone, a scale as its exponent.
+TEST(NumberTextTest, WrittenNumberSplitsIntoThePlainDecimalItNames) {
+  struct Case {
+    const char* text;
+    bool negative;
+    const char* number;
+    const char* mantissa;
+    const char* exponent;
+    bool scaled;
+  };
+  const Case cases[] = {
+      {"-1,234,567.89", true, "1234567.89", "1234567.89", "", false},
+      {"+1.5e-3", false, "1.5e-3", "1.5", "-3", false},
+      {"211,915M", false, "211915e6", "211915", "6", true},
+      {".5K", false, ".5e3", ".5", "3", true},
+      {"7.B", false, "7.e9", "7.", "9", true},
+      {"1,000E2", false, "1000e2", "1000", "2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<PlainDecimal> parts = SplitPlainDecimal(c.text);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->Negative, c.negative);
+    EXPECT_EQ(parts->Number, c.number);
+    EXPECT_EQ(parts->Mantissa, c.mantissa);
+    EXPECT_EQ(parts->Exponent, c.exponent);
+    EXPECT_EQ(parts->Scaled, c.scaled);
+  }
 }
 
 TEST(NumberTextTest, EveryZeroIsPositive) {

@@ -52,6 +52,12 @@ std::string Text(const Grid& g, int col, int row, int n) {
   return s;
 }
 
+// Whether row of the screen as it stood at the last pause holds text: a
+// notice, wherever its window's width put it.
+bool ShownAtPause(HeadlessConsole& console, int row, const std::string& text) {
+  return Text(console.Device().PresentedAtPause, 1, row, 80).find(text) != std::string::npos;
+}
+
 }  // namespace
 
 TEST(EnterDataTest, ScreenOneLabelsFieldsAndColours) {
@@ -64,7 +70,7 @@ TEST(EnterDataTest, ScreenOneLabelsFieldsAndColours) {
   const struct {
     const char* label;
     int row, width;
-  } fields[] = {{"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5}, {"Data Date", 7, 8},
+  } fields[] = {{"Name of Company", 3, 25}, {"Ticker Symbol ", 5, 5}, {"Data Date", 7, 10},
                 {"Stock Price", 9, 8},      {"Dividend", 11, 8},      {"Shares Outstanding", 13, 20},
                 {"Gross Income", 15, 20},   {"Net Income", 17, 20},   {"Total Assets", 19, 20},
                 {"Current Assets", 21, 20}};
@@ -285,7 +291,7 @@ TEST(EnterDataTest, StoredCompanyStartsBothScreensInTextsThatFitTheirFields) {
   const Case cases[] = {
       {&one, 21, 4, 25, "Consolidated Widgets Intl"},
       {&one, 21, 6, 5, "CWXYZ"},
-      {&one, 21, 8, 8, "12/31/89"},
+      {&one, 21, 8, 10, "12/31/89  "},  // the stored text, in the field's ten cells
       {&one, 21, 10, 8, "1.235E+8"},
       {&one, 21, 12, 8, "-0.125  "},
       {&one, 21, 14, 20, "1E-30               "},
@@ -354,17 +360,30 @@ TEST(EnterDataTest, UntouchedFieldsKeepTheStoredFiguresAndAChangedOneTakesItsVal
   }
 }
 
-TEST(EnterDataTest, EmptyOrDamagedFileStartsFromEmptyFields) {
-  for (const std::size_t bytes : {std::size_t(0), std::size_t(140)}) {
-    SCOPED_TRACE(bytes);
+// A damaged file is told at the prompt as Retrieve File tells it, for the
+// whole 3.5 s with keys kept for the fields; an empty one is no damage.
+TEST(EnterDataTest, EmptyOrDamagedFileStartsFromEmptyFieldsAndDamageIsTold) {
+  struct Case {
+    std::size_t bytes;
+    std::vector<int> pauses;
+  };
+  const Case cases[] = {{0, {}}, {140, {3500}}, {137 * 3 + 1, {3500}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
     TempDir dir;
     HeadlessConsole console;
     ScreenState state;
-    std::ofstream("ODD.KV", std::ios::binary) << std::string(bytes, 'x');
+    std::ofstream("ODD.KV", std::ios::binary) << std::string(c.bytes, 'x');
     console.ScriptText("odd");
     console.ScriptKeys({Key::Enter});
     Script(console, FillScreen(std::vector<std::string>(10, "")));
     const Grid two = ScreenAtNextWait(console, state);
+    EXPECT_EQ(console.Pauses(), c.pauses);
+    if (!c.pauses.empty()) {
+      EXPECT_EQ(Text(console.Device().PresentedAtPause, 33, 12, 16), " Bad Data File  ");
+      // Its frame stands where the prompt's title did.
+      EXPECT_EQ(Text(console.Device().PresentedAtPause, 34, 11, 15), std::string(15, '\xCD'));
+    }
     EXPECT_EQ(state.InputTexts[0].View(), "");
     EXPECT_EQ(state.InputTexts[3].View(), "");
     EXPECT_EQ(Text(two, 33, 4, 20), std::string(20, ' '));
@@ -372,37 +391,187 @@ TEST(EnterDataTest, EmptyOrDamagedFileStartsFromEmptyFields) {
   }
 }
 
-// "Y" with a field that is no number shows so, until a key (read whole) or
-// 3.5 s, and then edits that field again with its text; blanks around a
-// number are no fault.
-TEST(EnterDataTest, TextThatIsNoNumberIsRefusedAtTheConfirmationOfEitherScreen) {
+// A save never replaces a damaged file: the company typed is told not saved,
+// still reported, and the file keeps every byte it had.
+TEST(EnterDataTest, SaveIntoADamagedFileIsRefusedAndTheFileKept) {
+  TempDir dir;
+  HeadlessConsole console;
+  ScreenState state;
+  const std::string damaged = std::string(137, 'x') + "y";
+  std::ofstream("ODD.KV", std::ios::binary) << damaged;
+  ScriptSession(console, "odd", WorkedScreenOne, WorkedScreenTwo);
+  console.ScriptKeys({Key::F7});
+  EnterData(state);
+  EXPECT_TRUE(console.KeysLeft().empty());
+  EXPECT_EQ(console.Pauses(), (std::vector<int>{3500, 3500}));  // Bad Data File, then File Not Saved
+  EXPECT_EQ(Text(console.Device().PresentedAtPause, 33, 12, 16), " File Not Saved ");
+  EXPECT_EQ(FileBytes("ODD.KV"), std::vector<std::uint8_t>(damaged.begin(), damaged.end()));
+  EXPECT_EQ(state.CurrentCompany, WorkedRecord());
+  EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+// A Data Date too long for the record's 8 characters that reads as a date of
+// a four-digit year is stored as M/D/YY, as the import stores it; any text
+// that fits is stored as typed.
+TEST(EnterDataTest, DataDateOfAFourDigitYearIsStoredAsMonthDayAndTwoDigits) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"12/31/2019", "12/31/19"},
+      {"6/30/2019", "6/30/19"},
+      {"2019-12-31", "12/31/19"},
+      {"1/1/2019", "1/1/2019"},
+      {"01/05/1970", "1/5/70"},
+      {"12/31/1969", "12/31/69"},
+      {"1/1/2068", "1/1/2068"},
+      {"12/31/89", "12/31/89"},
+      {"01/05/89", "01/05/89"},
+      {" 12/31/89 ", "12/31/89"},
+      {"FY2019", "FY2019"},
+      {"1/1/2070", "1/1/2070"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TempDir dir;
+    HeadlessConsole console;
+    ScreenState state;
+    std::vector<std::string> one = WorkedScreenOne;
+    one[2] = c.typed;
+    ScriptSession(console, "acme", one, WorkedScreenTwo);
+    console.ScriptKeys({Key::F7});
+    EnterData(state);
+    EXPECT_TRUE(console.KeysLeft().empty());
+    EXPECT_TRUE(console.Pauses().empty());
+    EXPECT_EQ(state.CurrentCompany.DataDate.View(), c.stored);
+    const Result<CompanyRecord> read = ReadCompanyFile(".", "ACME");
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(read.Value.DataDate.View(), c.stored);
+  }
+}
+
+// Esc at either screen's question leaves Enter Data at once: nothing is
+// saved, an earlier file keeps its bytes, the company held stays, and every
+// window of the command is closed, the screen as it was before.
+TEST(EnterDataTest, EscAtTheQuestionLeavesWithoutSaving) {
+  struct Case {
+    const char* name;
+    bool onScreenTwo;
+    bool fileExists;
+  };
+  const Case cases[] = {
+      {"screen one, new name", false, false},
+      {"screen two, new name", true, false},
+      {"screen one, stored company", false, true},
+      {"screen two, stored company", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    HeadlessConsole console;
+    ScreenState state;
+    state.CurrentCompany.CompanyName = "Held";
+    CompanyRecord old;
+    old.CompanyName = "Old";
+    if (c.fileExists) Store("ACME", old);
+    const auto oldBytes = FileBytes("ACME.KV");
+    FillArea(1, 1, 25, 80, '.', 0x13);  // what the main menu leaves beneath
+    const Grid before = console.Snapshot();
+    console.ScriptText("acme");
+    console.ScriptKeys({Key::Enter});
+    Script(console, FillScreen(WorkedScreenOne, c.onScreenTwo ? KeyPress('y') : Key::Esc, c.fileExists));
+    if (c.onScreenTwo) Script(console, FillScreen(WorkedScreenTwo, Key::Esc, c.fileExists));
+    EnterData(state);  // no F7 scripted: a report would throw
+    EXPECT_TRUE(console.KeysLeft().empty());
+    EXPECT_TRUE(console.Pauses().empty());
+    EXPECT_EQ(FileBytes("ACME.KV"), oldBytes);
+    EXPECT_EQ(state.CurrentCompany.CompanyName.View(), "Held");
+    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(console.Snapshot(), before);
+  }
+}
+
+// Thousands separators and scales on both screens are stored as the whole
+// numbers they name, byte for byte.
+TEST(EnterDataTest, NumbersAsPeopleWriteThemAreStoredOnBothScreens) {
+  TempDir dir;
+  HeadlessConsole console;
+  ScreenState state;
+  std::vector<std::string> one = WorkedScreenOne, two = WorkedScreenTwo;
+  one[3] = "1,234.5";   // Stock Price, in its eight cells
+  one[4] = "1.2345K";   // Dividend
+  one[5] = "211,915M";  // Shares Outstanding
+  two[0] = "383,285,000,000";
+  two[5] = "2.5B";  // Total Debt
+  ScriptSession(console, "acme", one, two);
+  console.ScriptKeys({Key::F7});
+  EnterData(state);
+  EXPECT_TRUE(console.KeysLeft().empty());
+  EXPECT_TRUE(console.Pauses().empty());
+  CompanyRecord want = WorkedRecord();
+  want.StockPrice = 1234.5;
+  want.Dividend = 1234.5;
+  want.SharesOutstanding = 211915000000;
+  want.CurrentLiabilities = 383285000000;
+  want.TotalDebt = 2500000000;
+  EXPECT_EQ(state.CurrentCompany, want);
+  const auto bytes = FileBytes("ACME.KV");
+  const RecordBytes encoded = EncodeRecord(want);
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(encoded.begin(), encoded.end()));
+}
+
+// "Y" with a field whose text cannot be stored shows so, naming the field,
+// until a key (read whole) or 3.5 s, and then edits that field again with its
+// text; blanks around a number are no fault.
+TEST(EnterDataTest, TextThatCannotBeStoredIsRefusedAtTheConfirmationOfEitherScreen) {
   struct Case {
     const char* text;
     bool onScreenTwo;
+    std::size_t field;  // of its screen, from 0
+    int row, width;     // the field's screen row and cells
+    const char* notice;
   };
-  const Case cases[] = {{"1,000,000", false}, {"$12.50", false}, {"1.5%", false}, {"abc", false},
-                        {"1,000,000", true},  {"$12.50", true},  {"1.5%", true},  {"1e99", true}};
+  // Shares Outstanding on screen one, Fixed Assets on screen two, and the Data Date.
+  const char* shares = " Not A Number: Shares Outstanding ";
+  const char* fixed = " Not A Number: Fixed Assets(plants, equip) ";
+  const Case cases[] = {
+      {"1,00,000", false, 5, 14, 20, shares},
+      {"$12.50", false, 5, 14, 20, shares},
+      {"1.5%", false, 5, 14, 20, shares},
+      {"abc", false, 5, 14, 20, shares},
+      {"12,5", true, 2, 8, 20, fixed},
+      {"$12.50", true, 2, 8, 20, fixed},
+      {"1.5%", true, 2, 8, 20, fixed},
+      {"1e99", true, 2, 8, 20, fixed},
+      {"2.5 B", true, 2, 8, 20, fixed},
+      {"12/31/2070", false, 2, 8, 10, " Year Outside 1969-2068: Data Date "},
+      {"12/31/1950", false, 2, 8, 10, " Year Outside 1969-2068: Data Date "},
+      {"Q4 FY 2019", false, 2, 8, 10, " Over 8 Characters: Data Date "},
+      {"2019-13-31", false, 2, 8, 10, " Over 8 Characters: Data Date "},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.text << (c.onScreenTwo ? " on screen two" : " on screen one"));
     TempDir dir;
     HeadlessConsole console;
     ScreenState state;
     console.ScriptKeys({Key::Enter});
-    // Shares Outstanding on screen one, Fixed Assets on screen two: both 20 cells wide.
     std::vector<std::string> one(10, ""), two(9, "");
-    (c.onScreenTwo ? two[2] : one[5]) = c.text;
+    (c.onScreenTwo ? two : one)[c.field] = c.text;
     if (c.onScreenTwo) Script(console, FillScreen(one));
     Script(console, FillScreen(c.onScreenTwo ? two : one));
-    const int row = c.onScreenTwo ? 8 : 14, col = c.onScreenTwo ? 33 : 21;
+    const int col = c.onScreenTwo ? 33 : 21;
 
     // No key: the notice for the whole 3.5 s, then the field edited again.
     const Grid refused = ScreenAtNextWait(console, state);
     EXPECT_EQ(console.Pauses(), std::vector<int>{3500});
-    EXPECT_EQ(Text(console.Device().PresentedAtPause, 33, 12, 14), " Not A Number ");
-    EXPECT_NE(Text(refused, 33, 12, 14), " Not A Number ");  // gone again
-    EXPECT_EQ(Text(refused, col, row, 20), (c.text + std::string(20, ' ')).substr(0, 20));
-    EXPECT_EQ(console.Device().PresentedCursor.Y, row - 1);
-    EXPECT_EQ(console.Device().PresentedCursor.X, col - 1 + static_cast<int>(std::string(c.text).size()));
+    EXPECT_TRUE(ShownAtPause(console, 12, c.notice)) << Text(console.Device().PresentedAtPause, 1, 12, 80);
+    EXPECT_EQ(Text(refused, 1, 12, 80).find(c.notice), std::string::npos);  // gone again
+    const std::string text = c.text;
+    EXPECT_EQ(Text(refused, col, c.row, c.width), (text + std::string(20, ' ')).substr(0, std::size_t(c.width)));
+    EXPECT_EQ(console.Device().PresentedCursor.Y, c.row - 1);
+    EXPECT_EQ(console.Device().PresentedCursor.X, col - 1 + std::min(static_cast<int>(text.size()), c.width - 1));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cp437.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "support/headless_console.h"
@@ -15,6 +16,22 @@ void DrawSomethingBeneath() { FillArea(1, 1, 25, 80, '.', 0x13); }
 std::string NoticeText(HeadlessConsole& console) {
   std::string text;
   for (int col = 33; col <= 48; ++col) text += static_cast<char>(console.Device().PresentedAtPause.At(col - 1, 11).Ch);
+  return text;
+}
+
+// height rows of width cells from screen column x, row y (1-based) as they
+// stood at the last pause or key wait, as a terminal shows them.
+std::vector<std::string> RowsAtPause(HeadlessConsole& console, int x, int y, int width, int height) {
+  std::vector<std::string> rows(static_cast<std::size_t>(height));
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c)
+      rows[static_cast<std::size_t>(r)] += Cp437ToUtf8(console.Device().PresentedAtPause.At(x - 1 + c, y - 1 + r).Ch);
+  return rows;
+}
+
+std::string Repeated(std::string_view glyph, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += glyph;
   return text;
 }
 
@@ -134,6 +151,36 @@ TEST(FilePromptTest, NoticeEndingOnAKeyTakesExactlyOneKeyPress) {
     EXPECT_FALSE(console.State().PendingScan.has_value());
     EXPECT_EQ(NoticeText(console), " Not A Number   ");
     EXPECT_EQ(console.Device().PresentedAtPause.At(31, 10).A, 0x4E);  // yellow frame on red, as File Not Found
+    EXPECT_EQ(console.Snapshot(), before);
+  }
+}
+
+// A notice longer than the prompt's window (a field's name in it) widens it
+// about the same middle, framed and shadowed alike; one longer than the
+// screen holds with its shadow is cut there. The short ones stand as ever.
+TEST(FilePromptTest, LongNoticeWidensTheWindowAboutTheSameMiddle) {
+  struct Case {
+    std::string text;
+    int col, width;  // of the window's frame
+    std::string shown;
+  };
+  const Case cases[] = {
+      {" File Not Found ", 32, 19, " File Not Found  "},
+      {" Not A Number: Dividend ", 28, 26, " Not A Number: Dividend "},
+      {" Not A Number: Income Before Interest & Taxes ", 17, 48, " Not A Number: Income Before Interest & Taxes "},
+      {std::string(80, 'x'), 3, 76, std::string(74, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    HeadlessConsole console;
+    DrawSomethingBeneath();
+    const Grid before = console.Snapshot();
+    ShowTimedNotice(c.text);
+    const int inside = c.width - 2;
+    EXPECT_EQ(RowsAtPause(console, c.col - 1, 11, c.width + 3, 4),
+              (std::vector<std::string>{".╔" + Repeated("═", inside) + "╗..", ".║" + c.shown + "║░░",
+                                        ".╚" + Repeated("═", inside) + "╝░░", "..." + Repeated("░", c.width)}));
+    EXPECT_EQ(console.Device().PresentedAtPause.At(c.col, 11).A, 0x4F);  // the text white on red
     EXPECT_EQ(console.Snapshot(), before);
   }
 }

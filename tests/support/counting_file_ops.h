@@ -37,6 +37,7 @@ constexpr std::array<std::string_view, FileCallCount> FileCallNames = {
     "Remove",
     "MayWrite",
     "Lock",
+    "LockWhole",
     "LockedByOthers",
     "Random",
 };
