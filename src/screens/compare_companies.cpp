@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "analysis/report_columns.h"
+#include "analysis/report_table.h"
+#include "analysis/screening.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
 #include "record/data_file_list.h"
 #include "record/data_file_reader.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
-#include "screens/compare_rules.h"
 #include "screens/field_editor.h"
 #include "screens/file_prompt.h"
 #include "screens/fitted_number.h"
@@ -38,7 +41,7 @@ constexpr int FilterCells = 55;
 constexpr std::string_view ListTitle = " Compare Companies ";
 
 struct Column {
-  std::string_view Key;
+  ReportColumn Is;
   int X;  // the first screen column
   int Width;
   bool Figure;
@@ -49,12 +52,13 @@ struct Column {
 std::vector<Column> LayOutColumns() {
   std::vector<Column> columns;
   int fixed = 0;
-  for (const std::string& key : CompareColumns()) {
-    const bool figure = IsFigureColumn(key);
-    const int width = figure          ? std::max(FigureCells, static_cast<int>(CompareTitle(key).size()))
-                      : key == "file" ? FileCells
-                                      : 0;
-    columns.push_back({key, 0, width, figure});
+  for (const std::string& key : DefaultTableColumns) {
+    const ReportColumn is = *ReportColumnNamed(key);
+    const bool figure = is.Figure.has_value();
+    const int width = figure                                       ? std::max(FigureCells, int(is.Short().size()))
+                      : is.Text->Is == ReportText::Bytes::FileName ? FileCells
+                                                                   : 0;
+    columns.push_back({is, 0, width, figure});
     fixed += width + 1;
   }
   int x = 2;
@@ -71,21 +75,20 @@ std::string CutName(std::string_view name, int width) {
   return std::string(name.substr(0, static_cast<std::size_t>(width - NameCut))) + '~';
 }
 
-// The text of a cell in the screen's code page.
-std::string CellText(const Column& column, const ListedCompany& company) {
-  if (column.Key == "file") return CutName(Utf8ToCp437Lossy(company.File), column.Width);
-  if (!company.Latest) return column.Key == "name" ? "bad file" : "";
-  if (!column.Figure) return CutName(company.Latest->CompanyName.View(), column.Width);
-  const ComparedFigure figure = CompareFigure(column.Key, *company.Latest);
-  switch (figure.Is) {
-    case ComparedFigure::Kind::Number:
-      return FittedNumber(figure.Value, 0, column.Width);
-    case ComparedFigure::Kind::NotMeaningful:
-      return "n/m";
-    case ComparedFigure::Kind::None:
-      break;
+// The text of a cell in the screen's code page. A figure is the table's
+// cell, "-" and "n/m" as it decides them, but a number in the column's few
+// cells rather than always with two decimals.
+std::string CellText(const Column& column, const ReportedCompany& company, bool read) {
+  if (column.Figure) {
+    if (!read) return "";
+    const std::string cell = column.Is.Cell(company);
+    const std::optional<double> value = column.Is.Value(company);
+    return cell == NotMeaningful || !value ? cell : FittedNumber(*value, 0, column.Width);
   }
-  return "-";
+  const ReportText& text = *column.Is.Text;
+  if (text.Is == ReportText::Bytes::FileName) return CutName(Utf8ToCp437Lossy(company.File), column.Width);
+  if (!read) return column.Is.Key() == "name" ? "bad file" : "";
+  return CutName(text.Stored(company.File, company.Record), column.Width);
 }
 
 int BarWidth(const std::vector<Column>& columns) {
@@ -107,7 +110,11 @@ void Place(std::string& line, const Column& column, std::string_view text) {
 
 struct List {
   std::vector<Column> Columns = LayOutColumns();
-  std::vector<ListedCompany> All;  // in the order of the sort column
+  // In the order of the sort column, each with its latest period and the one
+  // before; a file that could not be read with an empty record, its name in
+  // Unread.
+  std::vector<ReportedCompany> All;
+  std::unordered_set<std::string> Unread;
   std::optional<CompanyFilter> Filter;
   std::vector<std::size_t> Shown;  // those of All the filter passes
   std::size_t Current = 0;         // in Shown
@@ -118,22 +125,49 @@ struct List {
   int BarCells = BarWidth(Columns);
 };
 
-// Every data file in File Directory's order, each with its latest period. A
-// file that cannot be read is listed without one, and a directory that cannot
-// be listed lists nothing, as File Directory shows it.
-std::vector<ListedCompany> ReadCompanies() {
-  std::vector<ListedCompany> companies;
+// Every data file in File Directory's order, each with its latest period and
+// the one before, which the figures comparing two periods need. A file that
+// cannot be read is listed without them, and a directory that cannot be
+// listed lists nothing, as File Directory shows it.
+void ReadCompanies(List& list) {
   Result<std::vector<std::string>> names = DataFileNames(".");
-  if (!names.Ok()) return companies;
+  if (!names.Ok()) return;
   DataFileReader reader;
-  companies.reserve(names.Value.size());
+  list.All.reserve(names.Value.size());
   for (std::string& name : names.Value) {
-    const Result<DataFileRead> read = reader.Read(".", name, PeriodsRead::Current);
-    ListedCompany company{std::move(name), std::nullopt};
-    if (read.Ok() && !read.Value.Periods.empty()) company.Latest = read.Value.Periods.back();
-    companies.push_back(std::move(company));
+    Result<DataFileRead> read = reader.Read(".", name, PeriodsRead::CurrentAndBefore);
+    std::vector<CompanyRecord>& periods = read.Value.Periods;
+    ReportedCompany company{std::move(name), {}};
+    if (!read.Ok() || periods.empty()) {
+      list.Unread.insert(company.File);
+    } else {
+      company.Record = periods.back();
+      if (periods.size() > 1) company.Before = periods[periods.size() - 2];
+    }
+    list.All.push_back(std::move(company));
   }
-  return companies;
+}
+
+// In --sort's order. By the file's name every file has its name to go by;
+// by anything else a file that could not be read follows the companies, as
+// having nothing to compare, the files among themselves by name.
+void SortListed(List& list, const ReportColumn& column, bool descending) {
+  const std::string_view key = column.Key();
+  if (list.Unread.empty() || (column.Text != nullptr && column.Text->Is == ReportText::Bytes::FileName)) {
+    SortReported(list.All, key, descending);
+    return;
+  }
+  std::vector<ReportedCompany> read, unread;
+  read.reserve(list.All.size() - list.Unread.size());
+  unread.reserve(list.Unread.size());
+  for (ReportedCompany& c : list.All) (list.Unread.contains(c.File) ? unread : read).push_back(std::move(c));
+  // Every company is in the two lists now; the list they came in goes before
+  // the sort makes its own copy of them.
+  std::vector<ReportedCompany>().swap(list.All);
+  SortReported(read, key, descending);
+  SortReported(unread, "file", false);
+  list.All = std::move(read);
+  list.All.insert(list.All.end(), std::make_move_iterator(unread.begin()), std::make_move_iterator(unread.end()));
 }
 
 void KeepVisible(List& list) {
@@ -148,12 +182,12 @@ void KeepVisible(List& list) {
 void Arrange(List& list, const CompareView& view) {
   const std::optional<std::string> current =
       list.Current < list.Shown.size() ? std::optional(list.All[list.Shown[list.Current]].File) : std::nullopt;
-  SortListed(list.All, list.Columns[view.SortColumn].Key, view.Descending);
+  SortListed(list, list.Columns[view.SortColumn].Is, view.Descending);
   list.Shown.clear();
   list.Current = 0;
   for (std::size_t i = 0; i < list.All.size(); ++i) {
-    const ListedCompany& company = list.All[i];
-    if (list.Filter && !(company.Latest && list.Filter->Passes(*company.Latest))) continue;
+    const ReportedCompany& company = list.All[i];
+    if (list.Filter && (list.Unread.contains(company.File) || !list.Filter->Passes(company))) continue;
     if (current && company.File == *current) list.Current = list.Shown.size();
     list.Shown.push_back(i);
   }
@@ -176,7 +210,7 @@ void DrawList(const List& list, const CompareView& view, Attr bar) {
   std::string titles(Cells, ' ');
   for (std::size_t c = 0; c < list.Columns.size(); ++c) {
     const Column& column = list.Columns[c];
-    const std::string_view title = CompareTitle(column.Key);
+    const std::string_view title = column.Is.Short();
     Place(titles, column, title);
     if (c == view.SortColumn) {
       const std::size_t mark =
@@ -190,8 +224,9 @@ void DrawList(const List& list, const CompareView& view, Attr bar) {
     std::string line(Cells, ' ');
     const std::size_t at = list.Top + r;
     if (at < list.Shown.size()) {
-      const ListedCompany& company = list.All[list.Shown[at]];
-      for (const Column& column : list.Columns) Place(line, column, CellText(column, company));
+      const ReportedCompany& company = list.All[list.Shown[at]];
+      const bool read = !list.Unread.contains(company.File);
+      for (const Column& column : list.Columns) Place(line, column, CellText(column, company, read));
     } else if (at == 0) {
       const std::string_view none =
           list.All.empty() ? "No data file in this directory" : "No company passes the filter";
@@ -212,7 +247,7 @@ void DrawList(const List& list, const CompareView& view, Attr bar) {
 
 // The report of the company on its own window over the list, every period
 // read afresh; a file that cannot be read now gets its notice instead.
-void OpenReport(ScreenState& state, const ListedCompany& company) {
+void OpenReport(ScreenState& state, const ReportedCompany& company) {
   DataFileReader reader;
   Result<DataFileRead> read = reader.Read(".", company.File, PeriodsRead::All);
   // An empty file holds no company to show.
@@ -229,11 +264,21 @@ void OpenReport(ScreenState& state, const ListedCompany& company) {
   CloseWindow();
 }
 
-// Why the filter was refused, in the prompt's place, until a key or a while.
-void ShowFilterProblem(const Problem& problem) {
+// The filter as typed, in the screen's code page: a character a cell, so
+// that a fault's column is the cell it stands in.
+ParsedFilter ParseTyped(std::string_view typed) { return ParseFilter(Cp437TextToUtf8(typed)); }
+
+// Why the filter was refused, in the prompt's place, until a key or a while:
+// the command line's words without its option's name and its pointer to
+// --help, which the screen has no use for.
+void ShowFilterFault(const FilterFault& fault) {
   OpenWindow(PromptRow, PromptCol, 3, PromptWidth, MakeAttr(15, 4), MakeAttr(14, 4), 2, MakeAttr(0, 7), 6, 1);
   HideCursor();
-  std::string reason = " " + problem.Where + ": " + problem.What + " ";
+  std::string reason = " ";
+  if (fault.Column > 0) reason += "column " + std::to_string(fault.Column) + ": ";
+  reason += fault.What;
+  if (!fault.Nearest.empty()) reason += " (nearest: " + fault.Nearest + ")";
+  reason = Utf8ToCp437Lossy(reason + " ");
   reason.resize(std::min(reason.size(), static_cast<std::size_t>(PromptWidth - 2)));
   WriteInWindow(1, 1, reason);
   if (KeyWithinMs(NoticeMs)) WaitKeyPress();
@@ -258,13 +303,13 @@ void PromptFilter(List& list, CompareView& view) {
       view.Filter.clear();
       break;
     }
-    Result<CompanyFilter> filter = CompanyFilter::Parse(text);
-    if (filter.Ok()) {
-      list.Filter = std::move(filter.Value);
+    ParsedFilter parsed = ParseTyped(text);
+    if (parsed.Ok()) {
+      list.Filter = std::move(parsed.Filter);
       view.Filter = wanted;
       break;
     }
-    ShowFilterProblem(filter.Error);
+    ShowFilterFault(parsed.Fault);
   }
   CloseWindow();
   HideCursor();
@@ -318,12 +363,12 @@ bool MoveBar(List& list, KeyPress key) {
 void CompareCompanies(ScreenState& state) {
   CompareView& view = state.Compare;
   List list;
-  list.All = ReadCompanies();
+  ReadCompanies(list);
   if (view.SortColumn >= list.Columns.size()) view.SortColumn = 0;
   if (!view.Filter.empty()) {
-    Result<CompanyFilter> filter = CompanyFilter::Parse(view.Filter);
-    if (filter.Ok())
-      list.Filter = std::move(filter.Value);
+    ParsedFilter parsed = ParseTyped(view.Filter);
+    if (parsed.Ok())
+      list.Filter = std::move(parsed.Filter);
     else
       view.Filter.clear();
   }

@@ -176,19 +176,20 @@ TEST(CompareE2ETest, TypingFindsANameAndASecondsPauseStartsAfresh) {
   EXPECT_TRUE(BarOn(f.Session, "ACME.KV", 7, " Company 5 of 5 "));
 }
 
-// A filter that keeps two companies shows in the title row; a wrong one
-// shows why in the prompt's place and is corrected where it was typed.
+// A filter in the grammar of --where that keeps two companies shows in the
+// title row; a wrong one shows why and where in the prompt's place, with the
+// nearest name for a misspelt one, and is corrected where it was typed.
 TEST(CompareE2ETest, AFilterKeepsTwoCompaniesAndAWrongOneIsToldAndCorrected) {
   Fixture f;
   ASSERT_TRUE(OpenTheList(f.Session));
-  const std::string wrong = "price_to_earnings > 15 and pe < 100";
+  const std::string wrong = "price_to_earnings > 15 and pex < 100";
   ASSERT_TRUE(f.Session.SendKeys({"/"}));
   ASSERT_TRUE(f.Session.WaitForText("Enter Filter"));
   ASSERT_TRUE(f.Session.SendText(wrong));
   ASSERT_TRUE(f.Session.SendKeys({"Enter"}));
   ASSERT_TRUE(f.Session.WaitUntil(
       [](const PaneScreen& s) {
-        return s.Text(12, 11, 29) == " column 28: unknown key 'pe' " && s.At(12, 12).Bg == Ansi(4);
+        return s.Text(12, 11, 44) == " column 28: unknown key 'pex' (nearest: pe) " && s.At(12, 12).Bg == Ansi(4);
       },
       "the reason in the prompt's place"));
   ASSERT_TRUE(f.Session.SendKeys({"Space"}));  // leaves the notice: the text is there to correct
@@ -196,7 +197,7 @@ TEST(CompareE2ETest, AFilterKeepsTwoCompaniesAndAWrongOneIsToldAndCorrected) {
                                   "the filter as typed"));
   ASSERT_TRUE(f.Session.SendKeys({"Home"}));
   for (int i = 0; i < 27; ++i) ASSERT_TRUE(f.Session.SendKeys({"Right"}));
-  ASSERT_TRUE(f.Session.SendKeys({"DC", "DC"}));
+  ASSERT_TRUE(f.Session.SendKeys({"DC", "DC", "DC"}));
   ASSERT_TRUE(f.Session.SendText("price_to_earnings"));
   ASSERT_TRUE(f.Session.SendKeys({"Enter"}));
   const std::string two = "price_to_earnings > 15 and price_to_earnings < 100";

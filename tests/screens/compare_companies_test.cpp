@@ -52,6 +52,11 @@ std::string FrameRow(const char* left, const char* right, std::vector<std::pair<
 
 const std::string Keys = " Enter: report   /: filter   Esc: menu ";
 
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
 }  // namespace
 
 TEST(CompareCompaniesTest, TheListOfAFixtureDirectoryEveryCell) {
@@ -231,13 +236,14 @@ TEST(CompareCompaniesTest, TypingFindsAFileByTheBeginningOfItsName) {
   }
 }
 
-// A filter keeps the companies it holds for and shows in the title row; a
-// wrong one tells why in the prompt's place and keeps the text; an empty one
-// removes it; Esc leaves the filter as it was.
+// A filter in the grammar of --where keeps the companies it holds for and
+// shows in the title row, a P/E without meaning passing none of it; a wrong
+// one tells why and where in the prompt's place and keeps the text; an
+// empty one removes it; Esc leaves the filter as it was.
 TEST(CompareCompaniesTest, AFilterKeepsTwoCompaniesAndAWrongOneIsCorrected) {
   TempDir dir;
   WriteFixture();
-  const std::string twoOf = "price_to_earnings > 15 and price_to_earnings < 100";
+  const std::string twoOf = "P/E > 15 and not (price_to_earnings >= 100)";
   HeadlessConsole console;
   ScreenState state;
   SetUpMainMenu(state);
@@ -254,36 +260,51 @@ TEST(CompareCompaniesTest, AFilterKeepsTwoCompaniesAndAWrongOneIsCorrected) {
   EXPECT_EQ(state.Compare.Filter, twoOf);
 
   // Opened again with the filter it had: the same two, and a wrong filter.
-  console.ScriptKeys({'/', Key::CtrlDel});
-  console.ScriptText("price_to_earnings > x");
-  console.ScriptKeys({Key::Enter});
-  EXPECT_THROW(CompareCompanies(state), OutOfScriptedKeys);  // back at the prompt
-  EXPECT_EQ(console.Pauses(), std::vector<int>{3500});       // the notice waited for a key that did not come
-  const Grid& notice = console.Device().PresentedAtPause;
-  std::string reason;
-  for (int x = 10; x < 45; ++x) reason += char(notice.At(x, 11).Ch);
-  EXPECT_EQ(reason, " column 21: a number is expected   ");
-  EXPECT_EQ(notice.At(11, 11).A, 0x4F);                             // white on red, in the prompt's place
-  EXPECT_EQ(notice.At(9, 10).A, 0x4E);                              // its frame yellow
-  EXPECT_EQ(console.TextAt(13, 12, 22), "price_to_earnings > x ");  // the text kept, for correcting
+  // Each fault as the command line words it, less its option and --help.
+  const struct {
+    const char* typed;
+    const char* reason;
+  } wrong[] = {
+      {"pe > 15 and pex < 100", " column 13: unknown key 'pex' (nearest: pe) "},
+      {"pe > 15 and", " column 12: the expression ends too soon "},
+      {"1 < pe < 15", " column 8: comparisons do not chain (join them with and) "},
+  };
+  for (const auto& w : wrong) {
+    SCOPED_TRACE(w.typed);
+    while (OpenWindowCount() > 0) CloseWindow();
+    console.ScriptKeys({'/', Key::CtrlDel});
+    console.ScriptText(w.typed);
+    console.ScriptKeys({Key::Enter});
+    EXPECT_THROW(CompareCompanies(state), OutOfScriptedKeys);  // back at the prompt
+    EXPECT_EQ(console.Pauses().back(), 3500);                  // the notice waited for a key that did not come
+    const Grid& notice = console.Device().PresentedAtPause;
+    std::string reason;
+    for (int x = 10; x < 69; ++x) reason += char(notice.At(x, 11).Ch);
+    EXPECT_EQ(reason, Padded(w.reason, 59));
+    EXPECT_EQ(notice.At(11, 11).A, 0x4F);  // white on red, in the prompt's place
+    EXPECT_EQ(notice.At(9, 10).A, 0x4E);   // its frame yellow
+    const std::string kept = std::string(w.typed) + " ";
+    EXPECT_EQ(console.TextAt(13, 12, int(kept.size())), kept);  // the text kept, for correcting
+    EXPECT_EQ(state.Compare.Filter, twoOf);                     // the filter there was, until one is right
+  }
 
   while (OpenWindowCount() > 0) CloseWindow();
   console.ScriptKeys({'/', Key::CtrlDel});
-  console.ScriptText("price_to_earnings > x");
-  console.ScriptKeys({Key::Enter, ' ', Key::Backspace});  // any key leaves the notice; the text is kept
-  console.ScriptText("15");
+  console.ScriptText("pe > 15 and");
+  console.ScriptKeys({Key::Enter, ' '});  // any key leaves the notice; the text is kept
+  console.ScriptText(" current > 1");
   console.ScriptKeys({Key::Enter});
   seen = SeenAtNextWait(console, state);
-  EXPECT_EQ(state.Compare.Filter, "price_to_earnings > 15");
+  EXPECT_EQ(state.Compare.Filter, "pe > 15 and current > 1");
   EXPECT_EQ(Inside(seen, FirstRow), AcmeRow);
-  EXPECT_EQ(Inside(seen, FirstRow + 1), BankRow);
-  EXPECT_EQ(Inside(seen, FirstRow + 2), ZetaRow);
+  EXPECT_EQ(Inside(seen, FirstRow + 1), ZetaRow);  // BANK has no current ratio
+  EXPECT_EQ(Inside(seen, FirstRow + 2), std::string(78, ' '));
 
   while (OpenWindowCount() > 0) CloseWindow();
   console.ScriptKeys({'/', Key::CtrlDel, 'x', Key::Esc});  // Esc: as it was
   seen = SeenAtNextWait(console, state);
-  EXPECT_EQ(state.Compare.Filter, "price_to_earnings > 15");
-  EXPECT_EQ(Inside(seen, FirstRow + 3), std::string(78, ' '));
+  EXPECT_EQ(state.Compare.Filter, "pe > 15 and current > 1");
+  EXPECT_EQ(Inside(seen, FirstRow + 2), std::string(78, ' '));
 
   while (OpenWindowCount() > 0) CloseWindow();
   console.ScriptKeys({'/', Key::CtrlDel, ' ', Key::Enter});  // blank: no filter
@@ -291,6 +312,21 @@ TEST(CompareCompaniesTest, AFilterKeepsTwoCompaniesAndAWrongOneIsCorrected) {
   EXPECT_EQ(state.Compare.Filter, "");
   EXPECT_EQ(seen.Rows[0], FrameRow("┌", "┐", {{32, " Compare Companies "}}));
   EXPECT_EQ(Inside(seen, FirstRow + 4), ZetaRow);
+}
+
+// A figure that compares a period with the one before has a value for the
+// company of five periods alone: the list reads the period before too.
+TEST(CompareCompaniesTest, AFilterOnAFigureOfTwoPeriodsHasThePeriodBefore) {
+  TempDir dir;
+  WriteFixture();
+  HeadlessConsole console;
+  ScreenState state;
+  SetUpMainMenu(state);
+  state.Compare.Filter = "revenue_growth_pct == 0";  // ACME's sales are the same each year
+  const Seen seen = SeenAtNextWait(console, state);
+  EXPECT_EQ(Inside(seen, FirstRow), AcmeRow);
+  EXPECT_EQ(Inside(seen, FirstRow + 1), std::string(78, ' '));
+  EXPECT_EQ(seen.Rows[24].substr(6, 16), " Company 1 of 1 ");
 }
 
 // A figure whose exponent form is wider than its column takes the blank
