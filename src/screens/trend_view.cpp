@@ -1,16 +1,15 @@
 #include "screens/trend_view.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
+#include "analysis/history.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/window_stack.h"
 #include "screens/fitted_number.h"
 #include "screens/report_screen.h"
-#include "screens/trend_rules.h"
 
 namespace {
 
@@ -20,6 +19,8 @@ constexpr int IdentRow = 1, HeaderRow = 2, FirstFigureRow = 3, LastFigureRow = 2
 constexpr std::size_t FigureRows = LastFigureRow - FirstFigureRow + 1;
 // As --history spaces its columns.
 constexpr int Gap = 2;
+// The code page has the ASCII levels, not the blocks.
+constexpr Glyphs Levels = Glyphs::Ascii;
 constexpr int LabelWidth = 8;  // the longest of the figures' short titles
 // A period's column holds its date (at most eight characters) and its
 // values; a longer value gives up decimals.
@@ -49,23 +50,27 @@ struct Layout {
   std::size_t Pictured = 0;  // periods the sparklines show
 };
 
-// The columns share one width, so that shifting the periods moves no column;
-// then as many periods as fit beside a sparkline as wide as its title, at
-// least four, and the sparkline takes what is left, up to every period.
-Layout LayOut(std::span<const CompanyRecord> periods, const std::vector<TrendRow>& rows) {
+// The columns share one width, so that shifting the periods moves no column.
+// Change and CAGR take what four periods and the trend's title leave, as
+// much as they need (a CAGR from a later period names its years); then as
+// many periods as fit beside a sparkline as wide as its title, at least
+// four, and the sparkline takes what is left, up to every period.
+Layout LayOut(std::span<const CompanyRecord> periods, const std::vector<HistoryRow>& rows) {
   Layout layout;
   int widest = 0;
   for (const CompanyRecord& period : periods) widest = std::max(widest, Width(period.DataDate.View()));
-  for (const TrendRow& row : rows) {
+  for (const HistoryRow& row : rows) {
     for (const std::string& cell : row.Cells) widest = std::max(widest, Width(cell));
-    layout.ChangeWidth = std::max(layout.ChangeWidth, Width(row.Change));
-    layout.GrowthWidth = std::max(layout.GrowthWidth, Width(row.Growth));
+    layout.ChangeWidth = std::max(layout.ChangeWidth, Width(row.ChangeText));
+    layout.GrowthWidth = std::max(layout.GrowthWidth, Width(row.GrowthText));
   }
   layout.PeriodWidth = std::clamp(widest, LeastPeriodWidth, MostPeriodWidth);
-  layout.ChangeWidth = std::min(layout.ChangeWidth, MostPercentWidth);
-  layout.GrowthWidth = std::min(layout.GrowthWidth, MostPercentWidth);
 
   const std::size_t count = periods.size();
+  const int four = static_cast<int>(std::min(count, LeastPeriods)) * (Gap + layout.PeriodWidth);
+  const int percents = Columns - LabelWidth - 3 * Gap - four - static_cast<int>(TrendTitle.size());
+  layout.ChangeWidth = std::min(layout.ChangeWidth, MostPercentWidth);
+  layout.GrowthWidth = std::min(layout.GrowthWidth, percents - layout.ChangeWidth);
   const int fixed = LabelWidth + Gap + layout.ChangeWidth + Gap + layout.GrowthWidth + Gap;
   const int column = Gap + layout.PeriodWidth;
   const int least = static_cast<int>(std::min(count, TrendTitle.size()));
@@ -77,27 +82,43 @@ Layout LayOut(std::span<const CompanyRecord> periods, const std::vector<TrendRow
 }
 
 // A percentage too wide for its column, with fewer decimals: "+12345.6%".
-std::string FittedPercent(const std::string& text, int space) {
-  if (Width(text) <= space || text == "-") return text;
-  const std::size_t from = text[0] == '+' ? 1 : 0;
-  double value = 0;
-  std::from_chars(text.data() + from, text.data() + text.size() - 1, value);
-  const std::string sign = from == 1 ? "+" : "";
+std::string FittedPercent(double value, int space) {
+  const std::string sign = value > 0 ? "+" : "";
   return sign + FittedNumber(value, 0, space - Width(sign) - 1) + "%";
 }
 
-std::string CellText(const TrendRow& row, std::size_t period, int width) {
-  if (period < row.Cells.size() && Width(row.Cells[period]) <= width) return row.Cells[period];
+std::string ChangeText(const HistoryRow& row, int space) {
+  if (Width(row.ChangeText) <= space || !row.Change) return row.ChangeText;
+  return FittedPercent(*row.Change, space);
+}
+
+// A growth too wide keeps its years and gives up decimals; only a rate too
+// large for the column even so gives up its years.
+std::string GrowthText(const HistoryRow& row, int space) {
+  if (Width(row.GrowthText) <= space || !row.Growth) return row.GrowthText;
+  if (!row.GrowthYears.empty()) {
+    const std::string years = " " + row.GrowthYears;
+    const std::string rate = FittedPercent(*row.Growth, space - Width(years));
+    if (Width(rate) + Width(years) <= space) return rate + years;
+  }
+  return FittedPercent(*row.Growth, space);
+}
+
+std::string CellText(const HistoryRow& row, std::size_t period, int width) {
+  if (Width(row.Cells[period]) <= width) return row.Cells[period];
   const std::optional<double>& value = row.Values[period];
   return value ? FittedNumber(*value, 0, width) : "-";
 }
+
+// The report's 26 figures, in its order.
+std::span<const ExportedFigure> TrendFigures() { return ReportFigureKeys().first(ReportFigures.size()); }
 
 struct View {
   std::size_t First = 0;  // the oldest period with a column
   std::size_t Top = 0;    // the first figure on the screen
 };
 
-void DrawTrend(std::span<const CompanyRecord> periods, const std::vector<TrendRow>& rows, const Layout& layout,
+void DrawTrend(std::span<const CompanyRecord> periods, const std::vector<HistoryRow>& rows, const Layout& layout,
                const View& view) {
   ClearWindow();
   const CompanyRecord& latest = periods.back();
@@ -126,11 +147,11 @@ void DrawTrend(std::span<const CompanyRecord> periods, const std::vector<TrendRo
       HeaderRow, Yellow, "", [&](std::size_t p) { return std::string(periods[p].DataDate.View()); }, ChangeTitle,
       GrowthTitle, TrendTitle);
   for (std::size_t r = view.Top; r < std::min(rows.size(), view.Top + FigureRows); ++r) {
-    const TrendRow& row = rows[r];
+    const HistoryRow& row = rows[r];
     line(
-        FirstFigureRow + static_cast<int>(r - view.Top), White, row.Figure->Short,
-        [&](std::size_t p) { return CellText(row, p, layout.PeriodWidth); },
-        FittedPercent(row.Change, layout.ChangeWidth), FittedPercent(row.Growth, layout.GrowthWidth), row.Sparkline);
+        FirstFigureRow + static_cast<int>(r - view.Top), White, TrendFigures()[r].Short(),
+        [&](std::size_t p) { return CellText(row, p, layout.PeriodWidth); }, ChangeText(row, layout.ChangeWidth),
+        GrowthText(row, layout.GrowthWidth), HistorySparkline(std::span(row.Values).last(layout.Pictured), Levels));
   }
 
   const WindowRecord& window = TopWindow();
@@ -149,9 +170,8 @@ void ClearTitle() {
 }  // namespace
 
 void ShowTrend(std::span<const CompanyRecord> periods, std::size_t from) {
-  std::vector<TrendRow> rows = TrendRows(periods, periods.size());
+  const std::vector<HistoryRow> rows = HistoryRows(periods, TrendFigures());
   const Layout layout = LayOut(periods, rows);
-  if (layout.Pictured < periods.size()) rows = TrendRows(periods, layout.Pictured);
 
   View view;
   view.First = std::min(periods.size() - layout.Shown, from);

@@ -248,7 +248,7 @@ TEST(CompareE2ETest, TheTrendOfFivePeriodsCellByCellAndItsKeys) {
     Put(screen, 25, 16, " PgUp/PgDn: periods   Up/Down: figures   T: report ", White, Black);
     return screen;
   };
-  const char* latest = "           12/31/20  12/31/21  12/31/22  12/31/23    change     CAGR  trend";
+  const char* latest = "           12/31/20  12/31/21  12/31/22  12/31/23    change         CAGR  trend";
   EXPECT_TRUE(WaitForScreen(f.Session, trend("2-5 of 5", latest, 0), "the trend of the latest four periods"));
   ASSERT_TRUE(f.Session.SendKeys({"PPage"}));
   EXPECT_TRUE(f.Session.WaitUntil(

@@ -8,7 +8,6 @@
 #include "screen/console.h"
 #include "screen/window_stack.h"
 #include "screens/report_screen.h"
-#include "screens/trend_rules.h"
 #include "support/compare_fixture.h"
 #include "support/headless_console.h"
 #include "support/worked_example.h"
@@ -41,7 +40,7 @@ std::vector<std::string> WorkedYearsTrend(std::size_t firstFigure) {
   std::vector<std::string> rows = {
       Padded(std::string(25, ' ') + " Kestrova Version 2.50A Trend "),
       Padded("  Acme Widgets                Ticker ACME         Periods   2-5 of 5"),
-      Padded("           12/31/20  12/31/21  12/31/22  12/31/23    change     CAGR  trend"),
+      Padded("           12/31/20  12/31/21  12/31/22  12/31/23    change         CAGR  trend"),
   };
   for (std::size_t r = firstFigure; r < firstFigure + 21; ++r) rows.push_back(Padded(WorkedYearsTrendRows[r]));
   rows.push_back(Padded(std::string(15, ' ') + " PgUp/PgDn: periods   Up/Down: figures   T: report "));
@@ -182,7 +181,7 @@ TEST(TrendTest, AsManyPeriodsAsFitAndAtLeastFour) {
 
 // The sparkline pictures the latest periods it has room for, its levels
 // taken among those alone, as the history draws them when they do not fit.
-TEST(TrendTest, RowsTakeTheHistorysTextsAndPictureTheLatestPeriods) {
+TEST(TrendTest, TheSparklinePicturesTheLatestPeriodsThatFit) {
   std::vector<CompanyRecord> periods;
   for (int i = 1; i <= 12; ++i) {
     CompanyRecord r = WorkedRecord();
@@ -190,16 +189,12 @@ TEST(TrendTest, RowsTakeTheHistorysTextsAndPictureTheLatestPeriods) {
     r.StockPrice = i;
     periods.push_back(r);
   }
-  const std::vector<TrendRow> all = TrendRows(periods, 12), latest = TrendRows(periods, 8);
-  ASSERT_EQ(all.size(), 26u);
-  const TrendRow& price = all[0];
-  EXPECT_EQ(price.Figure->Key, "current_price");
-  EXPECT_EQ(price.Cells.front(), "1.00");
-  EXPECT_EQ(price.Cells.back(), "12.00");
-  EXPECT_EQ(price.Change, "+9.09%");  // 11 to 12
-  EXPECT_EQ(price.Sparkline.size(), 12u);
-  EXPECT_EQ(latest[0].Sparkline, " .:-=+*#");  // 5 to 12, a level each
-  EXPECT_EQ(latest[0].Change, price.Change);
-  EXPECT_EQ(latest[0].Growth, price.Growth);
-  EXPECT_EQ(all[1].Cells[0], "0.40");  // P/E: 1 / 2.50
+  HeadlessConsole console;
+  OpenReportWindow();
+  EXPECT_THROW(ShowTrend(periods, periods.size() - 1), OutOfScriptedKeys);
+  const std::vector<std::string> rows = Shown(console);
+  EXPECT_EQ(rows[1].substr(60, 10), "9-12 of 12");
+  // 1 to 12 dollars: +9.09% on the year before, 12 times in eleven years is
+  // 25.34% a year; room for eleven levels, 2 to 12 from the lowest up.
+  EXPECT_EQ(rows[3], Padded(" Price         9.00     10.00     11.00     12.00  +9.09%  +25.34%   ..:-==+**#"));
 }
