@@ -93,7 +93,9 @@ std::string GrowthYears(const Growth& growth) {
   if (growth.FromFirst) return "";
   const double years = growth.Days / DaysPerYear;
   const double whole = std::round(years);
-  return "(" + (std::fabs(years - whole) < 0.05 ? FormatReal(whole, 0, 0) : FormatReal(years, 0, 1)) + "y)";
+  std::string text = "(";
+  text += std::fabs(years - whole) < 0.05 ? FormatReal(whole, 0, 0) : FormatReal(years, 0, 1);
+  return text += "y)";
 }
 
 }  // namespace
@@ -132,13 +134,12 @@ std::vector<HistoryRow> HistoryRows(std::span<const CompanyRecord> periods, std:
     }
     row.Change = Change(row.Values);
     row.ChangeText = Percent(row.Change);
-    row.GrowthText = "-";
     if (const std::optional<Growth> growth = GrowthOf(row.Values, days)) {
       row.Growth = growth->Rate;
       row.GrowthYears = GrowthYears(*growth);
-      row.GrowthText = Percent(growth->Rate);
-      if (!row.GrowthYears.empty()) row.GrowthText += " " + row.GrowthYears;
     }
+    row.GrowthText = Percent(row.Growth);
+    if (!row.GrowthYears.empty()) row.GrowthText.append(" ").append(row.GrowthYears);
     rows.push_back(std::move(row));
   }
   return rows;
