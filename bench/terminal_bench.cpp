@@ -4,7 +4,8 @@
 // same reading (cat, unzip, python3). It prints one table and never fails on
 // a figure: a benchmark measures, the reader judges.
 //
-// Usage: terminal_bench [path to kestrova]
+// Usage: terminal_bench [path to kestrova [group...]], the groups by the
+// names in Groups below; without any, every group runs.
 // KESTROVA_BENCH_FACTS=DIR builds the bulk import's archive of DIR's
 // snow_facts.json and lpa_facts.json instead of the tests' cut-down ones.
 
@@ -43,6 +44,7 @@ using Millis = std::chrono::duration<double, std::milli>;
 // xterm-256color in keypad-transmit mode, which the program turns on.
 constexpr const char* DownKey = "\x1bOB";
 constexpr const char* F7Key = "\x1b[18~";
+constexpr const char* RightKey = "\x1bOC";
 
 // Quiet long enough to prove an action's output is over: the steps of an
 // opening window come every 10 ms, the key decoder settles within 25.
@@ -63,6 +65,9 @@ constexpr double TypedCharacterBytes = 1 + 2 * 5 + 8;
 constexpr double FirstOutputMs = 10;
 constexpr double PeakRssKiB = 4 * 1024;
 constexpr double FirstPageMs = 50;
+constexpr double CompareFirstPageMs = 200;
+constexpr int CompareFiles = 10000;
+constexpr int ListBarMoves = 20;  // within the first page: no scrolling
 // A lone Esc acts after the key decoder's one wait of 25 ms.
 constexpr double EscQuitMs = 30;
 constexpr int Quits = 9;
@@ -307,6 +312,38 @@ void MeasureListings(const std::string& binary, const fs::path& root) {
     if (d.ToTheEnd)
       Add(name + "to the end, " + std::to_string(listing.Pages) + " pages (ms)", Format("%.1f", listing.EndMs));
   }
+}
+
+// Compare Companies over a directory of 10,000 data files: the key to its
+// first page, read from every file; then what a move of its bar costs the
+// terminal against a move of the main menu's, row for row. A menu move
+// changes two rows, a list move three: the two the bar leaves and reaches,
+// and the bottom frame's count.
+void MeasureCompare(const std::string& binary, const fs::path& root) {
+  const fs::path dir = root / "compare";
+  FillDirectory(dir, CompareFiles, 1);
+  PtyProgram program(binary, dir.string());
+  ToMainMenu(program);
+  Costs menu, list;
+  for (int i = 0; i < BarMoves; ++i) menu.Add(Press(program, DownKey, BurstGap));
+  const std::string files = std::to_string(CompareFiles);
+  const Cost opened = Press(program, "c", Settled, "Company 1 of " + files);
+  for (int i = 0; i < ListBarMoves; ++i) list.Add(Press(program, DownKey, BurstGap));
+  const Cost sorted = Press(program, RightKey, Settled);
+
+  AddAtMost("Compare Companies of " + files + " data files: first page (ms)", opened.Ms, "%.1f", CompareFirstPageMs);
+  Add("Compare Companies: first page (bytes)", Format("%.0f", opened.Bytes));
+  const double menuPerRow = Max(menu.Bytes) / 2, listPerRow = Max(list.Bytes) / 3;
+  Add("Compare Companies: bar move (bytes, max of " + std::to_string(ListBarMoves) + ")",
+      Format("%.0f", Max(list.Bytes)));
+  Add("main-menu bar move, per changed row (bytes, max / 2)", Format("%.1f", menuPerRow));
+  AddAtMost("Compare Companies bar move, per changed row (bytes, max / 3)", listPerRow, "%.1f", menuPerRow);
+  Add("Compare Companies bar move key to last byte, median (ms)", Format("%.2f", Percentile(list.Ms, 0.5)));
+  Add("Compare Companies: sorted by the next column, key to last byte (ms)", Format("%.1f", sorted.Ms));
+  // The list holds the latest period of every company, so its memory grows
+  // with the directory, as no other screen's does: it has a row of its own.
+  Add("Compare Companies of " + files + " data files: peak RSS (KiB)",
+      Format("%.0f", static_cast<double>(program.Figures().PeakRssKiB)));
 }
 
 // One run of a command (the program, or another to compare it with) with its
@@ -835,6 +872,31 @@ void PrintTable() {
                              : "NO");
 }
 
+// The groups of measures, by the names that choose some of them to run.
+struct Group {
+  const char* Name;
+  void (*Measure)(const std::string& binary, const fs::path& root);
+};
+const Group Groups[] = {
+    {"session",
+     [](const std::string& binary, const fs::path& root) {
+       fs::create_directory(root / "session");
+       MeasureStarts(binary, root / "session");
+       MeasureMainSession(binary, root / "session");
+       MeasureQuits(binary, root / "session");
+     }},
+    {"listings", MeasureListings},
+    {"compare", MeasureCompare},
+    {"command-line", MeasureCommandLine},
+    {"screening", MeasureScreening},
+    {"history", MeasureHistory},
+    {"facts", MeasureFactsImport},
+    {"bulk-facts", MeasureBulkFactsImport},
+    {"letter-case", MeasureLetterCase},
+    {"report", MeasureReportAgainstCat},
+    {"import-add", MeasureImportAdd},
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -843,6 +905,13 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "terminal_bench: cannot run %s\n", binary.c_str());
     return 1;
   }
+  // After the binary, the names of the groups to run; none runs them all.
+  const std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
+  for (const std::string& name : chosen)
+    if (std::none_of(std::begin(Groups), std::end(Groups), [&](const Group& g) { return name == g.Name; })) {
+      std::fprintf(stderr, "terminal_bench: no group of measures is called %s\n", name.c_str());
+      return 1;
+    }
   // On the local disk, as a user's working directory would be.
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kestrova-bench-XXXXXX";
@@ -851,19 +920,9 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const fs::path root = pattern;
-  fs::create_directory(root / "session");
-  MeasureStarts(binary, root / "session");
-  MeasureMainSession(binary, root / "session");
-  MeasureQuits(binary, root / "session");
-  MeasureListings(binary, root);
-  MeasureCommandLine(binary, root);
-  MeasureScreening(binary, root);
-  MeasureHistory(binary, root);
-  MeasureFactsImport(binary, root);
-  MeasureBulkFactsImport(binary, root);
-  MeasureLetterCase(binary, root);
-  MeasureReportAgainstCat(binary, root);
-  MeasureImportAdd(binary, root);
+  for (const Group& group : Groups)
+    if (chosen.empty() || std::find(chosen.begin(), chosen.end(), group.Name) != chosen.end())
+      group.Measure(binary, root);
   Add("peak RSS, largest of every run (KiB)", Format("%.0f", static_cast<double>(peakRssKiB)),
       "<= " + Format("%.0f", PeakRssKiB), static_cast<double>(peakRssKiB) <= PeakRssKiB);
   fs::remove_all(root);

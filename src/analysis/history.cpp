@@ -88,17 +88,19 @@ std::optional<Growth> GrowthOf(std::span<const Figure> values, std::span<const D
   return std::nullopt;
 }
 
-// The growth, and over how many years when it starts after the first period.
-std::string GrowthText(const std::optional<Growth>& growth) {
-  if (!growth) return "-";
-  std::string text = Percent(growth->Rate);
-  if (growth->FromFirst) return text;
-  const double years = growth->Days / DaysPerYear;
+// Over how many years the growth runs, when it starts after the first period.
+std::string GrowthYears(const Growth& growth) {
+  if (growth.FromFirst) return "";
+  const double years = growth.Days / DaysPerYear;
   const double whole = std::round(years);
-  return text + " (" + (std::fabs(years - whole) < 0.05 ? FormatReal(whole, 0, 0) : FormatReal(years, 0, 1)) + "y)";
+  std::string text = "(";
+  text += std::fabs(years - whole) < 0.05 ? FormatReal(whole, 0, 0) : FormatReal(years, 0, 1);
+  return text += "y)";
 }
 
-std::string Sparkline(std::span<const Figure> values, Glyphs glyphs) {
+}  // namespace
+
+std::string HistorySparkline(std::span<const Figure> values, Glyphs glyphs) {
   double lowest = HUGE_VAL, highest = -HUGE_VAL;
   for (const Figure& v : values)
     if (v) lowest = std::min(lowest, *v), highest = std::max(highest, *v);
@@ -119,14 +121,29 @@ std::string Sparkline(std::span<const Figure> values, Glyphs glyphs) {
   return line;
 }
 
-struct Row {
-  std::string Label;
-  std::vector<Figure> Values;  // one per period
-  std::vector<std::string> Cells;
-  std::string Change, Growth;
-};
-
-}  // namespace
+std::vector<HistoryRow> HistoryRows(std::span<const CompanyRecord> periods, std::span<const ExportedFigure> figures) {
+  std::vector<Day> days;
+  for (const CompanyRecord& period : periods) days.push_back(DataDateDay(period.DataDate.View()));
+  std::vector<HistoryRow> rows;
+  rows.reserve(figures.size());
+  for (const ExportedFigure& figure : figures) {
+    HistoryRow row;
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+      row.Values.push_back(figure.Value(periods[i], i > 0 ? &periods[i - 1] : nullptr));
+      row.Cells.push_back(Number(row.Values.back(), figure.Kind()));
+    }
+    row.Change = Change(row.Values);
+    row.ChangeText = Percent(row.Change);
+    if (const std::optional<Growth> growth = GrowthOf(row.Values, days)) {
+      row.Growth = growth->Rate;
+      row.GrowthYears = GrowthYears(*growth);
+    }
+    row.GrowthText = Percent(row.Growth);
+    if (!row.GrowthYears.empty()) row.GrowthText.append(" ").append(row.GrowthYears);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
 
 HistoryTable FormatHistory(std::span<const CompanyRecord> periods, std::span<const ExportedFigure> figures,
                            std::size_t width, Glyphs glyphs) {
@@ -140,24 +157,14 @@ HistoryTable FormatHistory(std::span<const CompanyRecord> periods, std::span<con
     dates.push_back(Date(period));
     columnWidths.push_back(Utf8Length(dates.back()));
   }
-  std::vector<Day> days;
-  for (const CompanyRecord& period : periods) days.push_back(DataDateDay(period.DataDate.View()));
-
-  std::vector<Row> rows;
+  const std::vector<HistoryRow> rows = HistoryRows(periods, figures);
   std::size_t labelWidth = 0, changeWidth = ChangeTitle.size(), growthWidth = CagrTitle.size();
-  for (const ExportedFigure& figure : figures) {
-    Row row{std::string(figure.Title()), {}, {}, {}, {}};
-    for (std::size_t i = 0; i < count; ++i) {
-      row.Values.push_back(figure.Value(periods[i], i > 0 ? &periods[i - 1] : nullptr));
-      row.Cells.push_back(Number(row.Values.back(), figure.Kind()));
-      columnWidths[i] = std::max(columnWidths[i], row.Cells.back().size());
-    }
-    row.Change = Percent(Change(row.Values));
-    row.Growth = GrowthText(GrowthOf(row.Values, days));
-    labelWidth = std::max(labelWidth, Utf8Length(row.Label));
-    changeWidth = std::max(changeWidth, row.Change.size());
-    growthWidth = std::max(growthWidth, row.Growth.size());
-    rows.push_back(std::move(row));
+  for (std::size_t f = 0; f < rows.size(); ++f) {
+    const HistoryRow& row = rows[f];
+    for (std::size_t i = 0; i < count; ++i) columnWidths[i] = std::max(columnWidths[i], row.Cells[i].size());
+    labelWidth = std::max(labelWidth, Utf8Length(figures[f].Title()));
+    changeWidth = std::max(changeWidth, row.ChangeText.size());
+    growthWidth = std::max(growthWidth, row.GrowthText.size());
   }
 
   // What every line keeps: the label, change and CAGR, the latest period, the sparkline.
@@ -193,9 +200,9 @@ HistoryTable FormatHistory(std::span<const CompanyRecord> periods, std::span<con
     return text.append(trend) + '\n';
   };
   table.Text = line("", dates, ChangeTitle, CagrTitle, TrendTitle);
-  for (const Row& row : rows)
-    table.Text += line(row.Label, row.Cells, row.Change, row.Growth,
-                       Sparkline(std::span(row.Values).last(table.Pictured), glyphs));
+  for (std::size_t f = 0; f < rows.size(); ++f)
+    table.Text += line(figures[f].Title(), rows[f].Cells, rows[f].ChangeText, rows[f].GrowthText,
+                       HistorySparkline(std::span(rows[f].Values).last(table.Pictured), glyphs));
   return table;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // A company's history: its periods side by side, a row per figure with the
 // change from the period before, the compound annual growth and a sparkline,
-// and one figure's periods as bars. Pure: periods in, text out; reading the
-// file and the terminal's width and locale are the caller's. Its csv and json
-// are the report's writer, a row per period.
+// and one figure's periods as bars. Pure: periods in, text (or the rows as
+// values) out; reading the file and the terminal's width and locale are the
+// caller's. Its csv and json are the report's writer, a row per period.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "analysis/report_figures.h"
 #include "record/company_record.h"
@@ -36,6 +38,21 @@ struct HistoryTable {
 // the oldest periods are left out until the lines fit.
 HistoryTable FormatHistory(std::span<const CompanyRecord> periods, std::span<const ExportedFigure> figures,
                            std::size_t width, Glyphs glyphs);
+
+// A figure's row of that table as values and as the table writes them, for
+// a screen that lays out its own columns.
+struct HistoryRow {
+  std::vector<std::optional<double>> Values;  // a period each, oldest first
+  std::vector<std::string> Cells;             // each value's text
+  std::optional<double> Change;               // in percent
+  std::optional<double> Growth;               // the CAGR, in percent a year
+  std::string GrowthYears;                    // "(4y)" when the growth is not from the first period
+  std::string ChangeText, GrowthText;         // "+25.00%", "+29.12% (2y)", "-"
+};
+// A row per figure, for periods (oldest first, one or more).
+std::vector<HistoryRow> HistoryRows(std::span<const CompanyRecord> periods, std::span<const ExportedFigure> figures);
+// The table's sparkline of values, a character each.
+std::string HistorySparkline(std::span<const std::optional<double>> values, Glyphs glyphs);
 
 // A title line, then a line per period: its date and a bar of figure's value
 // (its text as the table writes it)

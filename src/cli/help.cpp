@@ -25,6 +25,15 @@ constexpr std::string_view Usage =
     "Started without arguments, Kestrova runs its full-screen program in the\n"
     "current directory, where it keeps one data file NAME.KV per company,\n"
     "holding the company's periods, oldest first.\n"
+    "\n"
+    "Its Compare Companies lists every company of the directory with the\n"
+    "table's figures: Up, Down, PgUp, PgDn, Home and End move the bar, Left and\n"
+    "Right choose the column to sort by and Space reverses the order, letters\n"
+    "and digits find a file by its name, / asks for a filter as --where takes\n"
+    "it, Enter shows the company's report and Esc or F7 goes back to the menu.\n"
+    "On a report, F7 goes back; when the file holds more than one period, PgUp\n"
+    "and PgDn step through them and T shows their trend, where PgUp and PgDn\n"
+    "shift the periods, Up and Down the figures, and T or F7 goes back.\n"
     "\n";
 
 constexpr std::string_view Notes =

@@ -9,6 +9,7 @@ void HeadlessBackend::Present(const Grid& grid, CursorView cursor) {
 }
 
 KeyPress HeadlessBackend::ReadKey() {
+  while (!Keys.empty() && Keys.front() == Quiet) Keys.pop_front();
   if (Keys.empty()) throw OutOfScriptedKeys();
   const KeyPress key = Keys.front();
   Keys.pop_front();
@@ -22,7 +23,8 @@ void HeadlessBackend::PauseMs(int ms) {
 
 bool HeadlessBackend::WaitForKey(int ms) {
   PresentedAtPause = Presented;
-  if (!Keys.empty()) return true;
+  if (!Keys.empty() && Keys.front() != Quiet) return true;
+  if (!Keys.empty()) Keys.pop_front();
   Pauses.push_back(ms);
   return false;
 }

@@ -15,6 +15,10 @@ struct OutOfScriptedKeys : std::runtime_error {
 
 class HeadlessBackend : public Backend {
  public:
+  // A scripted stretch of time without a key: a wait for a key that meets it
+  // passes whole and finds none; a read of a key waits through it.
+  static constexpr KeyPress Quiet = KeyPress::Ext(0);
+
   int ColourCount = 16;
   SystemDate Date{2026, 12, 22, 2};
   std::deque<KeyPress> Keys;
@@ -28,7 +32,7 @@ class HeadlessBackend : public Backend {
   int Colours() const override { return ColourCount; }
   void Present(const Grid& grid, CursorView cursor) override;
   KeyPress ReadKey() override;
-  bool KeyWaiting() override { return !Keys.empty(); }
+  bool KeyWaiting() override { return !Keys.empty() && Keys.front() != Quiet; }
   void PauseMs(int ms) override;
   // A scripted key is there at once; without one the whole wait passes.
   bool WaitForKey(int ms) override;

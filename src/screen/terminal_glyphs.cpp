@@ -113,7 +113,8 @@ void SetUpGlyphs() {
     narrow[code] = code >= ' ' && code < 127 ? static_cast<chtype>(code) : '?';
   }
   // Without UTF-8 the line-drawing set stands in; double and mixed lines
-  // take the single line of the same shape.
+  // take the single line of the same shape. The triangles that mark a sort order
+  // are ^ and v, the same on every terminal, whatever its set's arrows look like.
   const std::pair<int, chtype> lines[] = {
       {179, ACS_VLINE},    {180, ACS_RTEE},     {181, ACS_RTEE},
       {182, ACS_RTEE},     {183, ACS_URCORNER}, {184, ACS_URCORNER},
@@ -133,7 +134,7 @@ void SetUpGlyphs() {
       {241, ACS_PLMINUS},  {249, ACS_BULLET},   {250, ACS_BULLET},
       {7, ACS_BULLET},     {4, ACS_DIAMOND},    {24, ACS_UARROW},
       {25, ACS_DARROW},    {26, ACS_RARROW},    {27, ACS_LARROW},
-      {30, ACS_UARROW},    {31, ACS_DARROW},    {16, ACS_RARROW},
+      {30, '^'},           {31, 'v'},           {16, ACS_RARROW},
       {17, ACS_LARROW},    {242, ACS_GEQUAL},   {243, ACS_LEQUAL},
       {227, ACS_PI},       {156, ACS_STERLING}, {0, ' '},
       {255, ' '},

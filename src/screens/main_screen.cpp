@@ -6,6 +6,7 @@
 #include "record/number_text.h"
 #include "screen/console.h"
 #include "screen/window_stack.h"
+#include "screens/compare_companies.h"
 #include "screens/enter_data.h"
 #include "screens/field_editor.h"
 #include "screens/file_directory.h"
@@ -26,6 +27,7 @@ constexpr MainMenuItem MainMenuItems[] = {
     {"Enter Data        ", EnterData},
     {"Retrieve File     ", RetrieveFile},
     {"File Directory    ", [](ScreenState&) { ShowFileDirectory(); }},
+    {"Compare Companies ", CompareCompanies},
     {"Program Info      ", [](ScreenState&) { ShowProgramInfo(); }},
     {"Quit To DOS       ", nullptr},
 };

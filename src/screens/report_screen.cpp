@@ -1,14 +1,14 @@
 #include "screens/report_screen.h"
 
 #include <cassert>
-#include <cstdio>
 #include <string>
 
-#include "analysis/format_real.h"
 #include "analysis/report_figures.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/window_stack.h"
+#include "screens/fitted_number.h"
+#include "screens/trend_view.h"
 
 namespace {
 
@@ -41,26 +41,12 @@ int SpaceOf(const ReportFigure& f) {
   return last - first + 1;
 }
 
-// A value too long for its space would be cut or overdrawn into another
-// number, so it gives up decimals first and then takes the exponent form,
-// which always fits the report's spaces.
-std::string FitValue(double value, int width, int space) {
-  for (int decimals = 2; decimals >= 0; --decimals) {
-    std::string text = FormatReal(value, width, decimals);
-    if (static_cast<int>(text.size()) <= space) return text;
-  }
-  char text[64];
-  int decimals = space;
-  while (std::snprintf(text, sizeof text, "%.*E", decimals, value) > space && decimals > 0) --decimals;
-  return text;
-}
-
 // A figure that cannot be computed shows as 0, as the report always has.
 void DrawFigure(const ReportFigure& f, const CompanyRecord& r) {
   Write(LabelColumn(f), f.Row, Yellow, f.Label);
   if (!f.FollowsLabel) MoveTo(ValueColumn(f), f.Row);
   SetForeground(White);
-  PutText(FitValue(*f.Value(r, Rule::Report), f.Width, SpaceOf(f)));
+  PutText(FittedNumber(*f.Value(r, Rule::Report), f.Width, SpaceOf(f)));
 }
 
 void DrawReport(const CompanyRecord& r) {
@@ -78,31 +64,37 @@ void ShowWhichPeriod(std::size_t shown, std::size_t count) {
   const WindowRecord& window = TopWindow();
   FillArea(window.Row + window.Height - 1, window.Col, 1, window.Width, ' ', window.FrameAttr);
   WriteWindowTitle(5, window.FrameAttr,
-                   " PgUp/PgDn: period " + std::to_string(shown + 1) + " of " + std::to_string(count) + " ");
+                   " PgUp/PgDn: period " + std::to_string(shown + 1) + " of " + std::to_string(count) + "   T: trend ");
 }
 
 }  // namespace
 
-std::uint8_t ReadScanCode() {
-  if (WaitKey() != 0) return 0;
-  return WaitKey();
+KeyPress ReadKeyPress() {
+  const std::uint8_t code = WaitKey();
+  return code != 0 ? KeyPress(code) : Ext(WaitKey());
 }
+
+std::uint8_t ReadScanCode() { return ReadKeyPress().Scan; }
 
 void ShowReport(std::span<const CompanyRecord> periods, std::size_t shown) {
   assert(shown < periods.size());
+  const bool severalPeriods = periods.size() > 1;
   for (;;) {
     DrawReport(periods[shown]);
-    if (periods.size() > 1) ShowWhichPeriod(shown, periods.size());
+    if (severalPeriods) ShowWhichPeriod(shown, periods.size());
     HideCursor();
-    for (bool stepped = false; !stepped;) {
-      const std::uint8_t scan = ReadScanCode();
-      if (scan == Scan::F7) return;
-      if (scan == Scan::PgUp && shown > 0) {
+    for (bool redraw = false; !redraw;) {
+      const KeyPress key = ReadKeyPress();
+      if (key == Key::F7) return;
+      if (key == Key::PgUp && shown > 0) {
         --shown;
-        stepped = true;
-      } else if (scan == Scan::PgDn && shown + 1 < periods.size()) {
+        redraw = true;
+      } else if (key == Key::PgDn && shown + 1 < periods.size()) {
         ++shown;
-        stepped = true;
+        redraw = true;
+      } else if ((key.Code == 'T' || key.Code == 't') && severalPeriods) {
+        ShowTrend(periods, shown);
+        redraw = true;
       }
     }
   }

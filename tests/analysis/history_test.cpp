@@ -199,11 +199,10 @@ TEST(HistoryTest, GrowsFromTheFirstPeriodThatHasAValue) {
   }
 }
 
-// Money and counts stored whole are shown short, with their unit, so that a
-// terminal of 100 columns shows five of Snowflake's seven years where every
-// digit showed three; figures per share keep two decimals; every row is
-// labelled by its title.
-TEST(HistoryTest, ShowsMoneyShortAndEveryRowByItsTitle) {
+namespace {
+
+// Seven years of a company that grows its sales and its losses.
+std::vector<CompanyRecord> SevenYears() {
   struct Year {
     const char* date;
     double revenue, netIncome, assets, shares, price;
@@ -228,8 +227,21 @@ TEST(HistoryTest, ShowsMoneyShortAndEveryRowByItsTitle) {
     r.StockPrice = y.price;
     periods.push_back(r);
   }
-  const std::vector<ExportedFigure> figures =
-      FiguresNamed({"gross_income", "net_income", "total_assets", "shares_outstanding", "stock_price"});
+  return periods;
+}
+
+const std::vector<ExportedFigure> MoneyFigures =
+    FiguresNamed({"gross_income", "net_income", "total_assets", "shares_outstanding", "stock_price"});
+
+}  // namespace
+
+// Money and counts stored whole are shown short, with their unit, so that a
+// terminal of 100 columns shows five of Snowflake's seven years where every
+// digit showed three; figures per share keep two decimals; every row is
+// labelled by its title.
+TEST(HistoryTest, ShowsMoneyShortAndEveryRowByItsTitle) {
+  const std::vector<CompanyRecord> periods = SevenYears();
+  const std::vector<ExportedFigure>& figures = MoneyFigures;
   const HistoryTable table = FormatHistory(periods, figures, 100, Glyphs::Unicode);
   EXPECT_EQ(table.LeftOut, 2u);
   EXPECT_EQ(table.Text,
@@ -243,6 +255,32 @@ TEST(HistoryTest, ShowsMoneyShortAndEveryRowByItsTitle) {
 
   // The chart writes a value as the table does.
   EXPECT_EQ(Lines(FormatChart(periods, figures[0], 40, Glyphs::Ascii))[7], "1/31/25  |###################### 3.63B");
+}
+
+// The rows as values, for a screen that lays them out itself: the table's
+// texts, and beside them the numbers and the years a growth spans.
+TEST(HistoryTest, RowsGiveTheTablesTextsAndTheirValues) {
+  const std::vector<CompanyRecord> periods = SevenYears();
+  const std::vector<HistoryRow> rows = HistoryRows(periods, MoneyFigures);
+  ASSERT_EQ(rows.size(), MoneyFigures.size());
+  const HistoryRow &revenue = rows[0], &loss = rows[1], &assets = rows[2];
+  EXPECT_EQ(revenue.Cells.back(), "3.63B");
+  EXPECT_DOUBLE_EQ(*revenue.Values.back(), 3626396000);
+  EXPECT_NEAR(*revenue.Change, 29.21, 0.005);
+  EXPECT_EQ(revenue.ChangeText, "+29.21%");
+  EXPECT_NEAR(*revenue.Growth, 82.94, 0.005);
+  EXPECT_EQ(revenue.GrowthYears, "");  // from the first period
+  EXPECT_EQ(revenue.GrowthText, "+82.94%");
+  EXPECT_FALSE(loss.Growth.has_value());
+  EXPECT_EQ(loss.GrowthText, "-");
+  EXPECT_NEAR(*assets.Growth, 54.88, 0.005);
+  EXPECT_EQ(assets.GrowthYears, "(5y)");  // from 1/31/20, the first with assets
+  EXPECT_EQ(assets.GrowthText, "+54.88% (5y)");
+  EXPECT_EQ(assets.Cells.front(), "0.00");
+
+  // The sparkline of some periods takes its levels among them alone.
+  EXPECT_EQ(HistorySparkline(revenue.Values, Glyphs::Unicode), "▁▁▂▃▅▆█");
+  EXPECT_EQ(HistorySparkline(std::span(revenue.Values).last(3), Glyphs::Ascii), " -#");
 }
 
 // The csv and json of a history are the report's, a row per period, oldest

@@ -267,7 +267,7 @@ TEST(CompanyE2ETest, ReportStepsThroughTheFilesPeriodsWithPgUpAndPgDn) {
     Put(screen, 4, 61, date, White, Black);
     Put(screen, 22, 31, std::to_string(int(debt / 4)) + ".00", White, Black);  // of the assets of 400
     Put(screen, 22, 71, std::to_string(int(debt)) + ".00", White, Black);      // of the equity of 100
-    Put(screen, 25, 28, " PgUp/PgDn: period " + std::to_string(k) + " of 3 ", White, Black);
+    Put(screen, 25, 23, " PgUp/PgDn: period " + std::to_string(k) + " of 3   T: trend ", White, Black);
     return screen;
   };
   PaneScreen onRetrieve;

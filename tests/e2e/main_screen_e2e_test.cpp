@@ -154,8 +154,8 @@ std::string Today() {
 
 int CentredFrom(int from, int to, std::string_view text) { return from + (to - from) / 2 - int(text.size()) / 2; }
 
-const char* const MenuItems[] = {"Enter Data        ", "Retrieve File     ", "File Directory    ", "Program Info      ",
-                                 "Quit To DOS       "};
+const char* const MenuItems[] = {"Enter Data        ", "Retrieve File     ", "File Directory    ",
+                                 "Compare Companies ", "Program Info      ", "Quit To DOS       "};
 
 ScreenPlan MainScreen(std::string_view adapter, int barItem) {
   ScreenPlan plan;
@@ -168,8 +168,8 @@ ScreenPlan MainScreen(std::string_view adapter, int barItem) {
   plan.Text(22, 56, adapter);
   const std::string date = Today();
   plan.Text(24, CentredFrom(2, 15, date), date);
-  plan.Box(9, 27, 7, 24, 'w');
-  for (int item = 1; item <= 5; ++item) {
+  plan.Box(9, 27, 8, 24, 'w');
+  for (int item = 1; item <= 6; ++item) {
     plan.Text(9 + item, 30, MenuItems[item - 1]);
     plan.Colour(9 + item, 30, 1, 'y');
   }
@@ -251,9 +251,9 @@ TEST(MainScreenE2ETest, BarFollowsTheCursorKeysAndWraps) {
   const Step steps[] = {
       {"Down", {"Down"}, 2},
       {"Up", {"Up"}, 1},
-      {"Up from the first wraps", {"Up"}, 5},
+      {"Up from the first wraps", {"Up"}, 6},
       {"Down from the last wraps", {"Down"}, 1},
-      {"End", {"End"}, 5},
+      {"End", {"End"}, 6},
       {"Home", {"Home"}, 1},
       // Keys that do nothing leave the bar for the Down that follows them.
       {"other keys ignored", {"Left", "Right", "PPage", "NPage", "IC", "DC", "F1", "F10", "x", "7", "Down"}, 2},
@@ -275,7 +275,7 @@ TEST(MainScreenE2ETest, CommandReturnsToTheMainScreenWithTheBarOnItsItem) {
   ASSERT_TRUE(session.WaitForText("Kestrova is a program for Fundamental Analysis of Stocks."));
   ASSERT_TRUE(session.WaitForText(NoticePrompt));
   ASSERT_TRUE(session.SendKeys({"Right"}));
-  EXPECT_TRUE(ShowsMainScreen(session, Vga, 4));
+  EXPECT_TRUE(ShowsMainScreen(session, Vga, 5));
 }
 
 TEST(MainScreenE2ETest, EveryWayOutEndsWithItsCodeAndRestoresTheTerminal) {
@@ -410,7 +410,7 @@ TEST(MainScreenE2ETest, StoppedAndContinuedItTakesItsTerminalBack) {
   ASSERT_TRUE(session.SendKeys({"p"}));  // acts at once: no Enter, no echo
   EXPECT_TRUE(session.WaitForText("Kestrova is a program for Fundamental Analysis of Stocks."));
   ASSERT_TRUE(session.SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsMainScreen(session, Vga, 4));
+  ASSERT_TRUE(ShowsMainScreen(session, Vga, 5));
   ASSERT_TRUE(session.SendKeys({"q"}));
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitCode(), 0);

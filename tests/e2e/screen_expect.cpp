@@ -157,9 +157,9 @@ std::vector<Region> NoticeCells(std::string_view text) {
 
 bool ShowsMenuBarOn(const PaneScreen& screen, int item) {
   static const char* const items[] = {"Enter Data        ", "Retrieve File     ", "File Directory    ",
-                                      "Program Info      ", "Quit To DOS       "};
+                                      "Compare Companies ", "Program Info      ", "Quit To DOS       "};
   if (screen.Text(2, 30, 14) != "Kestrova 2.50A") return false;
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 1; i <= 6; ++i) {
     if (screen.Text(9 + i, 30, 18) != items[i - 1]) return false;
     const bool bar = screen.At(9 + i, 28).Bg == Ansi(7) && screen.At(9 + i, 49).Bg == Ansi(7);
     if (bar != (i == item)) return false;

@@ -58,7 +58,7 @@ std::vector<Region> NoticeCells(std::string_view text);
 ::testing::AssertionResult FillScreen(TmuxSession& session, const std::vector<std::string>& fields,
                                       const std::string& answer = "y");
 
-// The main menu is up with its bar on item (1-5), and nothing lies over it.
+// The main menu is up with its bar on item (1-6), and nothing lies over it.
 bool ShowsMenuBarOn(const PaneScreen& screen, int item);
 
 // Runs binary (after commandPrefix, such as a change of user), leaves the

@@ -102,8 +102,8 @@ TEST(InfoScreensE2ETest, ShowTheirTextsInPlaceAndLeaveOnAnyKey) {
     PaneScreen menu;
     if (c.FromMenu) {
       ASSERT_TRUE(StartAtMainMenu(session, menu));
-      ASSERT_TRUE(session.SendKeys({"Down", "Down", "Down"}));
-      ASSERT_TRUE(MenuBarOn(session, 4, menu));
+      ASSERT_TRUE(session.SendKeys({"Down", "Down", "Down", "Down"}));
+      ASSERT_TRUE(MenuBarOn(session, 5, menu));
       ASSERT_TRUE(session.SendKeys({"Enter"}));
     } else {
       ASSERT_TRUE(session.Run(ShellQuote(KESTROVA_BINARY)));

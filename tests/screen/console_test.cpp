@@ -75,6 +75,22 @@ TEST(ConsoleTest, TheScreenIsPresentedBeforeEveryWaitAndOnlyThen) {
   EXPECT_EQ(console.Pauses(), std::vector<int>{3500});
 }
 
+// A scripted stretch without a key lets a timed wait pass whole, as a user
+// who pauses does, while a key read waits through it.
+TEST(ConsoleTest, AScriptedQuietEndsATimedWaitWithoutAKey) {
+  HeadlessConsole console;
+  console.ScriptKeys({'a', HeadlessBackend::Quiet, 'b', HeadlessBackend::Quiet, HeadlessBackend::Quiet, 'c'});
+  EXPECT_TRUE(KeyWithinMs(1000));  // 'a' is there at once
+  EXPECT_EQ(WaitKey(), 'a');
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_FALSE(KeyWithinMs(1000));  // the quiet passes
+  EXPECT_TRUE(KeyWithinMs(1000));
+  EXPECT_EQ(WaitKey(), 'b');
+  EXPECT_EQ(WaitKey(), 'c');  // a read waits through both
+  EXPECT_EQ(console.Pauses(), std::vector<int>{1000});
+  EXPECT_TRUE(console.KeysLeft().empty());
+}
+
 TEST(ConsoleTest, StartupTakesMonochromeModeAndTheAttributeUnderTheCursor) {
   HeadlessConsole colour;
   EXPECT_EQ(StartupVideoMode(), 3);

@@ -643,7 +643,7 @@ TEST(EnterDataTest, ReportOfATypedPeriodStepsThroughTheFilesPeriodsFromItsPlace)
   console.ScriptKeys({'y'});
   Script(console, FillScreen(std::vector<std::string>(9, "")));
   const Grid shown = ScreenAtNextWait(console, state);  // the report, at its first key wait
-  EXPECT_EQ(Text(shown, 28, 25, 26), " PgUp/PgDn: period 2 of 3 ");
+  EXPECT_EQ(Text(shown, 23, 25, 37), " PgUp/PgDn: period 2 of 3   T: trend ");
   EXPECT_EQ(Text(shown, 61, 4, 8), "12/31/22");
   EXPECT_EQ(state.CurrentCompany.DataDate.View(), "12/31/22");
 }

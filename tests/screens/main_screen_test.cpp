@@ -23,10 +23,11 @@ std::vector<std::string> ExpectedMainScreen(const std::string& date, const std::
   put(3, 32, "Main Menu ");
   put(4, 22, "Fundamental Analysis of Stocks");
   put(9, 27, Line('+', '-', '+', 24));
-  for (int r = 10; r <= 14; ++r) put(r, 27, Line('|', ' ', '|', 24));
-  put(15, 27, Line('+', '-', '+', 24));
-  const char* items[] = {"Enter Data", "Retrieve File", "File Directory", "Program Info", "Quit To DOS"};
-  for (int i = 0; i < 5; ++i) put(10 + i, 30, items[i]);
+  for (int r = 10; r <= 15; ++r) put(r, 27, Line('|', ' ', '|', 24));
+  put(16, 27, Line('+', '-', '+', 24));
+  const char* items[] = {"Enter Data",        "Retrieve File", "File Directory",
+                         "Compare Companies", "Program Info",  "Quit To DOS"};
+  for (int i = 0; i < 6; ++i) put(10 + i, 30, items[i]);
   put(21, 1, Line('+', '-', '+', 79));
   for (int r = 22; r <= 24; ++r) put(r, 1, Line('|', ' ', '|', 79));
   put(25, 1, Line('+', '-', '+', 79));
@@ -62,8 +63,8 @@ TEST(MainScreenTest, EveryCellOfTheMainScreen) {
     for (int x = 1; x <= 80; ++x) {
       const bool titleBox = y <= 5 && x >= 20 && x <= 54;
       const bool statusBox = y >= 21 && x <= 79;
-      const bool menuWindow = y >= 9 && y <= 15 && x >= 27 && x <= 50;
-      const bool hotLetter = x == 30 && y >= 11 && y <= 14;
+      const bool menuWindow = y >= 9 && y <= 16 && x >= 27 && x <= 50;
+      const bool hotLetter = x == 30 && y >= 11 && y <= 15;
       const bool bar = y == 10 && x >= 28 && x <= 49;
       Attr want = titleBox || statusBox || menuWindow ? 0x1F : 0x00;
       if (hotLetter) want = 0x1E;
@@ -162,6 +163,6 @@ TEST(MainScreenTest, AfterACommandTheBarIsBackOnItsItem) {
   (void)RunKestrova(state);
   // The screen as it was when Esc was awaited: the bar on Program Info.
   const Grid& shown = console.Device().Presented;
-  EXPECT_EQ(shown.At(27, 12).A, 0x70);
-  EXPECT_EQ(shown.At(27, 9).A, 0x1F);
+  EXPECT_EQ(shown.At(27, 13).A, 0x70);
+  EXPECT_EQ(shown.At(27, 12).A, 0x1F);
 }

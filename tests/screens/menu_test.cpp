@@ -8,12 +8,12 @@
 
 namespace {
 
-// The main menu's window: rows 9-15, columns 27-50, white on blue.
-void OpenMenuWindow() { OpenWindow(9, 27, 7, 24, 0x1F, 0x1F, 1, 0, 0, 0); }
+// The main menu's window: rows 9-16, columns 27-50, white on blue.
+void OpenMenuWindow() { OpenWindow(9, 27, 8, 24, 0x1F, 0x1F, 1, 0, 0, 0); }
 
 int BarRow(const HeadlessConsole& console) {
   int found = 0;
-  for (int row = 10; row <= 14; ++row)
+  for (int row = 10; row <= 15; ++row)
     if (console.AttrAt(28, row) == 0x70 && console.AttrAt(49, row) == 0x70) found = found == 0 ? row : -1;
   return found;
 }
@@ -29,13 +29,16 @@ TEST(MenuTest, KeysMoveTheBarAndChoose) {
   const Case cases[] = {
       {"Enter takes the first item", {Key::Enter}, 1, 1},
       {"Down then Enter", {Key::Down, Key::Enter}, 2, 1},
-      {"Up on the first wraps to the last", {Key::Up, Key::Enter}, 5, 1},
+      {"Up on the first wraps to the last", {Key::Up, Key::Enter}, 6, 1},
       {"Down on the last wraps to the first", {Key::End, Key::Down, Key::Enter}, 1, 1},
       {"Home and End", {Key::End, Key::Up, Key::Home, Key::Down, Key::Enter}, 2, 1},
-      {"q picks Quit at once", {'q'}, 5, 5},
-      {"Q too", {'Q'}, 5, 5},
+      {"q picks Quit at once", {'q'}, 6, 6},
+      {"Q too", {'Q'}, 6, 6},
       {"e picks Enter Data", {Key::Down, 'e'}, 1, 1},
-      {"p picks Program Info", {'p'}, 4, 4},
+      {"c picks Compare Companies", {'c'}, 4, 4},
+      {"C too, after File Directory", {Key::Down, Key::Down, 'C'}, 4, 4},
+      {"p picks Program Info", {'p'}, 5, 5},
+      {"End then Up: Program Info", {Key::End, Key::Up, Key::Enter}, 5, 1},
       {"Esc gives 0 and keeps LastChoice", {Key::Down, Key::Esc}, 0, 1},
       {"ignored keys",
        {Key::Left, Key::Right, Key::PgUp, Key::PgDn, Key::Ins, Key::Del, Key::F7, Ext(Scan::F1), '7', 'x', Key::Down,
@@ -67,14 +70,15 @@ TEST(MenuTest, BarCoversTheInteriorRowAndLeavesTheHotLetterBehind) {
   EXPECT_EQ(BarRow(console), 12);  // Esc leaves the bar where it was
   EXPECT_EQ(console.TextAt(30, 12, 18), "File Directory    ");
   EXPECT_EQ(console.AttrAt(30, 12), 0x70);  // the bar covers the hot letter
-  for (int row : {10, 11, 13, 14}) {
+  for (int row : {10, 11, 13, 14, 15}) {
     SCOPED_TRACE(row);
     EXPECT_EQ(console.AttrAt(28, row), 0x1F);
     EXPECT_EQ(console.AttrAt(30, row), 0x1E);  // yellow on blue first letter
     EXPECT_EQ(console.AttrAt(31, row), 0x1F);
   }
   EXPECT_EQ(console.TextAt(30, 10, 18), "Enter Data        ");
-  EXPECT_EQ(console.TextAt(30, 14, 18), "Quit To DOS       ");
+  EXPECT_EQ(console.TextAt(30, 13, 18), "Compare Companies ");
+  EXPECT_EQ(console.TextAt(30, 15, 18), "Quit To DOS       ");
   // The next run starts on LastChoice after Esc.
   console.ScriptKeys({Key::Enter});
   RunMenu(state.MainMenu);
@@ -101,12 +105,12 @@ TEST(MenuTest, DisabledItemsAreSkippedAndCannotBePicked) {
     int choice;
   };
   const Case cases[] = {
-      {"Down skips", "10111", {Key::Down, Key::Enter}, 3},
-      {"Up skips and wraps", "11110", {Key::Up, Key::Enter}, 4},
-      {"its letter does nothing", "10111", {'r', Key::Enter}, 1},
-      {"entry moves off a disabled start", "01111", {Key::Enter}, 2},
-      {"Home finds the first selectable", "00111", {Key::End, Key::Home, Key::Enter}, 3},
-      {"End finds the last selectable", "11100", {Key::End, Key::Enter}, 3},
+      {"Down skips", "101111", {Key::Down, Key::Enter}, 3},
+      {"Up skips and wraps", "111110", {Key::Up, Key::Enter}, 5},
+      {"its letter does nothing", "101111", {'r', Key::Enter}, 1},
+      {"entry moves off a disabled start", "011111", {Key::Enter}, 2},
+      {"Home finds the first selectable", "001111", {Key::End, Key::Home, Key::Enter}, 3},
+      {"End finds the last selectable", "111000", {Key::End, Key::Enter}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +134,7 @@ TEST(MenuTest, NothingSelectableReturnsZeroWithoutAKey) {
   ScreenState state;
   OpenMenuWindow();
   SetUpMainMenu(state);
-  state.MainMenu.EnableFlags = "00000";
+  state.MainMenu.EnableFlags = "000000";
   state.MainMenu.CurrentChoice = 2;
   RunMenu(state.MainMenu);
   EXPECT_EQ(state.MainMenu.CurrentChoice, 0);

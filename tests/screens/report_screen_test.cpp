@@ -253,23 +253,47 @@ TEST(ReportTest, PgUpAndPgDnStepThroughThePeriods) {
     EXPECT_EQ(date, want.DataDate.View());
     EXPECT_EQ(debtToEquity,
               FormatReal(want.TotalDebt, 0, 2) + std::string(9 - FormatReal(want.TotalDebt, 0, 2).size(), ' '));
-    EXPECT_EQ(frame,
-              FrameRow(" PgUp/PgDn: period " + std::to_string(c.shown + 1) + " of " + std::to_string(c.periods) + " "));
+    EXPECT_EQ(frame, FrameRow(" PgUp/PgDn: period " + std::to_string(c.shown + 1) + " of " + std::to_string(c.periods) +
+                              "   T: trend "));
     EXPECT_EQ(g.At(39, 24).A, 0x0F);  // the frame's colours
   }
 }
 
-// One period: no word in the frame, and PgUp and PgDn change no cell.
+// One period: no word in the frame, and PgUp, PgDn and T change no cell.
 TEST(ReportTest, OnePeriodShowsNoPeriodsAndDoesNotStep) {
   const std::vector<CompanyRecord> one = {WorkedRecord()};
   Grid shown[2];
   for (int pressed = 0; pressed < 2; ++pressed) {
     HeadlessConsole console;
     OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
-    if (pressed == 1) console.ScriptKeys({Key::PgUp, Key::PgDn});
+    if (pressed == 1) console.ScriptKeys({Key::PgUp, Key::PgDn, 'T', 't'});
     EXPECT_THROW(ShowReport(one, 0), OutOfScriptedKeys);
     shown[pressed] = console.Device().Presented;
     EXPECT_EQ(RowsAt(console, 1, 25, 80, 1).front(), FrameRow(""));
   }
   EXPECT_EQ(shown[0], shown[1]);
+}
+
+// T shows the trend in the report's window; T or F7 there brings the report
+// back on the period it was on, whole, frame rows and all.
+TEST(ReportTest, TShowsTheTrendAndItsKeysComeBackToThePeriod) {
+  const std::vector<CompanyRecord> years = WorkedYears();
+  const auto shownAfter = [&](std::vector<KeyPress> keys) {
+    HeadlessConsole console;
+    OpenWindow(1, 1, 25, 80, MakeAttr(15, 0), MakeAttr(15, 0), 0, 0, 0, 0);
+    for (KeyPress k : keys) console.Device().Keys.push_back(k);
+    EXPECT_THROW(ShowReport(years, years.size() - 1), OutOfScriptedKeys);
+    return console.Device().Presented;
+  };
+  const Grid report = shownAfter({Key::PgUp});  // period 4 of 5
+  const Grid trend = shownAfter({Key::PgUp, 't'});
+  std::string title, periods;
+  for (int x = 26; x < 54; ++x) title += char(trend.At(x, 0).Ch);
+  for (int x = 50; x < 57; ++x) periods += char(trend.At(x, 1).Ch);
+  EXPECT_EQ(title, "Kestrova Version 2.50A Trend");
+  EXPECT_EQ(periods, "Periods");
+  EXPECT_EQ(shownAfter({Key::PgUp, 'T', 'T'}), report);
+  EXPECT_EQ(shownAfter({Key::PgUp, 't', Key::F7}), report);
+  // PgUp in the trend shifts its own periods, not the report's.
+  EXPECT_EQ(shownAfter({Key::PgUp, 'T', Key::PgUp, Key::PgUp, 'T'}), report);
 }

@@ -125,11 +125,11 @@ TEST(RetrieveFileTest, FileOfSeveralPeriodsIsReportedFromItsCurrentOne) {
   const auto frameAndDate = [&] {
     const Grid& g = console.Device().Presented;
     std::string frame, date;
-    for (int x = 27; x < 53; ++x) frame += char(g.At(x, 24).Ch);
+    for (int x = 22; x < 59; ++x) frame += char(g.At(x, 24).Ch);
     for (int x = 60; x < 68; ++x) date += char(g.At(x, 3).Ch);
     return frame + "|" + date;
   };
-  EXPECT_EQ(frameAndDate(), " PgUp/PgDn: period 3 of 3 |12/31/23");
+  EXPECT_EQ(frameAndDate(), " PgUp/PgDn: period 3 of 3   T: trend |12/31/23");
   CompanyRecord current = WorkedRecord();
   current.DataDate = "12/31/23";
   EXPECT_EQ(state.CurrentCompany, current);
@@ -138,6 +138,6 @@ TEST(RetrieveFileTest, FileOfSeveralPeriodsIsReportedFromItsCurrentOne) {
   console.ScriptText("acme");
   console.ScriptKeys({Key::Enter, Key::PgUp});
   EXPECT_THROW(RetrieveFile(state), OutOfScriptedKeys);
-  EXPECT_EQ(frameAndDate(), " PgUp/PgDn: period 2 of 3 |12/31/22");
+  EXPECT_EQ(frameAndDate(), " PgUp/PgDn: period 2 of 3   T: trend |12/31/22");
   EXPECT_EQ(state.CurrentCompany, current);
 }
