@@ -1,25 +1,32 @@
 // The real binary on an 80x25 pseudo-terminal as xterm-256color: what it
 // writes for the everyday actions, how fast, what it costs at rest and how it
-// lists big directories. It prints one table and never fails on a figure:
-// a benchmark measures, the reader judges.
+// lists big directories; and its command line beside the tools that do the
+// same reading (cat, unzip, python3). It prints one table and never fails on
+// a figure: a benchmark measures, the reader judges.
 //
 // Usage: terminal_bench [path to kestrova [group...]], the groups by the
 // names in Groups below; without any, every group runs.
+// KESTROVA_BENCH_FACTS=DIR builds the bulk import's archive of DIR's
+// snow_facts.json and lpa_facts.json instead of the tests' cut-down ones.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -519,10 +526,7 @@ void MeasureHistory(const std::string& binary, const fs::path& root) {
 // of tags the import does not read beside the few it does. Written as it is
 // made, so that this process stays small: a child it starts would count
 // what it holds in its own peak memory.
-void WriteLargeFacts(const fs::path& path, std::size_t bytes) {
-  std::ifstream in(KESTROVA_FACTS_FIXTURE, std::ios::binary);
-  const nlohmann::json fixture = nlohmann::json::parse(in);
-  std::ofstream out(path, std::ios::binary);
+void WriteLargeFacts(std::ostream& out, const nlohmann::json& fixture, std::size_t bytes) {
   out << "{\"cik\":" << fixture["cik"].dump() << ",\"entityName\":" << fixture["entityName"].dump() << ",\"facts\":{";
   std::size_t written = 0;
   const char* taxonomySeparator = "";
@@ -541,6 +545,207 @@ void WriteLargeFacts(const fs::path& path, std::size_t bytes) {
     out << "}";
   }
   out << "}}";
+}
+
+void WriteLargeFacts(const fs::path& path, std::size_t bytes) {
+  std::ifstream in(KESTROVA_FACTS_FIXTURE, std::ios::binary);
+  std::ofstream out(path, std::ios::binary);
+  WriteLargeFacts(out, nlohmann::json::parse(in), bytes);
+}
+
+// The fixtures the bulk import's archive is made of: the tests' cut-down
+// company facts files, or those of the directory KESTROVA_BENCH_FACTS names
+// (the SEC's files whole, say): snow_facts.json and lpa_facts.json.
+std::string BenchFacts(const std::string& name) {
+  const char* dir = std::getenv("KESTROVA_BENCH_FACTS");
+  std::ifstream in(std::string(dir != nullptr && *dir != '\0' ? dir : KESTROVA_FACTS_DIR) + "/" + name,
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A copy of a company facts file under another CIK, every value multiplied
+// by scale, the text otherwise as the SEC writes it.
+std::string Renumbered(std::string_view facts, long cik, double scale) {
+  std::string out;
+  out.reserve(facts.size() + facts.size() / 8);
+  const std::size_t cikAt = facts.find("\"cik\"");
+  const std::size_t cikValue = facts.find_first_of("0123456789\"", facts.find(':', cikAt) + 1);
+  out.append(facts.substr(0, cikValue)).append(std::to_string(cik));
+  for (std::size_t at = facts.find_first_of(",}", cikValue);;) {
+    const std::size_t val = facts.find("\"val\"", at);
+    if (val == std::string_view::npos) return out.append(facts.substr(at));
+    const std::size_t number = facts.find_first_not_of(" :", val + 5);
+    out.append(facts.substr(at, number - at));
+    const std::string digits(facts.substr(number, 40));
+    char* end = nullptr;
+    const double scaled = std::strtod(digits.c_str(), &end) * scale;
+    char text[40];
+    std::snprintf(text, sizeof text, scaled == double(static_cast<long long>(scaled)) ? "%.0f" : "%.6g", scaled);
+    out.append(text);
+    at = number + std::size_t(end - digits.c_str());
+  }
+}
+
+// Writes an archive of count members, each made only when libzip deflates
+// it, so that this process never holds the archive: a child it starts would
+// count what it holds in its own peak memory.
+bool WriteMadeZip(const fs::path& path, std::size_t count, const std::function<std::string(std::size_t)>& name,
+                  const std::function<std::string(std::size_t)>& bytes) {
+  struct Made {
+    const std::function<std::string(std::size_t)>* Make;
+    std::size_t Index;
+    std::string Bytes;
+    std::size_t Offset = 0;
+    zip_error_t Error;
+  };
+  const auto callback = [](void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) -> zip_int64_t {
+    Made& made = *static_cast<Made*>(state);
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        made.Bytes = (*made.Make)(made.Index);
+        made.Offset = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const std::size_t n = std::min<std::size_t>(length, made.Bytes.size() - made.Offset);
+        std::memcpy(data, made.Bytes.data() + made.Offset, n);
+        made.Offset += n;
+        return zip_int64_t(n);
+      }
+      case ZIP_SOURCE_CLOSE:
+        std::string().swap(made.Bytes);
+        return 0;
+      case ZIP_SOURCE_STAT:
+        zip_stat_init(static_cast<zip_stat_t*>(data));  // the size is known once made
+        return sizeof(zip_stat_t);
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&made.Error, data, length);
+      case ZIP_SOURCE_FREE:
+        zip_error_fini(&made.Error);
+        delete &made;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE;
+      default:
+        return -1;
+    }
+  };
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (zip == nullptr) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    Made* made = new Made{&bytes, i, {}, 0, {}};
+    zip_error_init(&made->Error);
+    zip_source_t* source = zip_source_function(zip, callback, made);
+    if (source == nullptr || zip_file_add(zip, name(i).c_str(), source, 0) < 0) {
+      if (source != nullptr) zip_source_free(source);
+      zip_discard(zip);
+      return false;
+    }
+  }
+  return zip_close(zip) == 0;
+}
+
+// The load of the machine over the last minute, which the other users of a
+// shared machine add to.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string load;
+  in >> load;
+  return load.empty() ? "?" : load;
+}
+
+// The threads the program may run on, as its pool counts them.
+int Cores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+}
+
+// The bytes of JSON in an average member of the SEC's companyfacts.zip:
+// about 18 GB in 20,440 members.
+constexpr std::size_t SecMemberBytes = 880'000;
+
+// The import of many companies from an archive of 2,000 members, nine in ten
+// a US GAAP filer and one an IFRS one, beside reading the same archive alone
+// with unzip (one core) and with Python's zipfile and json: once of the
+// fixtures as they are, where writing the files weighs most, and once grown
+// to the SEC's average member, where reading them does, as in the real
+// archive. Into an empty directory, and again with --replace over those files.
+void MeasureBulkFactsImport(const std::string& binary, const fs::path& root) {
+  constexpr int Members = 2000;
+  const std::string gaapFixture = BenchFacts("snow_facts.json"), ifrs = BenchFacts("lpa_facts.json");
+  if (gaapFixture.empty() || ifrs.empty()) {
+    std::fprintf(stderr, "terminal_bench: no snow_facts.json and lpa_facts.json to build the archive of\n");
+    return;
+  }
+  const fs::path tickerFile = root / "company_tickers_exchange.json";
+  {
+    std::ofstream tickers(tickerFile, std::ios::binary);
+    tickers << "{\"fields\":[\"cik\",\"name\",\"ticker\",\"exchange\"],\"data\":[";
+    for (int i = 0; i < Members; ++i)
+      tickers << (i == 0 ? "" : ",") << "[" << 2'000'000 + i << ",\"Co\",\"B" << i << "\",\"NYSE\"]";
+    tickers << "]}";
+  }
+  for (const bool grown : {false, true}) {
+    // Fixtures of that size already need no growing.
+    if (grown && gaapFixture.size() >= SecMemberBytes) break;
+    std::ostringstream large;
+    if (grown) WriteLargeFacts(large, nlohmann::json::parse(gaapFixture), SecMemberBytes);
+    const std::string gaap = grown ? large.str() : gaapFixture;
+    const auto member = [&](std::size_t i) {
+      return Renumbered(i % 10 == 9 ? ifrs : gaap, long(2'000'000 + i), double(1 + i % 9));
+    };
+    const fs::path archive = root / "companyfacts.zip";
+    if (!WriteMadeZip(
+            archive, Members,
+            [](std::size_t i) {
+              char name[32];
+              std::snprintf(name, sizeof name, "CIK%010zu.json", 2'000'000 + i);
+              return std::string(name);
+            },
+            member)) {
+      std::fprintf(stderr, "terminal_bench: the archive could not be written\n");
+      return;
+    }
+    const double bytes = double(gaap.size()) * 0.9 * Members + double(ifrs.size()) * 0.1 * Members;
+    const int runs = grown ? 3 : 5;
+    const fs::path dir = root / "bulk";
+    const std::vector<std::string> args = {"--import-facts", "--tickers=" + tickerFile.string(), archive.string()};
+    const CommandRun fresh = Median(
+        [&] {
+          fs::remove_all(dir);
+          fs::create_directory(dir);
+          return RunCommand(binary, dir, args);
+        },
+        runs);
+    std::vector<std::string> replacing = args;
+    replacing.insert(replacing.begin() + 1, "--replace");
+    const CommandRun replaced = Median([&] { return RunCommand(binary, dir, replacing); }, runs);
+    const CommandRun unzip = Median([&] { return RunCommand("unzip", root, {"-p", archive.string()}); }, runs);
+    const CommandRun python = Median(
+        [&] {
+          return RunCommand("python3", root,
+                            {"-c",
+                             "import json, sys, zipfile\n"
+                             "archive = zipfile.ZipFile(sys.argv[1])\n"
+                             "for name in archive.namelist(): json.load(archive.open(name))\n",
+                             archive.string()});
+        },
+        runs);
+    fs::remove_all(dir);
+    const std::string size =
+        std::to_string(Members) + " members, " + Format("%.0f", bytes / 1e6) + " MB" + (grown ? " (SEC-sized)" : "");
+    Add("bulk --import-facts of " + size + ", new files (ms, median)", Format("%.1f", fresh.Ms));
+    Add("  the same, --replace (ms, median)", Format("%.1f", replaced.Ms));
+    Add("  on cores / load average now", std::to_string(Cores()) + " / " + LoadAverage());
+    Add("unzip -p of the archive, one core (ms, median)", Format("%.1f", unzip.Ms));
+    Add("python3 zipfile + json.load of each member (ms, median)", Format("%.1f", python.Ms));
+    AddAtMost("  bulk import, new files / unzip -p", fresh.Ms / unzip.Ms, "%.2f", 1.0);
+    AddAtMost("  bulk import, --replace / unzip -p", replaced.Ms / unzip.Ms, "%.2f", 1.0);
+    Add("  bulk import, new files / python3", Format("%.2f", fresh.Ms / python.Ms));
+    AddAtMost("  bulk import: peak RSS (KiB)", double(std::max(fresh.PeakRssKiB, replaced.PeakRssKiB)), "%.0f",
+              256 * 1024);
+  }
 }
 
 // The facts import of a 30 MB file beside Python's reading of the same JSON.
@@ -686,6 +891,7 @@ const Group Groups[] = {
     {"screening", MeasureScreening},
     {"history", MeasureHistory},
     {"facts", MeasureFactsImport},
+    {"bulk-facts", MeasureBulkFactsImport},
     {"letter-case", MeasureLetterCase},
     {"report", MeasureReportAgainstCat},
     {"import-add", MeasureImportAdd},

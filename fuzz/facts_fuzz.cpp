@@ -1,12 +1,15 @@
 // The readers of --import-facts on any bytes, as a facts file (with and
-// without the trailing year) and as a price history: they never crash, a
-// problem is one printable line, and what they accept holds together: years
-// oldest first, a trailing year last, each figure either found or
+// without the trailing year), as a price history of one ticker or many and
+// as a ticker file: they never crash, a problem is one printable line and
+// says why the file gives no years, and what they accept holds together:
+// years oldest first, a trailing year last, each figure either found or
 // named missing, every figure a six-byte real, every Data Date the year's
-// end, an explanation a terminal can show, and closes by day, all above 0.
+// end, an explanation a terminal can show, closes by day, all above 0, and
+// each company's file a ticker of its own.
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -16,6 +19,8 @@
 #include "imports/facts_import.h"
 #include "imports/input_bytes.h"
 #include "imports/price_history.h"
+#include "imports/ticker_files.h"
+#include "imports/ticker_rows.h"
 #include "platform/cp437.h"
 #include "record/periods.h"
 #include "record/real6.h"
@@ -50,12 +55,45 @@ void CheckYears(const FactsRead& read) {
     Require(PrintableUtf8(line) == line, "the explanation is valid UTF-8 without a control character");
 }
 
+// The readers of an import of many companies: the ticker file, and a long
+// price file read for the years of two tickers.
+void CheckManyCompanies(std::string_view content) {
+  const TickerIndex tickers = ReadTickerFile("in", ContentSource(content));
+  if (!tickers.Ok()) {
+    CheckProblem(tickers.Error);
+  } else {
+    std::set<std::string> files;
+    for (const auto& [cik, ticker] : tickers.FileTicker) {
+      Require(cik <= MaxCik, "a CIK has at most ten digits");
+      Require(StoredTicker(ticker) == ticker, "a file's ticker is one a record stores");
+      Require(files.insert(ticker).second, "no two companies share a file");
+    }
+  }
+  std::vector<FiscalYear> years(2);
+  years[0].End = "2023-12-31";
+  years[1].End = "2024-12-31";
+  PriceWindows windows;
+  windows.Want("A", years);
+  windows.Want("B", std::span(years).first(1));
+  const Problem refused = ReadTickerPrices("in", ContentSource(content), windows);
+  if (refused.Kind != Failure::None) return CheckProblem(refused);
+  for (const char* ticker : {"A", "B"}) {
+    const PriceHistory kept = windows.HistoryOf(ticker);
+    for (std::size_t i = 0; i < kept.Closes.size(); ++i) {
+      Require(kept.Closes[i].Close > 0, "a close is above 0");
+      Require(i == 0 || kept.Closes[i - 1].Day < kept.Closes[i].Day, "the closes kept come by day, each once");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view content(reinterpret_cast<const char*>(data), size);
+  CheckManyCompanies(content);
   for (const bool trailing : {false, true}) {
     const FactsRead read = ReadFacts("in", ContentSource(content), {.Trailing = trailing});
+    Require(read.Ok() == (read.Gap == FactsGap::None), "a file gives no years for a reason, and only then");
     if (read.Ok())
       CheckYears(read);
     else

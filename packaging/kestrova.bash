@@ -49,7 +49,7 @@ _kestrova() {
     elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
       option=${COMP_WORDS[COMP_CWORD - 2]} value=$cur
     elif [[ $prev == --format || $prev == --columns || $prev == --sort || $prev == --figures || $prev == --chart ||
-      $prev == --ticker || $prev == --price || $prev == --prices ]]; then
+      $prev == --ticker || $prev == --price || $prev == --prices || $prev == --tickers || $prev == --jobs ]]; then
       option=$prev value=$cur
     fi
   fi
@@ -82,8 +82,10 @@ _kestrova() {
         done
         compopt -o nospace 2>/dev/null
         ;;
-      --prices)
-        _kestrova_files "$value" _kestrova_price_history any
+      --prices | --tickers)
+        local wanted=_kestrova_price_history
+        [[ $option == --tickers ]] && wanted=_kestrova_json
+        _kestrova_files "$value" $wanted any
         COMPREPLY=("${COMPREPLY[@]/#/$prefix}")
         compopt -o filenames 2>/dev/null
         return 0
@@ -101,7 +103,7 @@ _kestrova() {
       --export) words='--format= --where=' ;;
       --import) words='--replace --add' ;;
       --history) words='--format= --figures= --chart=' ;;
-      --import-facts) words='--ticker= --price= --prices= --ttm --replace --add --explain' ;;
+      --import-facts) words='--ticker= --price= --prices= --ttm --replace --add --explain --tickers= --jobs=' ;;
       *) words='--report --export --import --history --import-facts --help --version' ;;
     esac
     mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
@@ -120,7 +122,9 @@ _kestrova() {
 
 _kestrova_data_file() { [[ ${1,,} == *.kv ]]; }
 _kestrova_input() { [[ ${1,,} == *.csv || ${1,,} == *.json ]]; }
-_kestrova_facts() { [[ ${1,,} == *.json ]]; }
+# A company's facts file, or the SEC's archive of them all.
+_kestrova_facts() { [[ ${1,,} == *.json || ${1,,} == *.zip ]]; }
+_kestrova_json() { [[ ${1,,} == *.json ]]; }
 _kestrova_price_history() { [[ ${1,,} == *.csv ]]; }
 
 # The entries of the directory that word names whose names begin with the

@@ -5,17 +5,20 @@
 # As root it installs them; otherwise it says what to install.
 set -euo pipefail
 
-# nlohmann-json and libcsv read what --import is given; muparser evaluates
-# the expressions of --where.
-run_packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcsv-dev libmuparser-dev)
+# nlohmann-json and libcsv read what --import is given, libzip the SEC's
+# bulk archive of company facts, which --import-facts reads in place, and
+# zlib inflates its members; muparser evaluates the expressions of --where.
+run_packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcsv-dev libzip-dev zlib1g-dev
+  libmuparser-dev)
 # tmux runs the program on a terminal and strace fails its calls for the end
 # to end tests. clang and libclang-rt-dev (libFuzzer and clang's sanitizer
 # runtimes) are for the fuzz preset; g++ brings its own sanitizer runtimes for
 # the asan preset. dpkg-dev, file and lintian build and check the Debian
 # package, man-db reads its manual page; file also checks what make install
-# installs.
+# installs. make bench times the bulk facts import against unzip and python3
+# reading the same archive.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace clang libclang-rt-dev dpkg-dev file lintian
-  man-db)
+  man-db unzip python3)
 
 case ${1-test} in
   run) packages=("${run_packages[@]}") ;;

@@ -113,6 +113,34 @@ std::string OneFile(const CommandOption& action) {
          (action.Files == FileCount::OneOrStandard ? " (- for standard input)" : "");
 }
 
+// What is wrong with the FILEs given as the SOURCEs an option asks its action for.
+std::optional<std::string> SourcesProblem(const CommandOption& action, const CommandOption& option,
+                                          const std::vector<std::string>& files) {
+  if (files.empty()) return OptionName(action) + " " + OptionName(option) + " takes one SOURCE or more";
+  if (std::find(files.begin(), files.end(), "-") != files.end())
+    return "a SOURCE of " + OptionName(option) + " cannot be standard input";
+  return std::nullopt;
+}
+
+// An option given without the one it goes only with: "--jobs goes only with
+// --tickers", "--ticker with --tickers goes only with --explain".
+std::optional<std::string> NeedProblem(const Given& given) {
+  const std::span<const CommandOption> options = CommandOptions();
+  for (std::size_t row = 0; row < options.size(); ++row) {
+    const OptionNeed& need = options[row].Needing;
+    if (!given.Has(row) || need.Needs.empty()) continue;
+    std::string text = OptionName(options[row]);
+    if (!need.With.empty()) {
+      const std::optional<std::size_t> with = RowNamed(need.With);
+      if (!with || !given.Has(*with)) continue;
+      text += " with " + OptionName(options[*with]);
+    }
+    const std::optional<std::size_t> needed = RowNamed(need.Needs);
+    if (needed && !given.Has(*needed)) return text + " goes only with " + OptionName(options[*needed]);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -151,9 +179,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return command;
   }
 
+  // The FILEs the action takes: its own, or the SOURCEs an option given asks for.
+  const CommandOption* sources = nullptr;
+  for (std::size_t row = 0; row < options.size(); ++row)
+    if (given.Has(row) && options[row].FilesInstead == FileCount::Sources) sources = &options[row];
+  const FileCount files = sources != nullptr ? FileCount::Sources : action->Files;
   // An action that may read standard input checks its FILE first: an
   // option's value may name standard input too.
-  if (action->Files == FileCount::OneOrStandard && command.Files.size() != 1) return Misuse(OneFile(*action));
+  if (files == FileCount::OneOrStandard && command.Files.size() != 1) return Misuse(OneFile(*action));
+  if (files == FileCount::Sources)
+    if (const std::optional<std::string> problem = SourcesProblem(*action, *sources, command.Files))
+      return Misuse(*problem);
   for (std::size_t row = 0; row < options.size(); ++row) {
     if (!given.Has(row)) continue;
     for (std::string_view excluded : options[row].Excludes) {
@@ -162,6 +198,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return Misuse(OptionName(options[row]) + " and " + OptionName(options[*other]) + " cannot go together");
     }
   }
+  if (const std::optional<std::string> problem = NeedProblem(given)) return Misuse(*problem);
   for (OutputFormat format : {OutputFormat::Table, OutputFormat::Json, OutputFormat::Csv, OutputFormat::Text})
     if (action->Formats.Has(format)) command.Format = format;  // the first it takes
   for (std::size_t row = 0; row < options.size(); ++row) {
@@ -171,7 +208,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (std::string problem = option.Take(command, *given.Values[row], *action); !problem.empty())
       return Misuse(std::move(problem));
   }
-  if (action->Files == FileCount::One && command.Files.size() != 1) return Misuse(OneFile(*action));
+  if (files == FileCount::One && command.Files.size() != 1) return Misuse(OneFile(*action));
   command.Do = action->Asks;
   return command;
 }

@@ -33,7 +33,11 @@ struct CommandLine {
   bool Trailing = false;        // add the trailing twelve months after the years
   std::optional<double> Price;  // of the latest period
   std::string PricesFile;       // a price history; empty when not given
-  Problem Error;                // for Misuse: what is wrong, in one line
+  // With a ticker file, Files are the SOURCEs of many companies (an archive,
+  // directories, facts files), each company to its ticker's data file.
+  std::string TickersFile;  // empty when not given
+  unsigned Jobs = 0;        // threads reading the SOURCEs; 0 for one per core
+  Problem Error;            // for Misuse: what is wrong, in one line
 };
 
 // args without the program's name, through getopt_long: options and FILEs

@@ -13,4 +13,7 @@ int RunReport(const CommandLine& command, CommandStreams& io);
 int RunExport(const CommandLine& command, CommandStreams& io);
 int RunImport(const CommandLine& command, CommandStreams& io);
 int RunHistory(const CommandLine& command, CommandStreams& io);
+// --import-facts of one company's FILE, and of many companies' SOURCEs
+// (with --tickers).
 int RunImportFacts(const CommandLine& command, CommandStreams& io);
+int RunImportBulkFacts(const CommandLine& command, CommandStreams& io);

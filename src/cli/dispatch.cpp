@@ -27,7 +27,7 @@ int RunCommand(const CommandLine& command, CommandStreams& io) {
     case Action::History:
       return RunHistory(command, io);
     case Action::ImportFacts:
-      return RunImportFacts(command, io);
+      return command.TickersFile.empty() ? RunImportFacts(command, io) : RunImportBulkFacts(command, io);
     case Action::Misuse:
       io.TellMisuse(command.Error);
       return 2;

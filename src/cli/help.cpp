@@ -17,6 +17,9 @@ constexpr std::string_view Usage =
     "                [--chart=KEY] FILE\n"
     "  or:  kestrova --import-facts --ticker=T [--price=P | --prices=FILE]\n"
     "                [--ttm] [--replace | --add] [--explain] FILE\n"
+    "  or:  kestrova --import-facts --tickers=FILE [--prices=FILE] [--ttm]\n"
+    "                [--replace | --add] [--jobs=N] [--explain --ticker=T]\n"
+    "                SOURCE...\n"
     "Basic fundamental analysis of stocks on a full-screen 80x25 terminal.\n"
     "\n"
     "Started without arguments, Kestrova runs its full-screen program in the\n"
@@ -102,13 +105,18 @@ constexpr std::string_view Notes =
     "      a company's years as it filed them with the SEC, and their trend; the\n"
     "      figures it files under other tags than the ones read, and the price\n"
     "      when not given, stay 0 and are named on stderr\n"
+    "  kestrova --import-facts --tickers=company_tickers.json --prices=closes.csv \\\n"
+    "      --replace companyfacts.zip\n"
+    "      every listed company of the SEC's nightly archive, a data file each;\n"
+    "      those without a ticker, us-gaap facts or a fiscal year are counted\n"
     "\n"
     "\n"
     "Exit status: 0 if all went well; 1 if a FILE could not be reported,\n"
-    "exported or shown as a history, an import was refused, the output could\n"
-    "not be written, or there is no usable terminal; 2 if the command line is\n"
-    "wrong. The manual page kestrova(1) tells more: the screens, their keys,\n"
-    "the data files and what --import and --import-facts take.\n";
+    "exported or shown as a history, an import was refused or passed over a\n"
+    "damaged company, the output could not be written, or there is no usable\n"
+    "terminal; 2 if the command line is wrong. The manual page kestrova(1)\n"
+    "tells more: the screens, their keys, the data files and what --import\n"
+    "and --import-facts take.\n";
 
 // An option's lines: its name and value, then its help from column 25, the
 // lines after the first below it.

@@ -10,6 +10,7 @@
 #include "analysis/report_figures.h"
 #include "cli/command_input.h"
 #include "cli/commands.h"
+#include "cli/import_facts_parts.h"
 #include "cli/interruption.h"
 #include "cli/period_changes.h"
 #include "imports/facts_explain.h"
@@ -106,13 +107,26 @@ int ExplainAdding(CommandStreams& io, const std::string& source, const std::vect
   return 0;
 }
 
-// A reader's problem, unless the input itself failed, which its read error tells.
+}  // namespace
+
 int Refuse(CommandStreams& io, const CommandInput& input, const Problem& problem) {
   if (!input.TellReadError()) io.Tell(problem);
   return 1;
 }
 
-}  // namespace
+void TellSkippedCloses(CommandStreams& io, const std::string& source, std::size_t skipped) {
+  if (skipped > 0)
+    io.Tell({.Where = source,
+             .What = std::to_string(skipped) + (skipped == 1 ? " row" : " rows") +
+                     " without a close (empty or null) skipped"});
+}
+
+int ExplainFacts(CommandStreams& io, SaveMode mode, const std::string& source, const std::vector<FiscalYear>& years,
+                 const std::string& ticker) {
+  ExplainYears(io.Out(), years);
+  if (io.Send(/*whole=*/true) != Delivery::Done) return 1;
+  return mode == SaveMode::Add ? ExplainAdding(io, source, years, ticker) : 0;
+}
 
 // Everything is read and checked before the data file is written, so that a
 // bad input leaves the directory as it was.
@@ -140,13 +154,11 @@ int RunImportFacts(const CommandLine& command, CommandStreams& io) {
   if (!command.PricesFile.empty()) {
     CommandInput history(command.PricesFile, io);
     if (!history.IsOpen()) return 1;
-    const PriceHistory prices = ReadPrices(history.Source(), history.Bytes());
+    // A long file of many tickers gives the company the rows of its own.
+    const PriceHistory prices = ReadPrices(history.Source(), history.Bytes(), *ticker);
     EndIfInterruptedBeforeWriting(io);
     if (!prices.Ok()) return Refuse(io, history, prices.Error);
-    if (prices.Skipped > 0)
-      io.Tell({.Where = history.Source(),
-               .What = std::to_string(prices.Skipped) + (prices.Skipped == 1 ? " row" : " rows") +
-                       " without a close (empty or null) skipped"});
+    TellSkippedCloses(io, history.Source(), prices.Skipped);
     SetPrices(read.Years, prices, history.Source());
     priced = Priced::ByHistory;
     historySource = history.Source();
@@ -155,11 +167,7 @@ int RunImportFacts(const CommandLine& command, CommandStreams& io) {
     priced = Priced::ByPrice;
   }
 
-  if (command.Explain) {
-    ExplainYears(io.Out(), read.Years);
-    if (io.Send(/*whole=*/true) != Delivery::Done) return 1;
-    return command.Saving == SaveMode::Add ? ExplainAdding(io, facts.Source(), read.Years, *ticker) : 0;
-  }
+  if (command.Explain) return ExplainFacts(io, command.Saving, facts.Source(), read.Years, *ticker);
   const SaveMode mode = command.Saving;
   const ImportBatch batch = ImportRows(facts.Source(), FiscalYearRows(read.Years, *ticker), mode, Interruption());
   TellProblems(io, batch);

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "analysis/report_columns.h"
@@ -101,9 +102,28 @@ std::string TakePrice(CommandLine& command, const std::string& value, const Comm
   return "";
 }
 
+// The most threads --jobs may ask for.
+constexpr unsigned MaxJobs = 1024;
+
+std::string TakeTickers(CommandLine& command, const std::string& value, const CommandOption&) {
+  if (value.empty()) return "--tickers needs a FILE";
+  command.TickersFile = value;
+  return "";
+}
+
+std::string TakeJobs(CommandLine& command, const std::string& value, const CommandOption&) {
+  unsigned count = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || count == 0 || count > MaxJobs)
+    return "invalid --jobs '" + value + "' (a number of threads from 1 to " + std::to_string(MaxJobs) + ")";
+  command.Jobs = count;
+  return "";
+}
+
+// The ticker file's row comes first, so that its value is taken by now.
 std::string TakePrices(CommandLine& command, const std::string& value, const CommandOption&) {
   if (value.empty()) return "--prices needs a FILE";
-  if (value == "-" && !command.Files.empty() && command.Files.front() == "-")
+  if (value == "-" && ((!command.Files.empty() && command.Files.front() == "-") || command.TickersFile == "-"))
     return "standard input can be read only once";
   command.PricesFile = value;
   return "";
@@ -212,15 +232,40 @@ constexpr CommandOption Options[] = {
              "each fiscal year, from FILE: the SEC's company\n"
              "facts file of the company (EDGAR's\n"
              "CIK##########.json)"},
+    // Many companies' facts are read in place, and in parallel, so never
+    // from standard input.
+    {.Name = "tickers",
+     .Value = "FILE",
+     .With = {A::ImportFacts},
+     .FilesInstead = FileCount::Sources,
+     .Take = TakeTickers,
+     .Help = "import many companies, a data file each, named by\n"
+             "the first ticker the SEC's FILE lists for it\n"
+             "(company_tickers.json or\n"
+             "company_tickers_exchange.json), from each\n"
+             "SOURCE: the SEC's companyfacts.zip, read in\n"
+             "place, a directory of CIK##########.json files,\n"
+             "or such files"},
+    {.Name = "jobs",
+     .Value = "N",
+     .With = {A::ImportFacts},
+     .Needing = {.Needs = "tickers"},
+     .Take = TakeJobs,
+     .Help = "read the SOURCEs of --tickers on N threads, 1 to\n"
+             "1024 (default: one for each core)"},
+    // Of many companies, the ticker picks the one to explain.
     {.Name = "ticker",
      .Value = "T",
      .With = {A::ImportFacts},
+     .Needing = {.Needs = "explain", .With = "tickers"},
      .Take = TakeTicker,
-     .Help = "the company's ticker, 1 to 8 letters, digits, . or -"},
+     .Help = "the company's ticker, 1 to 8 letters, digits, . or -;\n"
+             "with --tickers, the company --explain explains"},
+    // One price is one company's.
     {.Name = "price",
      .Value = "P",
      .With = {A::ImportFacts},
-     .Excludes = {"prices"},
+     .Excludes = {"prices", "tickers"},
      .Take = TakePrice,
      .Help = "the stock price of the latest period"},
     {.Name = "prices",
@@ -230,7 +275,9 @@ constexpr CommandOption Options[] = {
      .Help = "each period's stock price: the close on or up to 10\n"
              "days before its end, from a CSV of daily closes\n"
              "as downloads give them, split-adjusted, with Date\n"
-             "(YYYY-MM-DD or M/D/YYYY) and Close columns"},
+             "(YYYY-MM-DD or M/D/YYYY) and Close columns, and a\n"
+             "Ticker or Symbol column where it holds many\n"
+             "companies' closes"},
     {.Name = "ttm",
      .With = {A::ImportFacts},
      .Take = TakeTrailing,
@@ -248,6 +295,7 @@ constexpr CommandOption Options[] = {
              "and a missing file is made"},
     {.Name = "explain",
      .With = {A::ImportFacts},
+     .Needing = {.Needs = "ticker", .With = "tickers"},
      .Take = TakeExplain,
      .Help = "show where each figure of each year comes from\n"
              "(tag, form, date filed, accession number) and\n"

@@ -36,10 +36,18 @@ enum class FileCount {
   Any,            // none for every data file of the current directory
   One,            // exactly one
   OneOrStandard,  // exactly one, "-" for standard input
+  Sources,        // one or more, none of them standard input: each is read in place
 };
 
 // Options of which at most one may be given.
 enum class OptionGroup { None, Action, Saving };
+
+// Another option an option goes only with: Needs, whenever it is given or
+// only when With is given too.
+struct OptionNeed {
+  std::string_view Needs = {};
+  std::string_view With = {};
+};
 
 struct CommandOption {
   std::string_view Name = {};   // without its "--"
@@ -58,6 +66,9 @@ struct CommandOption {
   OptionGroup Group = OptionGroup::None;  // Action for the options of the actions but AtOnce
   // The options it cannot go with, named after it in the message.
   std::array<std::string_view, 2> Excludes = {};
+  OptionNeed Needing = {};
+  // The FILEs its action takes instead of its own, when it is given.
+  std::optional<FileCount> FilesInstead = std::nullopt;
 
   // Reads the option's value into command, which already holds its action
   // and that action's default format, given the row of that action: the

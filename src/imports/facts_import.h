@@ -23,12 +23,24 @@ struct FactsOptions {
   bool Trailing = false;  // add the trailing twelve months after the last fiscal year
 };
 
+// Why a file gives no years, as an import of many companies counts those it
+// passes over: the ones it holds no figures for, and the ones it names as
+// damaged.
+enum class FactsGap {
+  None,
+  Empty,         // no content at all
+  NotUsGaap,     // a facts file without us-gaap facts: an IFRS filer's, or one of dei facts alone
+  NoFiscalYear,  // us-gaap facts, but no annual report gives a year's net income
+  Damaged,       // anything else: bad JSON, a fact that cannot be read, a cap, not a facts file
+};
+
 struct FactsRead {
   // Oldest first, the trailing year last where asked for and there is one;
   // none unless read.
   std::vector<FiscalYear> Years{};
-  std::string NoTrailing{};  // why the trailing year asked for is not there: no quarter after the years
-  Problem Error{};           // BadData at the source, printable; None when read
+  std::string NoTrailing{};       // why the trailing year asked for is not there: no quarter after the years
+  Problem Error{};                // BadData at the source, printable; None when read
+  FactsGap Gap = FactsGap::None;  // None when read
   bool Ok() const { return Error.Kind == Failure::None; }
 };
 

@@ -128,8 +128,8 @@ const Fact* YearFact(const FactIndex& facts, std::uint16_t tag, std::int32_t end
 }
 
 Result<std::vector<FiscalYear>> FiscalYears(const FactIndex& facts, const ShareBasis& basis, std::string_view name) {
-  const auto refused = [](std::string what) {
-    return Result<std::vector<FiscalYear>>{.Error = Refused(std::move(what))};
+  const auto refused = [](std::string what, Failure kind = Failure::BadData) {
+    return Result<std::vector<FiscalYear>>{.Error = {.Kind = kind, .What = std::move(what)}};
   };
   std::vector<std::int32_t> ends;
   for (const FactsChain& chain : FactsChains())
@@ -139,7 +139,8 @@ Result<std::vector<FiscalYear>> FiscalYears(const FactIndex& facts, const ShareB
           if (AnnualDuration(fact)) ends.push_back(fact.End);
   std::sort(ends.begin(), ends.end());
   ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-  if (ends.empty()) return refused("no fiscal year: no annual report in it gives a year's net income");
+  if (ends.empty())
+    return refused("no fiscal year: no annual report in it gives a year's net income", Failure::NotFound);
   if (ends.size() > MaxFiscalYears) return refused("more than " + std::to_string(MaxFiscalYears) + " fiscal years");
   std::vector<FiscalYear> years;
   for (std::int32_t end : ends) {

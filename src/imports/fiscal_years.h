@@ -68,6 +68,6 @@ Problem FillPeriod(const FactIndex& facts, const TagLookup& lookup, FiscalYear& 
 const Fact* YearFact(const FactIndex& facts, std::uint16_t tag, std::int32_t end);
 
 // A fiscal year for each end of a fact of YearFigure's chain, oldest first,
-// each named name, its figures on basis' share basis. BadData, without a
-// where, when there are none or their figures cannot be stored.
+// each named name, its figures on basis' share basis. Without a where:
+// NotFound when there are none, BadData when their figures cannot be stored.
 Result<std::vector<FiscalYear>> FiscalYears(const FactIndex& facts, const ShareBasis& basis, std::string_view name);

@@ -271,6 +271,54 @@ TEST(CommandLineTest, TakesTheOptionsOfTheFactsImportOnlyWithIt) {
       {{"--prices=p.csv"}, "--prices goes only with --import-facts"},
       {{"--history", "--ttm", "a"}, "--ttm goes only with --import-facts"},
       {{"--replace", "a"}, "--replace goes only with --import or --import-facts"},
+      {{"--report", "--tickers=t.json"}, "--tickers goes only with --import-facts"},
+      {{"--jobs=2", "--export"}, "--jobs goes only with --import-facts"},
+  };
+  for (const auto& [args, problem] : wrong) {
+    SCOPED_TRACE(problem);
+    const CommandLine got = ParseCommandLine(args);
+    EXPECT_EQ(got.Do, Action::Misuse);
+    EXPECT_EQ(got.Error.What, problem);
+  }
+}
+
+// With a ticker file the import takes many companies from one SOURCE or
+// more; --ticker then picks the one company --explain explains.
+TEST(CommandLineTest, TakesTheSourcesOfManyCompaniesWithATickerFile) {
+  const CommandLine bulk = ParseCommandLine({"--import-facts", "--tickers=company_tickers.json", "--prices", "p.csv",
+                                             "--replace", "--jobs=8", "companyfacts.zip", "more", "CIK1.json"});
+  ASSERT_EQ(bulk.Do, Action::ImportFacts) << bulk.Error.What;
+  EXPECT_EQ(bulk.TickersFile, "company_tickers.json");
+  EXPECT_EQ(bulk.Files, (std::vector<std::string>{"companyfacts.zip", "more", "CIK1.json"}));
+  EXPECT_EQ(bulk.PricesFile, "p.csv");
+  EXPECT_EQ(bulk.Jobs, 8u);
+  EXPECT_EQ(bulk.Saving, SaveMode::Replace);
+  EXPECT_EQ(ParseCommandLine({"--import-facts", "--tickers=t.json", "a.zip"}).Jobs, 0u);  // one per core
+  const CommandLine explain =
+      ParseCommandLine({"--import-facts", "--tickers=-", "--explain", "--ticker=goog", "a.zip"});
+  ASSERT_EQ(explain.Do, Action::ImportFacts) << explain.Error.What;
+  EXPECT_EQ(explain.Ticker, "goog");
+  EXPECT_EQ(explain.TickersFile, "-");
+  EXPECT_TRUE(ParseCommandLine({"--import-facts", "--tickers=t.json", "--ttm", "a.zip"}).Trailing);
+
+  const std::pair<std::vector<std::string>, const char*> wrong[] = {
+      {{"--import-facts", "--tickers=t.json"}, "--import-facts --tickers takes one SOURCE or more"},
+      {{"--import-facts", "--tickers=", "a.zip"}, "--tickers needs a FILE"},
+      {{"--import-facts", "--tickers=t.json", "a.zip", "-"}, "a SOURCE of --tickers cannot be standard input"},
+      {{"--import-facts", "--tickers=t.json", "--price=5", "a.zip"}, "--price and --tickers cannot go together"},
+      {{"--import-facts", "--tickers=t.json", "--ticker=A", "a.zip"},
+       "--ticker with --tickers goes only with --explain"},
+      {{"--import-facts", "--tickers=t.json", "--explain", "a.zip"},
+       "--explain with --tickers goes only with --ticker"},
+      {{"--import-facts", "--tickers=-", "--prices=-", "a.zip"}, "standard input can be read only once"},
+      {{"--import-facts", "--tickers=t", "--jobs=0", "a.zip"},
+       "invalid --jobs '0' (a number of threads from 1 to 1024)"},
+      {{"--import-facts", "--tickers=t", "--jobs=1025", "a.zip"},
+       "invalid --jobs '1025' (a number of threads from 1 to 1024)"},
+      {{"--import-facts", "--tickers=t", "--jobs=2x", "a.zip"},
+       "invalid --jobs '2x' (a number of threads from 1 to 1024)"},
+      {{"--import-facts", "--tickers=t", "--jobs=", "a.zip"}, "invalid --jobs '' (a number of threads from 1 to 1024)"},
+      {{"--import-facts", "--jobs=2", "a.json"}, "--jobs goes only with --tickers"},
   };
   for (const auto& [args, problem] : wrong) {
     SCOPED_TRACE(problem);
@@ -301,11 +349,14 @@ TEST(CommandLineTest, EveryRowOfTheOptionsTableIsCheckedAndShown) {
     EXPECT_EQ(option.Asks, Action::RunProgram);
     EXPECT_NE(option.Take, nullptr);
     EXPECT_FALSE(option.With.Empty());
-    for (std::string_view excluded : option.Excludes) {
-      if (excluded.empty()) continue;
-      const auto named = [&](const CommandOption& o) { return o.Name == excluded; };
-      EXPECT_EQ(std::count_if(CommandOptions().begin(), CommandOptions().end(), named), 1) << excluded;
+    std::vector<std::string_view> others(option.Excludes.begin(), option.Excludes.end());
+    others.insert(others.end(), {option.Needing.Needs, option.Needing.With});
+    for (std::string_view other : others) {
+      if (other.empty()) continue;
+      const auto named = [&](const CommandOption& o) { return o.Name == other; };
+      EXPECT_EQ(std::count_if(CommandOptions().begin(), CommandOptions().end(), named), 1) << other;
     }
+    EXPECT_TRUE(option.Needing.With.empty() || !option.Needing.Needs.empty());
   }
   for (Action action : {Action::Report, Action::Export, Action::Import, Action::ImportFacts, Action::History,
                         Action::ShowHelp, Action::ShowVersion})

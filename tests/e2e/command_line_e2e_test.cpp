@@ -28,6 +28,7 @@
 
 #include "record/company_record.h"
 #include "record/record_exchange.h"
+#include "run_kestrova.h"
 #include "support/report_readers.h"
 #include "support/sanitizers.h"
 #include "support/temp_dir.h"
@@ -35,86 +36,6 @@
 #include "tmux_session.h"
 
 namespace {
-
-struct RunOptions {
-  // Closes the reading end of standard output once this many bytes arrived.
-  std::optional<std::size_t> stopReadingAfter;
-  bool ignoreSigpipe = false;
-  // Standard output goes to this file instead of a pipe.
-  std::string stdoutFile;
-  // Standard input comes from this file instead of /dev/null.
-  std::string stdinFile = "/dev/null";
-  // NAME=value entries added to the environment.
-  std::vector<std::string> env;
-};
-
-struct Finished {
-  int status = -1;  // as waitpid gives it
-  std::string out;
-  std::string err;
-  bool Exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
-};
-
-// Runs the binary in the current directory with an environment that has no
-// TERM, so that any use of the terminal would show as a failure.
-Finished RunKestrova(const std::vector<std::string>& args, const RunOptions& options = {}) {
-  Finished result;
-  int outPipe[2], errPipe[2];
-  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) {
-    ADD_FAILURE() << "pipe";
-    return result;
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
-    const int out = options.stdoutFile.empty() ? outPipe[1] : ::open(options.stdoutFile.c_str(), O_WRONLY);
-    const int null = ::open(options.stdinFile.c_str(), O_RDONLY);
-    if (out < 0 || null < 0) ::_exit(126);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(errPipe[1], STDERR_FILENO);
-    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
-    std::vector<char*> argv = {const_cast<char*>(KESTROVA_BINARY)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    char path[] = "PATH=/usr/bin:/bin";
-    std::vector<char*> env = {path};
-    for (const std::string& entry : options.env) env.push_back(const_cast<char*>(entry.c_str()));
-    env.push_back(nullptr);
-    ::execve(KESTROVA_BINARY, argv.data(), env.data());
-    ::_exit(127);
-  }
-  ::close(outPipe[1]);
-  ::close(errPipe[1]);
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::array<pollfd, 2> fds = {pollfd{outPipe[0], POLLIN, 0}, pollfd{errPipe[0], POLLIN, 0}};
-  std::array<std::string*, 2> sinks = {&result.out, &result.err};
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || ::poll(fds.data(), fds.size(), int(left.count())) < 0) {
-      ::kill(pid, SIGKILL);
-      ADD_FAILURE() << "kestrova did not finish";
-      break;
-    }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) sinks[i]->append(buffer, std::size_t(got));
-      const bool enough = i == 0 && options.stopReadingAfter && result.out.size() >= *options.stopReadingAfter;
-      if (got <= 0 || enough) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-      }
-    }
-  }
-  for (const pollfd& p : fds)
-    if (p.fd >= 0) ::close(p.fd);
-  ::waitpid(pid, &result.status, 0);
-  return result;
-}
 
 // A data file of the periods given, oldest first.
 void Store(const std::string& name, const std::vector<CompanyRecord>& periods) {
@@ -126,11 +47,6 @@ void Store(const std::string& name, const std::vector<CompanyRecord>& periods) {
 }
 
 void Store(const std::string& name, const CompanyRecord& record) { Store(name, std::vector<CompanyRecord>{record}); }
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The worked example's five years, under a name that would clear a terminal.
 std::vector<CompanyRecord> FiveYears() {
@@ -173,7 +89,10 @@ TEST(CommandLineE2eTest, HelpAndVersionGoToStandardOutput) {
         "--export [--format=csv|json] [--where=EXPR] [FILE...]\n", "--import [--replace|--add] FILE\n",
         "--history [--format=text|csv|json] [--figures=KEY,...]\n                [--chart=KEY] FILE\n",
         "--import-facts --ticker=T [--price=P | --prices=FILE]\n"
-        "                [--ttm] [--replace | --add] [--explain] FILE\n"}) {
+        "                [--ttm] [--replace | --add] [--explain] FILE\n",
+        "--import-facts --tickers=FILE [--prices=FILE] [--ttm]\n"
+        "                [--replace | --add] [--jobs=N] [--explain --ticker=T]\n"
+        "                SOURCE...\n"}) {
     EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   }
   std::istringstream lines(help.out);
@@ -844,16 +763,6 @@ namespace {
 // The company facts files the import is tested on, cut from real filings,
 // copied into the current directory.
 void CopyFacts(const char* name) { std::filesystem::copy_file(std::string(KESTROVA_FACTS_DIR) + "/" + name, name); }
-
-// The periods of a data file, oldest first.
-std::vector<CompanyRecord> PeriodsOf(const std::string& path) {
-  const std::string bytes = Contents(path);
-  std::vector<CompanyRecord> periods;
-  for (std::size_t at = 0; at + RecordSize <= bytes.size(); at += RecordSize)
-    periods.push_back(DecodeRecord(
-        std::span<const std::uint8_t, RecordSize>(reinterpret_cast<const std::uint8_t*>(&bytes[at]), RecordSize)));
-  return periods;
-}
 
 // A facts file of one fiscal year's net income.
 std::string OneYearFacts(std::string_view start, std::string_view end, std::string_view form = "10-K") {

@@ -27,6 +27,7 @@
 
 #include "any_user_binary.h"
 #include "record/company_record.h"
+#include "support/facts_archive.h"
 #include "support/temp_dir.h"
 #include "tmux_session.h"
 
@@ -251,6 +252,46 @@ INSTANTIATE_TEST_SUITE_P(ThreeMoments, InterruptedImportE2ETest,
                                            Interruption{"writing_SIGTERM", Moment::Writing, SIGTERM},
                                            Interruption{"flushing_SIGHUP", Moment::Flushing, SIGHUP}),
                          [](const ::testing::TestParamInfo<Interruption>& info) { return info.param.Name; });
+
+// The import of many companies, interrupted while it reads its archive on
+// many threads or while its batch of files is flushed, writes nothing and
+// leaves no temporary file.
+TEST(ImportFaultsE2ETest, FactsOfManyCompaniesInterruptedImportNothing) {
+  if (!StraceCanInject()) GTEST_SKIP() << "strace cannot trace and signal calls here";
+  constexpr int Companies = 300;
+  ImportTree tree;
+  std::vector<ZipMember> members;
+  std::string tickers = "{\"fields\": [\"cik\", \"ticker\"], \"data\": [";
+  for (int i = 1; i <= Companies; ++i) {
+    const std::string cik = std::to_string(1000 + i);
+    members.push_back({"CIK000000" + cik + ".json", OneCompanyFacts(1000 + i, "Co", {"2022-12-31", "2023-12-31"})});
+    tickers += std::string(i == 1 ? "" : ",") + "[" + cik + ", \"C" + cik + "\"]";
+  }
+  const std::string archive = tree.Root.Path() + "/companyfacts.zip";
+  ASSERT_TRUE(WriteZip(archive, members));
+  const std::string arguments =
+      "--import-facts --tickers=" + ShellQuote(tree.Input("tickers.json", tickers + "]}")) + " " + ShellQuote(archive);
+  Write(tree.Work + "/KEEP.KV", std::string(137, '\1'));
+  const std::map<std::string, std::string> before = Snapshot(tree.Work);
+  for (const Moment moment : {Moment::Reading, Moment::Flushing}) {
+    SCOPED_TRACE(moment == Moment::Reading ? "reading" : "flushing");
+    // Reading: at the archive's fifth read, the members being inflated on
+    // their threads. Flushing: held at the batch's flush.
+    Program import(tree.Work,
+                   moment == Moment::Reading
+                       ? Traced("-P " + ShellQuote(archive) + " -e trace=read -e inject=read:signal=SIGINT:when=5",
+                                arguments, /*onlyTheseCalls=*/false)
+                       : Traced("-e trace=syncfs -e inject=syncfs:delay_enter=3000000", arguments));
+    if (moment == Moment::Flushing) {
+      ASSERT_TRUE(WaitFor([&] { return Temporaries(tree.Work) == Companies; }));
+      ASSERT_EQ(::kill(import.Pid(), SIGINT), 0);
+    }
+    const Ended ended = import.Wait();
+    EXPECT_TRUE(ended.Signaled(SIGINT)) << ended.Status << " " << ended.Err;
+    EXPECT_EQ(ended.Err, "kestrova: interrupted: nothing was imported\n");
+    EXPECT_EQ(Snapshot(tree.Work), before);
+  }
+}
 
 TEST(ImportFaultsE2ETest, SignalDuringTheRenamesWaitsUntilEveryFileIsInPlace) {
   if (!StraceCanInject()) GTEST_SKIP() << "strace cannot trace and signal calls here";

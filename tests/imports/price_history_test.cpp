@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "facts_file.h"
+#include "platform/text.h"
 #include "problem_lines.h"
 
 // Each year's price is the close of its last day, or of the last trading
@@ -90,6 +91,84 @@ TEST(PriceHistoryTest, RefusesAPriceHistoryWithoutItsColumnsOrWithABadRow) {
   }
   // The same close twice is no contradiction.
   EXPECT_TRUE(ReadPrices("p.csv", ContentSource("Date,Close\n2024-01-02,5\n2024-01-02,5.0\n")).Ok());
+}
+
+// A long price file gives one company the rows of its own ticker, by the
+// Ticker or the Symbol column, its cells in any letter case.
+TEST(PriceHistoryTest, ReadsTheRowsOfOneTickerFromALongPriceFile) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::vector<double> closes;  // oldest first
+    std::size_t skipped = 0;
+  };
+  const Case cases[] = {
+      {"Ticker", "Date,Ticker,Close\n2024-01-02,SNOW,5\n2024-01-02,GOOG,7\n2024-01-01,snow ,4\n", {4, 5}},
+      {"Symbol", "symbol,date,close\nSNOW,2024-01-02,5\nSNOWX,2024-01-03,9\n", {5}},
+      {"both: Ticker", "Symbol,Ticker,Date,Close\nSNOW,X,2024-01-02,5\nX,SNOW,2024-01-03,6\n", {6}},
+      {"a file of one company", "Date,Close\n2024-01-02,5\n", {5}},
+      {"none of its rows", "Date,Ticker,Close\n2024-01-02,GOOG,7\n", {}},
+      // Another company's contradiction is not this one's.
+      {"another's day twice", "Date,Ticker,Close\n2024-01-02,GOOG,7\n2024-01-02,GOOG,8\n2024-01-02,SNOW,5\n", {5}},
+      {"M/D/YYYY dates", "Date,Ticker,Close\n1/2/2024,SNOW,5\n1/3/2024,GOOG,7\n", {5}},
+      // The rows without a close counted are its own.
+      {"its days without a close",
+       "Date,Ticker,Close\n2024-01-02,SNOW,null\n2024-01-02,GOOG,\n2024-01-03,snow,\n2024-01-04,SNOW,6\n",
+       {6},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PriceHistory read = ReadPrices("p.csv", ContentSource(c.csv), "snow");
+    ASSERT_TRUE(read.Ok()) << Line(read.Error);
+    std::vector<double> closes;
+    for (const DailyClose& close : read.Closes) closes.push_back(close.Close);
+    EXPECT_EQ(closes, c.closes);
+    EXPECT_EQ(read.Skipped, c.skipped);
+  }
+  // Each row is checked, whoever's it is.
+  EXPECT_EQ(Line(ReadPrices("p.csv", ContentSource("Date,Ticker,Close\n2024-13-02,GOOG,7\n"), "SNOW").Error),
+            "p.csv:2: Date: \"2024-13-02\" is not a date (YYYY-MM-DD or M/D/YYYY)");
+}
+
+// Of a long file read for many companies one close is kept for each year,
+// and it prices each year as every close of the file would.
+TEST(PriceHistoryTest, KeepsForEachYearTheCloseThatPricesItAsAllWould) {
+  std::vector<FiscalYear> years;
+  // 2022-06-30 and 2022-07-05: a fiscal year moved, so that two ends share days.
+  for (const char* end : {"2021-12-31", "2022-06-30", "2022-07-05", "2023-12-31", "2024-12-31"})
+    years.emplace_back().End = end;
+  // Every third day, newest first, but none in the last half of December
+  // 2021 (where a download gives a day without a close); another ticker's
+  // rows between; and one day's close given twice.
+  std::string csv = "Date,Ticker,Close\n12/20/2021,ACME,null\n2021-12-20,OTHER,\n";
+  const std::int32_t gapFrom = *DayOf("2021-12-15"), gapTo = *DayOf("2021-12-31");
+  for (std::int32_t day = *DayOf("2024-12-31"); day >= *DayOf("2021-11-01"); day -= 3) {
+    if (day >= gapFrom && day <= gapTo) continue;
+    const std::string close = std::to_string(day % 1000 + 1);
+    csv += IsoDate(day) + ",ACME," + close + "\n" + IsoDate(day) + ",OTHER,1\n";
+    if (day == *DayOf("2023-12-31")) csv += IsoDate(day) + ",acme," + close + "\n";
+  }
+  PriceWindows windows;
+  windows.Want("ACME", years);
+  ASSERT_EQ(Line(ReadTickerPrices("p.csv", ContentSource(csv), windows)), "");
+  const PriceHistory kept = windows.HistoryOf("ACME");
+  EXPECT_LE(kept.Closes.size(), years.size());
+  EXPECT_TRUE(windows.HistoryOf("OTHER").Closes.empty());
+  EXPECT_EQ(windows.Skipped(), 1u);  // of the tickers wanted alone
+
+  const PriceHistory all = ReadPrices("p.csv", ContentSource(csv), "ACME");
+  ASSERT_TRUE(all.Ok()) << Line(all.Error);
+  EXPECT_EQ(all.Skipped, 1u);
+  std::vector<FiscalYear> byKept = years, byAll = years;
+  SetPrices(byKept, kept, "p.csv");
+  SetPrices(byAll, all, "p.csv");
+  for (std::size_t i = 0; i < years.size(); ++i) {
+    SCOPED_TRACE(years[i].End);
+    EXPECT_EQ(byKept[i].Record.StockPrice, byAll[i].Record.StockPrice);
+    EXPECT_EQ(TagsOf(byKept[i], &CompanyRecord::StockPrice), TagsOf(byAll[i], &CompanyRecord::StockPrice));
+    EXPECT_EQ(byKept[i].Record.StockPrice == 0, i == 0);  // nothing within ten days of 2021-12-31
+  }
 }
 
 // Dates as a spreadsheet saves them, M/D/YYYY, read as --import reads a Data

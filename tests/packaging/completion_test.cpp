@@ -134,8 +134,8 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
        {"ACME.KV", "beta.kv", "Gamma.Kv", "old acme.kv", "-dash.kv", "notes.txt", "ACME.KV.bak", ".hidden.kv"})
     Touch(name);
   for (const char* name : {"data", "home", "home/stocks", "inputs", "inputs/old"}) ASSERT_EQ(::mkdir(name, 0755), 0);
-  for (const char* name :
-       {"home/Shares.KV", "home/notes.txt", "inputs/companies.CSV", "inputs/rows.Json", "inputs/notes.txt"})
+  for (const char* name : {"home/Shares.KV", "home/notes.txt", "inputs/companies.CSV", "inputs/rows.Json",
+                           "inputs/notes.txt", "inputs/companyfacts.ZIP"})
     Touch(name);
   struct Case {
     const char* name;
@@ -192,10 +192,15 @@ TEST(CompletionTest, PartialCommandLinesGetTheirOptionsValuesAndFiles) {
       {"import after --replace", {"--import", "--replace", "inputs/n"}, {"inputs/notes.txt"}},
       {"the facts import's options",
        {"--import-facts", "--"},
-       {"--add", "--explain", "--price=", "--prices=", "--replace", "--ticker=", "--ttm"}},
-      {"facts: JSON files and directories",
+       {"--add", "--explain", "--jobs=", "--price=", "--prices=", "--replace", "--ticker=", "--tickers=", "--ttm"}},
+      {"facts: JSON files, archives and directories",
        {"--import-facts", "--ticker=X", "inputs/"},
-       {"inputs/old", "inputs/rows.Json"}},
+       {"inputs/companyfacts.ZIP", "inputs/old", "inputs/rows.Json"}},
+      {"tickers: JSON files and directories",
+       {"--import-facts", "--tickers=inputs/"},
+       {"--tickers=inputs/old", "--tickers=inputs/rows.Json"}},
+      {"tickers as the next word", {"--import-facts", "--tickers", "inputs/r"}, {"inputs/rows.Json"}},
+      {"a number of jobs is the user's", {"--import-facts", "--jobs", "inp"}, {}},
       {"prices: CSV files and directories",
        {"--import-facts", "--prices=inputs/"},
        {"--prices=inputs/companies.CSV", "--prices=inputs/old"}},
