@@ -1,16 +1,15 @@
 #include "analysis/screening.h"
 
-#include <dlfcn.h>
 #include <muParserDLL.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <type_traits>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/shared_library.h"
 #include "platform/text.h"
 
 namespace {
@@ -41,13 +40,12 @@ struct LoadedLibrary {
 };
 
 LoadedLibrary Load() {
-  void* library = dlopen(KESTROVA_MUPARSER, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return {nullptr, dlerror()};
+  const SharedLibrary library(KESTROVA_MUPARSER);
+  if (!library.IsOpen()) return {nullptr, library.Why()};
   static MuParser calls;
   std::string missing;
   const auto take = [&](auto& call, const char* name) {
-    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
-    if (call == nullptr && missing.empty()) missing = std::string(KESTROVA_MUPARSER ": no ") + name;
+    if (!library.Bind(name, call) && missing.empty()) missing = std::string(KESTROVA_MUPARSER ": no ") + name;
   };
   take(calls.Create, "mupCreate");
   take(calls.Release, "mupRelease");
